@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "platform/report.h"
+
+namespace {
+std::vector<std::string> g_shown;
+void record_box(const char* text) { g_shown.emplace_back(text); }
+}  // namespace
+
+TEST(Report, RecordsUntilAnErrorBoxIsInstalled) {
+    reset_report();
+    report_message(0);
+    report_error("Disk is full");
+    EXPECT_EQ(report_state().errors,
+              (std::vector<std::string>{"too many lines in file", "Disk is full"}));
+
+    g_shown.clear();
+    set_report_hooks({record_box, nullptr, nullptr});
+    report_message(9);
+    EXPECT_EQ(g_shown, std::vector<std::string>{"help file is damaged"});
+    EXPECT_EQ(report_state().errors.size(), 2u);
+    reset_report();
+}
+
+TEST(Report, NumberedMessagesOutsideTheTableAreEmpty) {
+    EXPECT_STREQ(message_text(1), "out of swap space");
+    EXPECT_STREQ(message_text(8), "error reading from help file ");
+    EXPECT_STREQ(message_text(10), "");
+    EXPECT_STREQ(message_text(-1), "");
+}
