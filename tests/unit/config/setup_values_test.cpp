@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "config/setup_values.h"
+
+TEST(SetupValues, DefaultsSitAtTheirFileOffsets) {
+    reset_setup();
+    // The file image is the version word followed by the block, so a field at
+    // file offset f sits at block offset f - 2.
+    const auto* b = reinterpret_cast<const uint8_t*>(&setup());
+    auto word = [&](int file_offset) { return b[file_offset - 2] | b[file_offset - 1] << 8; };
+    EXPECT_EQ(word(2), 32);
+    EXPECT_EQ(word(10), 4096);
+    EXPECT_EQ(word(18), 174);
+    EXPECT_EQ(word(32), 14);
+    EXPECT_EQ(word(48), 65);
+    EXPECT_EQ(word(64), 75);
+    EXPECT_EQ(std::memcmp(b + 66 - 2, "\\x0f", 5), 0);
+    EXPECT_EQ(std::memcmp(b + 108 - 2, "\\x12", 5), 0);
+    EXPECT_EQ(word(150), 8);
+    EXPECT_EQ(word(150 + 18), 80);
+    EXPECT_EQ(word(150 + 20), 0);
+    EXPECT_EQ(b[230 - 2 + 6 * 5], 4);      // Error background: red
+    EXPECT_EQ(b[270 - 2 + 3 * 21 + 3], 0x84);  // F4: Home, Alt-E, End, Alt-E
+    EXPECT_EQ(b[270 - 2 + 9 * 21], 0x90);      // F10: Alt-Q, K
+    EXPECT_EQ(b[270 - 2 + 8 * 21], 0);         // F9 empty
+}
+
+TEST(SetupValues, ReadersStaySafeWithAnyStoredValue) {
+    reset_setup();
+    EXPECT_EQ(tab_stop_after(0), 8);
+    EXPECT_EQ(tab_stop_after(8), 16);
+    EXPECT_EQ(tab_stop_after(80), 81);
+
+    setup().tab_stops[0] = 30;  // out of order: the first stop greater wins
+    setup().tab_stops[1] = 10;
+    EXPECT_EQ(tab_stop_after(5), 30);
+    for (auto& t : setup().tab_stops) t = 500;  // no terminating 0
+    EXPECT_EQ(tab_stop_after(600), 601);
+
+    setup().colours[2][kNormal] = 0xFE;
+    EXPECT_EQ(colour_of(2, kNormal), 0x0E);
+    EXPECT_EQ(colour_of(99, kBackground), 1);  // a bad class falls back to class 0
+
+    std::memset(setup().macros[4], 'x', kMacroBytes);  // no 00h
+    EXPECT_EQ(macro_length(4), 20);
+    EXPECT_EQ(macro_length(2), 3);
+    reset_setup();
+}
