@@ -33,7 +33,9 @@ constexpr int kAccessDenied = 5;
 constexpr int kWriteProtected = 19;
 constexpr int kInvalidName = 99;
 
-bool is_printer_name(const char* name) { return std::strcmp(name, "LST:") == 0; }
+bool is_printer_name(const char* name) {
+    return std::strcmp(name, "LST:") == 0;
+}
 
 // True when the directory part of path (up to its last "/") exists; a path
 // without "/" lives in the current directory, which does.
@@ -51,16 +53,23 @@ bool parent_exists(const char* path) {
 
 int map_errno(int e, const char* path) {
     switch (e) {
-        case ENOENT: return parent_exists(path) ? kFileNotFound : kPathNotFound;
-        case ENOTDIR: return kPathNotFound;  // a part of the directory is a file
+        case ENOENT:
+            return parent_exists(path) ? kFileNotFound : kPathNotFound;
+        case ENOTDIR:
+            return kPathNotFound;  // a part of the directory is a file
         case EACCES:
         case EPERM:
-        case EISDIR: return kAccessDenied;
-        case EROFS: return kWriteProtected;
+        case EISDIR:
+            return kAccessDenied;
+        case EROFS:
+            return kWriteProtected;
         case ENOSPC:
-        case EDQUOT: return kDiskFull;
-        case ENAMETOOLONG: return kInvalidName;
-        default: return e;
+        case EDQUOT:
+            return kDiskFull;
+        case ENAMETOOLONG:
+            return kInvalidName;
+        default:
+            return e;
     }
 }
 
@@ -185,8 +194,9 @@ bool lp_on_path() {
         const char* end = std::strchr(p, ':');
         size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
         // An empty entry of PATH is the current directory.
-        int n = len ? std::snprintf(candidate, sizeof candidate, "%.*s/lp", static_cast<int>(len), p)
-                    : std::snprintf(candidate, sizeof candidate, "lp");
+        int n =
+            len ? std::snprintf(candidate, sizeof candidate, "%.*s/lp", static_cast<int>(len), p)
+                : std::snprintf(candidate, sizeof candidate, "lp");
         struct stat st;
         if (n > 0 && n < kPathMax && ::stat(candidate, &st) == 0 && S_ISREG(st.st_mode) &&
             ::access(candidate, X_OK) == 0)
@@ -297,7 +307,9 @@ FilesState::FilesState() {
     for (int& fd : fds) fd = -1;
 }
 
-FilesState& files_state() { return g_files; }
+FilesState& files_state() {
+    return g_files;
+}
 
 bool join_path(char* out, const char* dir, const char* name) {
     if (!dir) dir = "";
@@ -439,7 +451,9 @@ int find_first(const char* pattern, uint8_t attr, FindEntry* out) {
     return next_match(out);
 }
 
-int find_next(FindEntry* out) { return next_match(out); }
+int find_next(FindEntry* out) {
+    return next_match(out);
+}
 
 bool current_dir(char* out, int size) {
     if (!out || size <= 0) return false;
@@ -481,15 +495,24 @@ void date_text(char out[9]) {
 
 const char* disk_error_text(int code, char* buf, int size) {
     switch (code) {
-        case 0: return "Disk is full";
-        case 2: return "File not found";
-        case 3: return "Invalid path";
-        case 5: return "Can't open subdirectory";
-        case 15: return "Invalid drive";
-        case 19: return "Disk is write protected";
-        case 21: return "Drive not ready";
-        case 99: return "Invalid file name";
-        default: break;
+        case 0:
+            return "Disk is full";
+        case 2:
+            return "File not found";
+        case 3:
+            return "Invalid path";
+        case 5:
+            return "Can't open subdirectory";
+        case 15:
+            return "Invalid drive";
+        case 19:
+            return "Disk is write protected";
+        case 21:
+            return "Drive not ready";
+        case 99:
+            return "Invalid file name";
+        default:
+            break;
     }
     if (!buf || size <= 0) return "error # ";
     std::snprintf(buf, static_cast<size_t>(size), "error # %d", code);
@@ -501,7 +524,9 @@ void show_disk_error(int code) {
     report_error(disk_error_text(code, buf, sizeof buf));
 }
 
-void files_fail_io_after(int n) { g_files.fail_countdown = n > 0 ? n : 0; }
+void files_fail_io_after(int n) {
+    g_files.fail_countdown = n > 0 ? n : 0;
+}
 
 void reset_files() {
     for (int& fd : g_files.fds) {

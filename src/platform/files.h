@@ -28,10 +28,10 @@ Handle create_file(const char* dir, const char* name, int* err);  // "LST:" give
 // A file that must not exist yet (no link followed), readable by us alone:
 // the swap file, so that nothing planted in a shared directory is used.
 Handle create_exclusive_file(const char* dir, const char* name, int* err);
-uint32_t read_block(Handle h, uint8_t* buf, uint32_t count);  // bytes actually read
+uint32_t read_block(Handle h, uint8_t* buf, uint32_t count);    // bytes actually read
 int write_block(Handle h, const uint8_t* buf, uint32_t count);  // 1 when all written
 bool seek_file(Handle h, uint32_t offset);
-bool close_file(Handle h);  // 0 to 4 are never closed and count as success
+bool close_file(Handle h);                           // 0 to 4 are never closed and count as success
 int delete_file(const char* dir, const char* name);  // 0, or the error code
 bool replace_file(const char* old_path, const char* new_path);
 int test_open(const char* path);  // 0 when it opens for reading and writing
@@ -47,9 +47,9 @@ bool printer_close();
 // The line reader record; the store's PendingInsert has the same shape and
 // lends its buffer to the reader while it holds nothing.
 struct LineBuffer {
-    uint32_t buffer = 0;     // linear address (memory.h) of the first byte
-    int32_t last = -1;       // index of the last valid byte, -1 when empty
-    int32_t insert_at = 0;   // index of the next byte to hand out
+    uint32_t buffer = 0;    // linear address (memory.h) of the first byte
+    int32_t last = -1;      // index of the last valid byte, -1 when empty
+    int32_t insert_at = 0;  // index of the next byte to hand out
     int32_t capacity = 1024;
 };
 bool refill_reader(Handle h, LineBuffer* reader);  // true when bytes came and no error
@@ -75,17 +75,17 @@ const char* disk_error_text(int code, char* buf, int size);  // the message for 
 void show_disk_error(int code);                              // through report_error
 
 struct FilesState {
-    int fds[kMaxOpenFiles];  // descriptor behind handle 5 + i, -1 when free
-    int printer_fd = -1;     // the open printer stream, -1 until the first write
-    int printer_pid = 0;     // the command fed by a "|command" printer, else 0
+    int fds[kMaxOpenFiles];       // descriptor behind handle 5 + i, -1 when free
+    int printer_fd = -1;          // the open printer stream, -1 until the first write
+    int printer_pid = 0;          // the command fed by a "|command" printer, else 0
     bool printer_failed = false;  // a write of this job failed
-    void* search = nullptr;  // the open directory of find_first/find_next
+    void* search = nullptr;       // the open directory of find_first/find_next
     char search_dir[kPathMax] = {};
     char search_mask[NAME_MAX + 1] = {};
     uint8_t search_attr = 0;
-    uint32_t read_pieces = 0;   // pieces asked of the system since the reset
+    uint32_t read_pieces = 0;  // pieces asked of the system since the reset
     uint32_t write_pieces = 0;
-    int fail_countdown = 0;     // see files_fail_io_after
+    int fail_countdown = 0;  // see files_fail_io_after
     FilesState();
 };
 FilesState& files_state();

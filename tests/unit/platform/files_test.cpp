@@ -1,26 +1,27 @@
 // File services on a real temporary directory: handles and the printer name,
 // pieces of reads and writes, error codes, the directory search, the printer
 // stream and the line reader.
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
 
 namespace {
 
 class Files : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         reset_files();
         reset_report();
@@ -179,11 +180,11 @@ TEST_F(Files, DiskErrorTexts) {
     struct Case {
         int code;
         const char* text;
-    } cases[] = {{0, "Disk is full"},        {2, "File not found"},
-                 {3, "Invalid path"},        {5, "Can't open subdirectory"},
-                 {15, "Invalid drive"},      {19, "Disk is write protected"},
-                 {21, "Drive not ready"},    {99, "Invalid file name"},
-                 {6, "error # 6"},           {122, "error # 122"}};
+    } cases[] = {{0, "Disk is full"},     {2, "File not found"},
+                 {3, "Invalid path"},     {5, "Can't open subdirectory"},
+                 {15, "Invalid drive"},   {19, "Disk is write protected"},
+                 {21, "Drive not ready"}, {99, "Invalid file name"},
+                 {6, "error # 6"},        {122, "error # 122"}};
     for (const Case& c : cases) {
         char buf[24];
         EXPECT_STREQ(disk_error_text(c.code, buf, sizeof buf), c.text);
@@ -256,6 +257,29 @@ TEST_F(Files, PrinterStreamAppendsToAFileOrFeedsACommand) {
     std::vector<uint8_t> lots(1 << 20, 'z');
     EXPECT_EQ(write_block(kPrinterHandle, lots.data(), static_cast<uint32_t>(lots.size())), 0);
     EXPECT_FALSE(printer_close());
+}
+
+TEST_F(Files, PrinterWithoutTheVariableUsesLpOrElseToqPrn) {
+    char cwd[kPathMax];
+    ASSERT_TRUE(current_dir(cwd, sizeof cwd));
+    std::string saved_path = getenv("PATH") ? getenv("PATH") : "";
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    const uint8_t line[] = {'p', '\n', '\r'};
+
+    setenv("PATH", path("nobin").c_str(), 1);
+    EXPECT_EQ(write_block(kPrinterHandle, line, sizeof line), 1);
+    EXPECT_TRUE(printer_close());
+
+    put("lp", "#!/bin/sh\nexec /bin/cat > '" + path("spooled") + "'\n");
+    ASSERT_EQ(chmod(path("lp").c_str(), 0755), 0);
+    setenv("PATH", dir_.c_str(), 1);
+    EXPECT_EQ(write_block(kPrinterHandle, line, sizeof line), 1);
+    EXPECT_TRUE(printer_close());
+
+    setenv("PATH", saved_path.c_str(), 1);
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(get("TOQ.PRN"), "p\n\r");
+    EXPECT_EQ(get("spooled"), "p\n\r");
 }
 
 TEST_F(Files, RefillReaderFillsTheLentBuffer) {
