@@ -70,7 +70,8 @@ TEST_F(Files, HandlesNeverCollideWithTheStandardOnes) {
     std::vector<Handle> hs;
     for (int i = 0; i < kMaxOpenFiles; ++i) {
         int err = -1;
-        Handle h = create_file(dir_.c_str(), ("f" + std::to_string(i)).c_str(), &err);
+        std::string name = std::to_string(i);
+        Handle h = create_file(dir_.c_str(), name.c_str(), &err);
         ASSERT_GE(h, kFirstFileHandle) << err;
         hs.push_back(h);
     }
