@@ -9,7 +9,21 @@ void term_end();     // restores modes, screen and cursor; safe to call twice
 bool term_active();
 int term_input_fd();
 bool term_write(const char* data, size_t n);  // every byte, retrying EINTR
-void term_size(int* rows, int* cols);
+void term_size(int* rows, int* cols);         // 0, 0 when no terminal is attached
+bool term_too_small();  // attached and under 80 columns or 25 rows
+
+// term_begin on given descriptors (a pty in tests); the same as term_begin
+// otherwise. Both must be terminals.
+bool term_begin_fds(int in_fd, int out_fd);
+
+// Raw mode has OPOST off: a program that prints lines itself ends them "\r\n".
+// Reads: VMIN 1, VTIME 0, so poll first; read returning 0 then means the
+// terminal is gone.
+
+// The byte strings sent at start (and after term_resume) and at exit (and at
+// term_suspend). The exit string also closes an unfinished synchronized frame.
+const char* term_start_modes();
+const char* term_exit_modes();
 
 // Around running another program in the foreground: main screen, cooked mode
 // and cursor shown; then back to raw mode (the screen is repainted from the grid).
@@ -24,6 +38,17 @@ void term_set_exit_hook(void (*hook)(int sig));
 void term_set_fatal_unlink(const char* path);  // copied; nullptr clears
 void term_exit(int sig);  // run the exit hook, restore, _exit
 
-// Called by the key wait when it is woken: acts on a pending resize (full
-// repaint, or the "terminal too small" notice) and on a pending SIGHUP/SIGTERM.
+// Called after a resize and after term_resume, so that the next flush repaints
+// everything (the screen layer installs screen_invalidate here).
+void term_set_repaint_hook(void (*hook)());
+
+// A descriptor that becomes readable when a signal is pending: the key wait
+// polls it beside term_input_fd(), so a signal that came while the program was
+// busy still wakes the next wait. -1 when no terminal is attached.
+int term_wake_fd();
+bool term_signal_pending();
+
+// Called by the key wait before it blocks and whenever it is woken: acts on a
+// pending resize (full repaint, or the "terminal too small" notice) and on a
+// pending SIGHUP/SIGTERM (which does not return).
 void term_service_signals();

@@ -1,0 +1,341 @@
+// The controlling terminal: raw mode and the editor's terminal modes, and the
+// one restore sequence that every way out (term_end, atexit, a fatal signal,
+// SIGHUP/SIGTERM, a terminal that went away) sends before the program ends.
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// kitty keeps one keyboard-flag stack per screen, so the flags are pushed
+// after entering the alternate screen and popped before leaving it.
+constexpr char kStartModes[] =
+    "\x1b[?1049h"        // alternate screen
+    "\x1b[?7l"           // autowrap off: the bottom-right cell never scrolls
+    "\x1b[?1035;1036s"   // save xterm's two keyboard options
+    "\x1b="              // application keypad
+    "\x1b[?1035l"        // keypad sends application codes with Num Lock on
+    "\x1b[?1036h"        // Alt-letter as ESC + letter
+    "\x1b[>4;2m"         // modifyOtherKeys 2
+    "\x1b[>29u";         // kitty keyboard flags 1+4+8+16
+
+constexpr char kExitModes[] =
+    "\x1b[?2026l"        // end a frame cut short
+    "\x1b[<u"
+    "\x1b[>4m"
+    "\x1b[?1035;1036r"
+    "\x1b>"
+    "\x1b[?7h"
+    "\x1b[0m"
+    "\x1b[0 q"
+    "\x1b[?25h"
+    "\x1b[?1049l";
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr int kQuitSignals[] = {SIGHUP, SIGTERM, SIGINT};
+
+struct TermState {
+    int in_fd = -1;
+    int out_fd = -1;
+    bool active = false;     // modes on, raw mode set
+    bool suspended = false;  // between term_suspend and term_resume
+    bool atexit_done = false;
+    struct termios saved {};
+    struct termios raw {};
+    int rows = 0;
+    int cols = 0;
+    int wake[2] = {-1, -1};
+    void (*exit_hook)(int) = nullptr;
+    void (*repaint_hook)() = nullptr;
+    char fatal_path[PATH_MAX] = {};
+    volatile sig_atomic_t fatal_path_set = 0;
+    volatile sig_atomic_t winch = 0;
+    volatile sig_atomic_t quit_sig = 0;
+    volatile sig_atomic_t exiting = 0;  // term_exit has begun
+    bool dead = false;                  // writes failed: the terminal is gone
+};
+
+TermState g_term;
+
+// Async-signal-safe: raw write loop, no errno games beyond EINTR.
+void raw_write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+// Used from signal handlers: only async-signal-safe calls.
+void restore_from_signal() {
+    if (g_term.active && !g_term.suspended) {
+        raw_write_all(g_term.out_fd, kExitModes, sizeof kExitModes - 1);
+        tcsetattr(g_term.in_fd, TCSAFLUSH, &g_term.saved);
+    }
+    if (g_term.fatal_path_set) unlink(g_term.fatal_path);
+}
+
+void reraise(int sig) {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+void on_fatal(int sig) {
+    restore_from_signal();
+    reraise(sig);
+}
+
+void poke_wake_pipe() {
+    if (g_term.wake[1] >= 0) {
+        int saved = errno;
+        char c = 1;
+        ssize_t r = write(g_term.wake[1], &c, 1);
+        (void)r;  // full pipe: a wake-up is pending anyway
+        errno = saved;
+    }
+}
+
+void on_quit(int sig) {
+    if (g_term.exiting) {
+        // A second request while the first is saving: leave at once.
+        restore_from_signal();
+        reraise(sig);
+    }
+    if (!g_term.quit_sig) g_term.quit_sig = sig;
+    poke_wake_pipe();
+}
+
+void on_winch(int) {
+    g_term.winch = 1;
+    poke_wake_pipe();
+}
+
+void set_handler(int sig, void (*fn)(int), int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = fn;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    sigaction(sig, &sa, nullptr);
+}
+
+void install_handlers() {
+    for (int sig : kFatalSignals) set_handler(sig, on_fatal, 0);
+    for (int sig : kQuitSignals) set_handler(sig, on_quit, SA_RESTART);
+    set_handler(SIGWINCH, on_winch, SA_RESTART);
+}
+
+void remove_handlers() {
+    for (int sig : kFatalSignals) set_handler(sig, SIG_DFL, 0);
+    for (int sig : kQuitSignals) set_handler(sig, SIG_DFL, 0);
+    set_handler(SIGWINCH, SIG_DFL, 0);
+}
+
+void read_size() {
+    struct winsize ws {};
+    if (ioctl(g_term.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        g_term.rows = ws.ws_row;
+        g_term.cols = ws.ws_col;
+    } else {
+        g_term.rows = 25;
+        g_term.cols = 80;
+    }
+}
+
+void make_raw(struct termios* t) {
+    t->c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                         ICRNL | IXON | IXOFF);
+    t->c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t->c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t->c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    t->c_cflag |= CS8;
+    t->c_cc[VMIN] = 1;
+    t->c_cc[VTIME] = 0;
+}
+
+void open_wake_pipe() {
+    if (g_term.wake[0] >= 0) return;
+    if (pipe(g_term.wake) != 0) {
+        g_term.wake[0] = g_term.wake[1] = -1;
+        return;
+    }
+    for (int fd : g_term.wake) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
+void drain_wake_pipe() {
+    if (g_term.wake[0] < 0) return;
+    char buf[64];
+    while (read(g_term.wake[0], buf, sizeof buf) > 0) {
+    }
+}
+
+void at_exit_restore() { term_end(); }
+
+void repaint() {
+    if (g_term.repaint_hook) g_term.repaint_hook();
+}
+
+}  // namespace
+
+const char* term_start_modes() { return kStartModes; }
+const char* term_exit_modes() { return kExitModes; }
+
+bool term_begin() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    return term_begin_fds(STDIN_FILENO, STDOUT_FILENO);
+}
+
+bool term_begin_fds(int in_fd, int out_fd) {
+    if (g_term.active) return true;
+    if (!isatty(in_fd) || !isatty(out_fd)) return false;
+    if (tcgetattr(in_fd, &g_term.saved) != 0) return false;
+    g_term.in_fd = in_fd;
+    g_term.out_fd = out_fd;
+    g_term.raw = g_term.saved;
+    make_raw(&g_term.raw);
+    if (tcsetattr(in_fd, TCSAFLUSH, &g_term.raw) != 0) return false;
+    g_term.dead = false;
+    g_term.suspended = false;
+    g_term.exiting = 0;
+    g_term.quit_sig = 0;
+    g_term.winch = 0;
+    open_wake_pipe();
+    read_size();
+    g_term.active = true;
+    install_handlers();
+    if (!g_term.atexit_done) {
+        std::atexit(at_exit_restore);
+        g_term.atexit_done = true;
+    }
+    term_write(kStartModes, sizeof kStartModes - 1);
+    return true;
+}
+
+void term_end() {
+    if (!g_term.active) return;
+    if (!g_term.suspended) {
+        if (!g_term.dead) raw_write_all(g_term.out_fd, kExitModes, sizeof kExitModes - 1);
+        tcsetattr(g_term.in_fd, TCSAFLUSH, &g_term.saved);
+    }
+    g_term.active = false;
+    g_term.suspended = false;
+    remove_handlers();
+    for (int& fd : g_term.wake) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
+bool term_active() { return g_term.active; }
+
+int term_input_fd() { return g_term.active ? g_term.in_fd : -1; }
+
+int term_wake_fd() { return g_term.active ? g_term.wake[0] : -1; }
+
+bool term_write(const char* data, size_t n) {
+    if (!g_term.active || g_term.dead) return false;
+    while (n > 0) {
+        ssize_t w = write(g_term.out_fd, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno == EAGAIN) {
+            struct pollfd p = {g_term.out_fd, POLLOUT, 0};
+            poll(&p, 1, 1000);
+            continue;
+        }
+        if (w <= 0) {
+            // EIO, EPIPE or a zero write: the terminal has gone away.
+            g_term.dead = true;
+            if (!g_term.exiting) term_exit(SIGHUP);
+            return false;
+        }
+        data += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+void term_size(int* rows, int* cols) {
+    *rows = g_term.active ? g_term.rows : 0;
+    *cols = g_term.active ? g_term.cols : 0;
+}
+
+bool term_too_small() { return g_term.active && (g_term.rows < 25 || g_term.cols < 80); }
+
+void term_suspend() {
+    if (!g_term.active || g_term.suspended) return;
+    term_write(kExitModes, sizeof kExitModes - 1);
+    tcsetattr(g_term.in_fd, TCSAFLUSH, &g_term.saved);
+    g_term.suspended = true;
+}
+
+void term_resume() {
+    if (!g_term.active || !g_term.suspended) return;
+    g_term.suspended = false;
+    tcsetattr(g_term.in_fd, TCSAFLUSH, &g_term.raw);
+    read_size();
+    term_write(kStartModes, sizeof kStartModes - 1);
+    repaint();
+}
+
+void term_set_exit_hook(void (*hook)(int sig)) { g_term.exit_hook = hook; }
+
+void term_set_repaint_hook(void (*hook)()) { g_term.repaint_hook = hook; }
+
+void term_set_fatal_unlink(const char* path) {
+    g_term.fatal_path_set = 0;
+    if (!path) return;
+    size_t n = std::strlen(path);
+    if (n >= sizeof g_term.fatal_path) return;
+    std::memcpy(g_term.fatal_path, path, n + 1);
+    g_term.fatal_path_set = 1;
+}
+
+void term_exit(int sig) {
+    if (!g_term.exiting) {
+        g_term.exiting = 1;
+        if (g_term.exit_hook) g_term.exit_hook(sig);
+    }
+    if (g_term.fatal_path_set) unlink(g_term.fatal_path);
+    g_term.fatal_path_set = 0;
+    term_end();
+    if (sig == SIGHUP || sig == SIGTERM || sig == SIGINT) {
+        // The parent sees the signal that ended us.
+        reraise(sig);
+    }
+    _exit(sig == 0 ? 0 : 128 + sig);
+}
+
+bool term_signal_pending() { return g_term.winch || g_term.quit_sig; }
+
+void term_service_signals() {
+    if (!g_term.active) return;
+    drain_wake_pipe();
+    if (g_term.quit_sig) term_exit(g_term.quit_sig);
+    if (g_term.winch) {
+        g_term.winch = 0;
+        read_size();
+        repaint();
+    }
+}
