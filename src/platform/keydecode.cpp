@@ -14,6 +14,7 @@ constexpr size_t MAX_SEQUENCE = 64;
 
 enum : unsigned { MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4, MOD_FOREIGN = 8 };
 
+// clang-format off
 enum Fn : uint8_t {
     FN_UP, FN_DOWN, FN_RIGHT, FN_LEFT, FN_HOME, FN_END, FN_PGUP, FN_PGDN, FN_INS, FN_DEL,
     FN_BEGIN,  // keypad 5 without Num Lock
@@ -23,6 +24,7 @@ enum Fn : uint8_t {
     FN_KP_MINUS, FN_KP_PLUS, FN_KP_STAR, FN_KP_SLASH, FN_KP_DOT, FN_KP_ENTER,
     FN_COUNT
 };
+// clang-format on
 
 // The PC's words for each functional key; Alt wins over Ctrl over Shift, as in
 // the keyboard BIOS. Words outside the editor's table (Ctrl-Up, F11, Alt-Tab...)
@@ -105,18 +107,17 @@ constexpr ScanTable scan_table = make_scan_table();
 
 // Unicode of the code page 437 characters 80h to FFh.
 constexpr uint16_t cp437_high[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
-    0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
-    0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
-    0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
-    0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562,
-    0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534,
-    0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
-    0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393,
-    0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6,
-    0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
-    0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
 enum Kind : uint8_t {
@@ -133,10 +134,18 @@ struct Key {
     uint32_t ch = 0;
 };
 
-constexpr Key fn_key(uint8_t fn, unsigned mods) { return Key{KIND_FN, fn, mods, 0}; }
-constexpr Key char_key(uint32_t ch, unsigned mods) { return Key{KIND_CHAR, 0, mods, ch}; }
-constexpr Key unknown_key() { return Key{KIND_UNKNOWN, 0, 0, 0}; }
-constexpr Key no_key() { return Key{KIND_NONE, 0, 0, 0}; }
+constexpr Key fn_key(uint8_t fn, unsigned mods) {
+    return Key{KIND_FN, fn, mods, 0};
+}
+constexpr Key char_key(uint32_t ch, unsigned mods) {
+    return Key{KIND_CHAR, 0, mods, ch};
+}
+constexpr Key unknown_key() {
+    return Key{KIND_UNKNOWN, 0, 0, 0};
+}
+constexpr Key no_key() {
+    return Key{KIND_NONE, 0, 0, 0};
+}
 
 uint16_t fn_word(uint8_t fn, unsigned mods) {
     if (mods & MOD_FOREIGN) return 0;
@@ -147,19 +156,35 @@ uint16_t fn_word(uint8_t fn, unsigned mods) {
     return w.plain;
 }
 
-bool is_letter(uint32_t ch) { return (ch | 0x20) >= 'a' && (ch | 0x20) <= 'z'; }
+bool is_letter(uint32_t ch) {
+    return (ch | 0x20) >= 'a' && (ch | 0x20) <= 'z';
+}
 
 // Ctrl with the few non-letter keys that have a control character on the PC.
 uint16_t ctrl_symbol_word(uint32_t ch) {
     switch (ch) {
-        case '@': case '2': return 0x0300;
-        case '^': case '6': return 0x071E;
-        case '_': case '-': return 0x0C1F;
-        case '[': case '{': return 0x1A1B;
-        case ']': case '}': return 0x1B1D;
-        case '\\': case '|': return 0x2B1C;
-        case ' ': return 0x3920;
-        default: return 0;
+        case '@':
+        case '2':
+            return 0x0300;
+        case '^':
+        case '6':
+            return 0x071E;
+        case '_':
+        case '-':
+            return 0x0C1F;
+        case '[':
+        case '{':
+            return 0x1A1B;
+        case ']':
+        case '}':
+            return 0x1B1D;
+        case '\\':
+        case '|':
+            return 0x2B1C;
+        case ' ':
+            return 0x3920;
+        default:
+            return 0;
     }
 }
 
@@ -198,16 +223,26 @@ void finish(const Key& k, DecodedKey* out) {
 
 Key control_key(uint8_t c) {
     switch (c) {
-        case 0x00: return char_key('@', MOD_CTRL);
-        case 0x09: return fn_key(FN_TAB, 0);
-        case 0x0D: return fn_key(FN_ENTER, 0);
-        case 0x1B: return fn_key(FN_ESC, 0);
-        case 0x1C: return char_key('\\', MOD_CTRL);
-        case 0x1D: return char_key(']', MOD_CTRL);
-        case 0x1E: return char_key('^', MOD_CTRL);
-        case 0x1F: return char_key('_', MOD_CTRL);
-        case 0x7F: return fn_key(FN_BACKSPACE, 0);
-        default: return char_key('a' + c - 1, MOD_CTRL);  // 08h is Ctrl-H: Backspace sends 7Fh
+        case 0x00:
+            return char_key('@', MOD_CTRL);
+        case 0x09:
+            return fn_key(FN_TAB, 0);
+        case 0x0D:
+            return fn_key(FN_ENTER, 0);
+        case 0x1B:
+            return fn_key(FN_ESC, 0);
+        case 0x1C:
+            return char_key('\\', MOD_CTRL);
+        case 0x1D:
+            return char_key(']', MOD_CTRL);
+        case 0x1E:
+            return char_key('^', MOD_CTRL);
+        case 0x1F:
+            return char_key('_', MOD_CTRL);
+        case 0x7F:
+            return fn_key(FN_BACKSPACE, 0);
+        default:
+            return char_key('a' + c - 1, MOD_CTRL);  // 08h is Ctrl-H: Backspace sends 7Fh
     }
 }
 
@@ -328,46 +363,84 @@ unsigned modifiers_of(uint32_t param) {
     return mods;
 }
 
-bool is_release(const Csi& c) { return c.p[1][1] == 3; }
+bool is_release(const Csi& c) {
+    return c.p[1][1] == 3;
+}
 
 Key letter_key(uint8_t final, unsigned mods) {
     switch (final) {
-        case 'A': return fn_key(FN_UP, mods);
-        case 'B': return fn_key(FN_DOWN, mods);
-        case 'C': return fn_key(FN_RIGHT, mods);
-        case 'D': return fn_key(FN_LEFT, mods);
-        case 'H': return fn_key(FN_HOME, mods);
-        case 'F': return fn_key(FN_END, mods);
-        case 'E': return fn_key(FN_BEGIN, mods);
-        case 'P': return fn_key(FN_F1, mods);
-        case 'Q': return fn_key(FN_F2, mods);
-        case 'R': return fn_key(FN_F3, mods);
-        case 'S': return fn_key(FN_F4, mods);
-        case 'Z': return fn_key(FN_TAB, mods | MOD_SHIFT);
+        case 'A':
+            return fn_key(FN_UP, mods);
+        case 'B':
+            return fn_key(FN_DOWN, mods);
+        case 'C':
+            return fn_key(FN_RIGHT, mods);
+        case 'D':
+            return fn_key(FN_LEFT, mods);
+        case 'H':
+            return fn_key(FN_HOME, mods);
+        case 'F':
+            return fn_key(FN_END, mods);
+        case 'E':
+            return fn_key(FN_BEGIN, mods);
+        case 'P':
+            return fn_key(FN_F1, mods);
+        case 'Q':
+            return fn_key(FN_F2, mods);
+        case 'R':
+            return fn_key(FN_F3, mods);
+        case 'S':
+            return fn_key(FN_F4, mods);
+        case 'Z':
+            return fn_key(FN_TAB, mods | MOD_SHIFT);
         // rxvt: Shift with the arrows
-        case 'a': return fn_key(FN_UP, mods | MOD_SHIFT);
-        case 'b': return fn_key(FN_DOWN, mods | MOD_SHIFT);
-        case 'c': return fn_key(FN_RIGHT, mods | MOD_SHIFT);
-        case 'd': return fn_key(FN_LEFT, mods | MOD_SHIFT);
-        default: return unknown_key();
+        case 'a':
+            return fn_key(FN_UP, mods | MOD_SHIFT);
+        case 'b':
+            return fn_key(FN_DOWN, mods | MOD_SHIFT);
+        case 'c':
+            return fn_key(FN_RIGHT, mods | MOD_SHIFT);
+        case 'd':
+            return fn_key(FN_LEFT, mods | MOD_SHIFT);
+        default:
+            return unknown_key();
     }
 }
 
 Key tilde_key(uint32_t number, unsigned mods) {
     switch (number) {
-        case 1: case 7: return fn_key(FN_HOME, mods);  // tmux, rxvt
-        case 2: return fn_key(FN_INS, mods);
-        case 3: return fn_key(FN_DEL, mods);
-        case 4: case 8: return fn_key(FN_END, mods);  // tmux, rxvt
-        case 5: return fn_key(FN_PGUP, mods);
-        case 6: return fn_key(FN_PGDN, mods);
-        case 11: case 12: case 13: case 14: case 15:
+        case 1:
+        case 7:
+            return fn_key(FN_HOME, mods);  // tmux, rxvt
+        case 2:
+            return fn_key(FN_INS, mods);
+        case 3:
+            return fn_key(FN_DEL, mods);
+        case 4:
+        case 8:
+            return fn_key(FN_END, mods);  // tmux, rxvt
+        case 5:
+            return fn_key(FN_PGUP, mods);
+        case 6:
+            return fn_key(FN_PGDN, mods);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
             return fn_key(static_cast<uint8_t>(FN_F1 + number - 11), mods);
-        case 17: case 18: case 19: case 20: case 21:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
             return fn_key(static_cast<uint8_t>(FN_F6 + number - 17), mods);
-        case 23: return fn_key(FN_F11, mods);
-        case 24: return fn_key(FN_F12, mods);
-        default: return unknown_key();
+        case 23:
+            return fn_key(FN_F11, mods);
+        case 24:
+            return fn_key(FN_F12, mods);
+        default:
+            return unknown_key();
     }
 }
 
@@ -375,11 +448,17 @@ Key tilde_key(uint32_t number, unsigned mods) {
 // Tab, Backspace and Esc come as their control characters.
 Key code_key(uint32_t code, unsigned mods) {
     switch (code) {
-        case 13: return fn_key(FN_ENTER, mods);
-        case 9: return fn_key(FN_TAB, mods);
-        case 8: case 127: return fn_key(FN_BACKSPACE, mods);
-        case 27: return fn_key(FN_ESC, mods);
-        default: break;
+        case 13:
+            return fn_key(FN_ENTER, mods);
+        case 9:
+            return fn_key(FN_TAB, mods);
+        case 8:
+        case 127:
+            return fn_key(FN_BACKSPACE, mods);
+        case 27:
+            return fn_key(FN_ESC, mods);
+        default:
+            break;
     }
     if (code < 0x20 || (code >= 0x80 && code < 0xA0)) return unknown_key();
     return char_key(code, mods);
@@ -395,28 +474,48 @@ Key other_keys_key(const Csi& c) {
 
 // kitty's keys from the Private Use Area that are not characters.
 Key kitty_special(uint32_t code, unsigned mods) {
-    if (code >= 57399 && code <= 57408) return fn_key(static_cast<uint8_t>(FN_KP0 + code - 57399), mods);
+    if (code >= 57399 && code <= 57408)
+        return fn_key(static_cast<uint8_t>(FN_KP0 + code - 57399), mods);
     switch (code) {
-        case 57409: return fn_key(FN_KP_DOT, mods);
-        case 57410: return fn_key(FN_KP_SLASH, mods);
-        case 57411: return fn_key(FN_KP_STAR, mods);
-        case 57412: return fn_key(FN_KP_MINUS, mods);
-        case 57413: return fn_key(FN_KP_PLUS, mods);
-        case 57414: return fn_key(FN_KP_ENTER, mods);
-        case 57415: return char_key('=', mods);
+        case 57409:
+            return fn_key(FN_KP_DOT, mods);
+        case 57410:
+            return fn_key(FN_KP_SLASH, mods);
+        case 57411:
+            return fn_key(FN_KP_STAR, mods);
+        case 57412:
+            return fn_key(FN_KP_MINUS, mods);
+        case 57413:
+            return fn_key(FN_KP_PLUS, mods);
+        case 57414:
+            return fn_key(FN_KP_ENTER, mods);
+        case 57415:
+            return char_key('=', mods);
         // The keypad with Num Lock off.
-        case 57417: return fn_key(FN_LEFT, mods);
-        case 57418: return fn_key(FN_RIGHT, mods);
-        case 57419: return fn_key(FN_UP, mods);
-        case 57420: return fn_key(FN_DOWN, mods);
-        case 57421: return fn_key(FN_PGUP, mods);
-        case 57422: return fn_key(FN_PGDN, mods);
-        case 57423: return fn_key(FN_HOME, mods);
-        case 57424: return fn_key(FN_END, mods);
-        case 57425: return fn_key(FN_INS, mods);
-        case 57426: return fn_key(FN_DEL, mods);
-        case 57427: return fn_key(FN_BEGIN, mods);
-        default: break;
+        case 57417:
+            return fn_key(FN_LEFT, mods);
+        case 57418:
+            return fn_key(FN_RIGHT, mods);
+        case 57419:
+            return fn_key(FN_UP, mods);
+        case 57420:
+            return fn_key(FN_DOWN, mods);
+        case 57421:
+            return fn_key(FN_PGUP, mods);
+        case 57422:
+            return fn_key(FN_PGDN, mods);
+        case 57423:
+            return fn_key(FN_HOME, mods);
+        case 57424:
+            return fn_key(FN_END, mods);
+        case 57425:
+            return fn_key(FN_INS, mods);
+        case 57426:
+            return fn_key(FN_DEL, mods);
+        case 57427:
+            return fn_key(FN_BEGIN, mods);
+        default:
+            break;
     }
     // Caps, Scroll and Num Lock, and the modifier keys on their own.
     if ((code >= 57358 && code <= 57360) || (code >= 57441 && code <= 57454)) return no_key();
@@ -451,17 +550,22 @@ Key interpret_csi(const Csi& c) {
     if (c.malformed) return unknown_key();
     const unsigned mods = modifiers_of(c.p[1][0]);
     switch (c.final) {
-        case 'u': return kitty_key(c);
+        case 'u':
+            return kitty_key(c);
         case '~':
             if (is_release(c)) return no_key();
             if (c.p[0][0] == 27 && c.count == 3) return other_keys_key(c);
             return tilde_key(c.p[0][0], mods);
-        case '^': return tilde_key(c.p[0][0], MOD_CTRL);               // rxvt
-        case '@': return tilde_key(c.p[0][0], MOD_CTRL | MOD_SHIFT);  // rxvt
-        case 'I': case 'O':
+        case '^':
+            return tilde_key(c.p[0][0], MOD_CTRL);  // rxvt
+        case '@':
+            return tilde_key(c.p[0][0], MOD_CTRL | MOD_SHIFT);  // rxvt
+        case 'I':
+        case 'O':
             if (c.count == 0) return no_key();  // focus in and out
             return unknown_key();
-        default: break;
+        default:
+            break;
     }
     // CSI row ; column R is a cursor report; only row 1 with a modifier can be F3.
     if (c.final == 'R' && c.count >= 2 && (c.p[0][0] != 1 || c.p[1][0] < 2 || c.p[1][0] > 16)) {
@@ -483,9 +587,14 @@ size_t decode_csi(const uint8_t* b, size_t len, Key* key) {
     Csi c;
     size_t used = 0;
     switch (scan_csi(b, len, 2, &c, &used)) {
-        case CSI_PARTIAL: return KEY_PARTIAL;
-        case CSI_BROKEN: *key = unknown_key(); return used;
-        case CSI_DONE: *key = interpret_csi(c); return used;
+        case CSI_PARTIAL:
+            return KEY_PARTIAL;
+        case CSI_BROKEN:
+            *key = unknown_key();
+            return used;
+        case CSI_DONE:
+            *key = interpret_csi(c);
+            return used;
     }
     return used;
 }
@@ -495,21 +604,35 @@ size_t decode_csi(const uint8_t* b, size_t len, Key* key) {
 Key ss3_key(uint8_t final) {
     if (final >= 'p' && final <= 'y') return fn_key(static_cast<uint8_t>(FN_KP0 + final - 'p'), 0);
     switch (final) {
-        case 'M': return fn_key(FN_KP_ENTER, 0);
-        case 'j': return fn_key(FN_KP_STAR, 0);
-        case 'k': return fn_key(FN_KP_PLUS, 0);
-        case 'm': return fn_key(FN_KP_MINUS, 0);
-        case 'n': return fn_key(FN_KP_DOT, 0);
-        case 'o': return fn_key(FN_KP_SLASH, 0);
-        case 'X': return char_key('=', 0);
-        case 'I': return fn_key(FN_TAB, 0);
+        case 'M':
+            return fn_key(FN_KP_ENTER, 0);
+        case 'j':
+            return fn_key(FN_KP_STAR, 0);
+        case 'k':
+            return fn_key(FN_KP_PLUS, 0);
+        case 'm':
+            return fn_key(FN_KP_MINUS, 0);
+        case 'n':
+            return fn_key(FN_KP_DOT, 0);
+        case 'o':
+            return fn_key(FN_KP_SLASH, 0);
+        case 'X':
+            return char_key('=', 0);
+        case 'I':
+            return fn_key(FN_TAB, 0);
         // rxvt: Ctrl with the arrows
-        case 'a': return fn_key(FN_UP, MOD_CTRL);
-        case 'b': return fn_key(FN_DOWN, MOD_CTRL);
-        case 'c': return fn_key(FN_RIGHT, MOD_CTRL);
-        case 'd': return fn_key(FN_LEFT, MOD_CTRL);
-        case 'Z': return unknown_key();
-        default: return letter_key(final, 0);
+        case 'a':
+            return fn_key(FN_UP, MOD_CTRL);
+        case 'b':
+            return fn_key(FN_DOWN, MOD_CTRL);
+        case 'c':
+            return fn_key(FN_RIGHT, MOD_CTRL);
+        case 'd':
+            return fn_key(FN_LEFT, MOD_CTRL);
+        case 'Z':
+            return unknown_key();
+        default:
+            return letter_key(final, 0);
     }
 }
 

@@ -185,4 +185,6 @@ uint16_t key_word_of(KeyCode code) {
     return 0;
 }
 
-const char* key_name(KeyCode code) { return key_name_table.name[code]; }
+const char* key_name(KeyCode code) {
+    return key_name_table.name[code];
+}

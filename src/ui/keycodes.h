@@ -6,6 +6,7 @@
 
 using KeyCode = uint8_t;
 
+// clang-format off
 enum : KeyCode {
     KEY_NONE = 0x00,
     KEY_CTRL_A = 0x01, KEY_CTRL_B, KEY_CTRL_C, KEY_CTRL_D, KEY_CTRL_E, KEY_CTRL_F, KEY_CTRL_G,
@@ -37,6 +38,7 @@ enum : KeyCode {
     KEY_KP0 = 0xF0, KEY_KP1, KEY_KP2, KEY_KP3, KEY_KP4, KEY_KP5, KEY_KP6, KEY_KP7, KEY_KP8,
     KEY_KP9,
 };
+// clang-format on
 
 // The 40 macro keys, F1 to Alt-F10.
 constexpr KeyCode KEY_FIRST_MACRO = KEY_F1;

@@ -59,16 +59,20 @@ const Case key_cases[] = {
     {"\x1b[27;2;65~", 0x1E41, 'A'},
     {"\x1b[97;;97u", 0x1E61, 'a'},
     {"\x1b[97:65;2;65u", 0x1E41, 'A'},
-    {"\x1b[97;2u", 0x1E41, 'A'},        // Shift without text
-    {"\x1b[97;65;65u", 0x1E41, 'A'},    // Caps Lock: the text decides
+    {"\x1b[97;2u", 0x1E41, 'A'},      // Shift without text
+    {"\x1b[97;65;65u", 0x1E41, 'A'},  // Caps Lock: the text decides
     {"\x1b[49;;49u", 0x0231, '1'},
     {"\x1b[45;;45u", 0x0C2D, '-'},
     {"\x1b[61:43;2;43u", 0x0D2B, '+'},
     {"\x1b[57411;129;42u", 0x372A, '*'},  // keypad * is a plain character
     {"\x1bOj", 0x372A, '*'},
     // Alt-letters: ESC prefix, modifyOtherKeys, kitty
-    {"\x1b" "a", 0x1E00, KEY_ALT_A},
-    {"\x1b" "A", 0x1E00, KEY_ALT_A},
+    {"\x1b"
+     "a",
+     0x1E00, KEY_ALT_A},
+    {"\x1b"
+     "A",
+     0x1E00, KEY_ALT_A},
     {"\x1bq", 0x1000, KEY_ALT_Q},
     {"\x1bz", 0x2C00, KEY_ALT_Z},
     {"\x1b\x01", 0x1E00, KEY_ALT_A},  // Ctrl-Alt-A: Alt wins, as in the BIOS
@@ -184,67 +188,71 @@ const Case key_cases[] = {
     {"\x1bOM", 0x1C0D, KEY_ENTER},
     {"\x1b[57414;129u", 0x1C0D, KEY_ENTER},
     // keys that have no KeyCode, each with its faithful PC word
-    {"\x1b[Z", 0x0F00, KEY_NONE},              // Shift-Tab
+    {"\x1b[Z", 0x0F00, KEY_NONE},  // Shift-Tab
     {"\x1b[9;2u", 0x0F00, KEY_NONE},
-    {"\x1b[27;5;13~", 0x1C0A, KEY_NONE},       // Ctrl-Enter
+    {"\x1b[27;5;13~", 0x1C0A, KEY_NONE},  // Ctrl-Enter
     {"\x1b[13;5u", 0x1C0A, KEY_NONE},
-    {"\x1b[27;5;127~", 0x0E7F, KEY_NONE},      // Ctrl-Backspace
+    {"\x1b[27;5;127~", 0x0E7F, KEY_NONE},  // Ctrl-Backspace
     {"\x1b[127;5u", 0x0E7F, KEY_NONE},
-    {"\x1bOn", 0x532E, KEY_NONE},              // keypad . with Num Lock
+    {"\x1bOn", 0x532E, KEY_NONE},  // keypad . with Num Lock
     {"\x1b[57409;129;46u", 0x532E, KEY_NONE},
-    {"\x1b[23~", 0x8500, KEY_NONE},            // F11
-    {"\x1b[24~", 0x8600, KEY_NONE},            // F12
+    {"\x1b[23~", 0x8500, KEY_NONE},  // F11
+    {"\x1b[24~", 0x8600, KEY_NONE},  // F12
     {"\x1b[24;5~", 0x8A00, KEY_NONE},
-    {"\x1b" "1", 0x7800, KEY_NONE},            // Alt-1
-    {"\x1b[48;3u", 0x8100, KEY_NONE},          // Alt-0
-    {"\x1b[91;5u", 0x1A1B, KEY_NONE},          // Ctrl-[
-    {"\x1c", 0x2B1C, KEY_NONE},                // Ctrl-backslash
-    {"\x1d", 0x1B1D, KEY_NONE},                // Ctrl-]
-    {"\x1e", 0x071E, KEY_NONE},                // Ctrl-6
-    {"\x1f", 0x0C1F, KEY_NONE},                // Ctrl--
+    {"\x1b"
+     "1",
+     0x7800, KEY_NONE},                // Alt-1
+    {"\x1b[48;3u", 0x8100, KEY_NONE},  // Alt-0
+    {"\x1b[91;5u", 0x1A1B, KEY_NONE},  // Ctrl-[
+    {"\x1c", 0x2B1C, KEY_NONE},        // Ctrl-backslash
+    {"\x1d", 0x1B1D, KEY_NONE},        // Ctrl-]
+    {"\x1e", 0x071E, KEY_NONE},        // Ctrl-6
+    {"\x1f", 0x0C1F, KEY_NONE},        // Ctrl--
     {"\x1b[45;5u", 0x0C1F, KEY_NONE},
-    {"\x1b[1;5A", 0x8D00, KEY_NONE},           // Ctrl-Up
-    {"\x1b[57427u", 0x4C00, KEY_NONE},         // keypad 5, Num Lock off
+    {"\x1b[1;5A", 0x8D00, KEY_NONE},    // Ctrl-Up
+    {"\x1b[57427u", 0x4C00, KEY_NONE},  // keypad 5, Num Lock off
     {"\x1b[E", 0x4C00, KEY_NONE},
-    {"\x1b\x0d", 0x1C00, KEY_NONE},            // Alt-Enter
-    {"\x1b[97;9u", 0x0000, KEY_NONE},          // Super-a
+    {"\x1b\x0d", 0x1C00, KEY_NONE},    // Alt-Enter
+    {"\x1b[97;9u", 0x0000, KEY_NONE},  // Super-a
     // other characters: code page 437 with scan code 0
     {"\xc3\xa9", 0x0082, KEY_NONE},      // é
     {"\xc3\xbc", 0x0081, KEY_NONE},      // ü
     {"\xe2\x96\x91", 0x00B0, KEY_NONE},  // ░
     {"\xe2\x82\xac", 0x0000, KEY_NONE},  // € has no CP437 code
     {"\xf0\x9f\x98\x80", 0x0000, KEY_NONE},
-    {"\xc3\xa1", 0x00A0, KEY_NONE},      // á typed, not Alt-a (see Meta8Bit)
-    {"\x1b[233u", 0x0082, KEY_NONE},     // é from kitty
+    {"\xc3\xa1", 0x00A0, KEY_NONE},   // á typed, not Alt-a (see Meta8Bit)
+    {"\x1b[233u", 0x0082, KEY_NONE},  // é from kitty
 };
 
 // Bytes a terminal sends that are no key press.
 const char* const non_keys[] = {
-    "\x1b[?31u",               // kitty flags reply
-    "\x1b[?62;22c",            // primary device attributes
-    "\x1b[>1;4000;0c",         // secondary device attributes
-    "\x1b[?2026;2$y",          // DEC private mode report
-    "\x1b[4;2$y",              // ANSI mode report
-    "\x1b[12;40R",             // cursor position report
+    "\x1b[?31u",        // kitty flags reply
+    "\x1b[?62;22c",     // primary device attributes
+    "\x1b[>1;4000;0c",  // secondary device attributes
+    "\x1b[?2026;2$y",   // DEC private mode report
+    "\x1b[4;2$y",       // ANSI mode report
+    "\x1b[12;40R",      // cursor position report
     "\x1b[?12;40R",
-    "\x1b[<0;10;5M",           // mouse report
-    "\x1b[97;1:3u",            // kitty release
-    "\x1b[1;1:3A",
-    "\x1b[3;1:3~",
-    "\x1b[57441u",             // left Shift alone
-    "\x1b[57442;5u",           // left Ctrl alone
-    "\x1b[57358u",             // Caps Lock
-    "\x1b[57360;129u",         // Num Lock
-    "\x1b[I",                  // focus in
+    "\x1b[<0;10;5M",  // mouse report
+    "\x1b[97;1:3u",   // kitty release
+    "\x1b[1;1:3A",     "\x1b[3;1:3~",
+    "\x1b[57441u",      // left Shift alone
+    "\x1b[57442;5u",    // left Ctrl alone
+    "\x1b[57358u",      // Caps Lock
+    "\x1b[57360;129u",  // Num Lock
+    "\x1b[I",           // focus in
 };
 
 // Sequences no PC key stands for: one key 00h each.
 const char* const unknown_sequences[] = {
-    "\x1b[99~", "\x1b[200~", "\x1b[1;5X", "\x1bOZ", "\x1b[57376u", "\x1b[1:2:3:4A",
-    "\x1b[2;3;4;5;6A", "\x1b[[Z", "\xff", "\x80", "\xc0", "\xed\xa0\x80", "\xe0\x80\x80",
+    "\x1b[99~",      "\x1b[200~",       "\x1b[1;5X",    "\x1bOZ", "\x1b[57376u",
+    "\x1b[1:2:3:4A", "\x1b[2;3;4;5;6A", "\x1b[[Z",      "\xff",   "\x80",
+    "\xc0",          "\xed\xa0\x80",    "\xe0\x80\x80",
 };
 
-std::string bytes_of(const char* s) { return std::string(s); }
+std::string bytes_of(const char* s) {
+    return std::string(s);
+}
 
 size_t decode(const std::string& s, DecodedKey* k, bool meta = false) {
     return decode_key(reinterpret_cast<const uint8_t*>(s.data()), s.size(), k, meta);
@@ -343,9 +351,8 @@ TEST(KeyDecode, CutOffSequencesAreOneUnknownKey) {
     };
     const Cut cuts[] = {
         {"\x1b[1;5", 0x0000}, {"\x1b[", 0x1A00},  // Alt-[
-        {"\x1bO", 0x1800},                         // Alt-O, which ESC O also starts
-        {"\xc3", 0x0000},     {"\xe2\x96", 0x0000}, {"\x1b[27;5;10", 0x0000},
-        {"\x1b[[", 0x0000},
+        {"\x1bO", 0x1800},                        // Alt-O, which ESC O also starts
+        {"\xc3", 0x0000},     {"\xe2\x96", 0x0000}, {"\x1b[27;5;10", 0x0000}, {"\x1b[[", 0x0000},
     };
     for (const Cut& c : cuts) {
         const std::string s = c.bytes;
@@ -364,15 +371,21 @@ TEST(KeyDecode, CancelledSequences) {
     EXPECT_EQ(decode_stream("\x1b\x1b[A"), (std::vector<uint16_t>{0x011B, 0x4800}));
     // A sequence cut by ESC, CAN or SUB is one unknown key; what follows is read.
     EXPECT_EQ(decode_stream("\x1b[1;5\x1b[A"), (std::vector<uint16_t>{0x0000, 0x4800}));
-    EXPECT_EQ(decode_stream("\x1b[1\x18" "a"), (std::vector<uint16_t>{0x0000, 0x1E61}));
-    EXPECT_EQ(decode_stream("\x1b[1\x1a" "a"), (std::vector<uint16_t>{0x0000, 0x1E61}));
+    EXPECT_EQ(decode_stream("\x1b[1\x18"
+                            "a"),
+              (std::vector<uint16_t>{0x0000, 0x1E61}));
+    EXPECT_EQ(decode_stream("\x1b[1\x1a"
+                            "a"),
+              (std::vector<uint16_t>{0x0000, 0x1E61}));
     // A control or non-ASCII byte breaks it too, and is then a key of its own.
     EXPECT_EQ(decode_stream("\x1b[2\x0d"), (std::vector<uint16_t>{0x0000, 0x1C0D}));
     EXPECT_EQ(decode_stream("\x1b[2\xc3\xa9"), (std::vector<uint16_t>{0x0000, 0x0082}));
     // ESC O before a byte that ends no SS3 was Alt-O.
     EXPECT_EQ(decode_stream("\x1bO\x1b"), (std::vector<uint16_t>{0x1800, 0x011B}));
     // A broken UTF-8 character: the bytes so far are one unknown key.
-    EXPECT_EQ(decode_stream("\xe2\x96" "a"), (std::vector<uint16_t>{0x0000, 0x1E61}));
+    EXPECT_EQ(decode_stream("\xe2\x96"
+                            "a"),
+              (std::vector<uint16_t>{0x0000, 0x1E61}));
 }
 
 TEST(KeyDecode, EndlessSequenceIsDroppedNotWaitedOn) {
@@ -385,7 +398,8 @@ TEST(KeyDecode, EndlessSequenceIsDroppedNotWaitedOn) {
     EXPECT_EQ(k.word, 0);
     // What is left of it gives no stray characters either: only keys 00h and
     // the digits the terminal sent after the cut, as keys '1'.
-    for (uint16_t w : decode_stream(s.substr(used))) EXPECT_TRUE(w == 0 || w == 0x0231 || w == 0x297E);
+    for (uint16_t w : decode_stream(s.substr(used)))
+        EXPECT_TRUE(w == 0 || w == 0x0231 || w == 0x297E);
 }
 
 TEST(KeyDecode, Meta8Bit) {

@@ -14,22 +14,22 @@ TEST(KeyCodes, MappingEdgeCases) {
         KeyCode code;
     };
     const Case cases[] = {
-        {0x1F13, 0x13},          // Ctrl-S
-        {0x0F00, KEY_NONE},      // Shift-Tab
-        {0x4700, KEY_HOME},      // keypad 7, Num Lock off
-        {0x4737, KEY_KP7},       // keypad 7, Num Lock on
-        {0x0837, '7'},           // main 7
-        {0x320D, KEY_CTRL_M},    // Ctrl-M is not Enter
+        {0x1F13, 0x13},        // Ctrl-S
+        {0x0F00, KEY_NONE},    // Shift-Tab
+        {0x4700, KEY_HOME},    // keypad 7, Num Lock off
+        {0x4737, KEY_KP7},     // keypad 7, Num Lock on
+        {0x0837, '7'},         // main 7
+        {0x320D, KEY_CTRL_M},  // Ctrl-M is not Enter
         {0x1C0D, KEY_ENTER},
-        {0x2308, KEY_BACKSPACE}, // Ctrl-H
-        {0x1709, KEY_TAB},       // Ctrl-I
+        {0x2308, KEY_BACKSPACE},  // Ctrl-H
+        {0x1709, KEY_TAB},        // Ctrl-I
         {0x1000, KEY_ALT_Q},
         {0x3200, KEY_ALT_M},
         {0x2C1A, KEY_CTRL_Z},
         {0x4A2D, KEY_KP_MINUS},
         {0x0C2D, '-'},
         {0x4E2B, KEY_KP_PLUS},
-        {0x372A, '*'},           // keypad *: the printable rule
+        {0x372A, '*'},  // keypad *: the printable rule
         {0x3920, ' '},
         {0x3B00, KEY_F1},
         {0x4400, KEY_F10},
@@ -97,15 +97,15 @@ TEST(KeyCodes, KeyNames) {
         const char* name;
     };
     const Case cases[] = {
-        {KEY_ALT_A, "alt-A"},    {KEY_ALT_Z, "alt-Z"},    {KEY_ENTER, "Enter"},
-        {KEY_KP_MINUS, "-"},     {KEY_KP_PLUS, "+"},      {KEY_LEFT, "\x1b"},
-        {KEY_RIGHT, "\x1a"},     {KEY_UP, "\x18"},        {KEY_DOWN, "\x19"},
-        {KEY_HOME, "Home"},      {KEY_PGDN, "PgDn"},      {KEY_CTRL_LEFT, "^\x1b"},
+        {KEY_ALT_A, "alt-A"},      {KEY_ALT_Z, "alt-Z"},     {KEY_ENTER, "Enter"},
+        {KEY_KP_MINUS, "-"},       {KEY_KP_PLUS, "+"},       {KEY_LEFT, "\x1b"},
+        {KEY_RIGHT, "\x1a"},       {KEY_UP, "\x18"},         {KEY_DOWN, "\x19"},
+        {KEY_HOME, "Home"},        {KEY_PGDN, "PgDn"},       {KEY_CTRL_LEFT, "^\x1b"},
         {KEY_CTRL_RIGHT, "^\x1a"}, {KEY_CTRL_HOME, "^Home"}, {KEY_CTRL_PGDN, "^PgDn"},
-        {KEY_INS, "Ins"},        {KEY_DEL, "Del"},        {KEY_F1, "F1"},
-        {KEY_F10, "F10"},        {KEY_SHIFT_F1, "SF1"},   {KEY_SHIFT_F10, "SF10"},
-        {KEY_CTRL_F1, "CF1"},    {KEY_CTRL_F10, "CF10"},  {KEY_ALT_F1, "AF1"},
-        {KEY_ALT_F10, "AF10"},   {KEY_KP0, "0"},          {KEY_KP9, "9"},
+        {KEY_INS, "Ins"},          {KEY_DEL, "Del"},         {KEY_F1, "F1"},
+        {KEY_F10, "F10"},          {KEY_SHIFT_F1, "SF1"},    {KEY_SHIFT_F10, "SF10"},
+        {KEY_CTRL_F1, "CF1"},      {KEY_CTRL_F10, "CF10"},   {KEY_ALT_F1, "AF1"},
+        {KEY_ALT_F10, "AF10"},     {KEY_KP0, "0"},           {KEY_KP9, "9"},
     };
     for (const Case& c : cases) EXPECT_STREQ(key_name(c.code), c.name) << std::hex << int(c.code);
     // Names exist exactly for the codes of keys from 80h up, and fit six bytes.
