@@ -76,7 +76,9 @@ void screen_invalidate();  // the next frame repaints everything
 void screen_set_terminal_size(int rows, int cols);
 
 // Appends the bytes of the next frame to out and takes the terminal to be in
-// that state afterwards. Nothing is appended when nothing changed.
+// that state afterwards. Nothing is appended when nothing changed. A terminal
+// narrower than 80 columns or shorter than the grid gets the centred notice
+// "terminal too small" instead, and a full repaint once it is big enough.
 void render_frame(std::string& out);
 
 // Sends a frame to the terminal in one write; does nothing without one.

@@ -1,0 +1,31 @@
+// Keys as the editor reads them: KeyCodes from the keyboard, keyboard macros
+// played from the "keyboard macros" setting with their nesting stack, keypad
+// repeat counts in front of a command key, prompts that take only some keys.
+#pragma once
+#include <cstdint>
+
+struct Window;
+
+struct MacroLevel {
+    int16_t index, pos, repeats;
+};
+
+struct KeyState {
+    int16_t macro_playing = -1;
+    int16_t macro_pos = 0;
+    int16_t macro_repeats = 0;
+    int16_t macro_depth = -1;
+    MacroLevel stack[10] = {};
+};
+
+KeyState& key_state();
+void reset_keys();  // no macro playing, the stack empty
+
+uint8_t read_raw_key(const Window* w, int row, int col);
+uint8_t next_key(const Window* w, int row, int col);
+uint8_t get_command_key(const Window* w, int row, int col, int* count);  // count may be null
+uint8_t ask_key(Window* w, int row, int col, const char* allowed, bool esc_allowed);
+uint8_t read_key_after_text(const Window* w, int row, int col, const char* text);
+bool key_waiting();
+void beep();
+int show_key(Window* w, uint8_t code);  // cells used

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/setup_values.h"
+#include "platform/screen.h"
+#include "ui/video.h"
+#include "ui/window.h"
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_setup();
+        reset_screen();
+        video_init();
+        reset_windows();
+        // The main frame: its edges lie just outside the screen.
+        main = open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
+    }
+    void TearDown() override { reset_windows(); }
+
+    // Row r (1-based) of the screen from column c1 to c2, as CP437 bytes.
+    static std::string row(int r, int c1 = 1, int c2 = 80) {
+        std::string s;
+        for (int c = c1; c <= c2; ++c) s += static_cast<char>(screen_cell(r - 1, c - 1)->ch);
+        return s;
+    }
+    static uint8_t attr(int r, int c) { return screen_cell(r - 1, c - 1)->attr; }
+
+    Window* main = nullptr;
+};
+
+TEST_F(WindowTest, MainFrameDrawsNoFrameAndCoversTheScreen) {
+    EXPECT_EQ(main->inner_rows, 25);
+    EXPECT_EQ(main->inner_cols, 80);
+    EXPECT_EQ(row(1), std::string(80, ' '));
+    EXPECT_EQ(row(25), std::string(80, ' '));
+    EXPECT_EQ(attr(1, 1), 0x1F);  // blue background, white text
+    wprint(main, 1, 1, "x");
+    EXPECT_EQ(row(1, 1, 2), "x ");
+}
+
+TEST_F(WindowTest, FrameTitleAndPromptPlacement) {
+    // A title of length 5, inner width 20 and left 10: B5h at column 17.
+    Window* w = open_window(true, 5, 10, 6, 22, "Hello", "<Esc>", kClassMenus);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(row(5, 10, 31), "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xB5 Hello \xC6\xCD\xCD\xCD\xCD\xCD\xBB");
+    EXPECT_EQ(row(5, 17, 17), "\xB5");
+    EXPECT_EQ(row(5, 19, 23), "Hello");
+    EXPECT_EQ(row(6, 10, 10), "\xBA");
+    EXPECT_EQ(row(6, 31, 31), "\xBA");
+    EXPECT_EQ(row(10, 17, 25), "\xB5 <Esc> \xC6");
+    EXPECT_EQ(row(10, 10, 10), "\xC8");
+    EXPECT_EQ(attr(5, 10), 0x70);  // Menus border: black on light grey
+    EXPECT_EQ(attr(6, 11), 0x71);  // Menus normal
+
+    close_window(w);
+    EXPECT_EQ(row(5, 10, 31), std::string(22, ' '));
+    EXPECT_EQ(attr(5, 10), 0x1F);
+    EXPECT_EQ(window_pool().top_window, main);
+}
+
+TEST_F(WindowTest, WindowsCloseInReverseOrderAndRestoreWhatTheyCovered) {
+    wprint(main, 3, 1, "underneath");
+    Window* a = open_window(true, 2, 1, 5, 20, "A", "", kClassMenus);
+    Window* b = open_window(true, 3, 3, 5, 20, "B", "", kClassError);
+    EXPECT_EQ(b->older, a);
+    EXPECT_EQ(a->newer, b);
+    close_windows_to(a);
+    EXPECT_EQ(row(3, 1, 10), "underneath");
+    EXPECT_EQ(window_pool().top_window, main);
+    EXPECT_EQ(main->newer, nullptr);
+}
+
+TEST_F(WindowTest, PoolOfNineThenNone) {
+    Window* last = nullptr;
+    for (int i = 1; i < kWindowPool; ++i) last = open_window(false, 2, 2, 3, 10, "", "", 1);
+    EXPECT_NE(last, nullptr);
+    EXPECT_EQ(open_window(false, 2, 2, 3, 10, "", "", 1), nullptr);
+    wprint(nullptr, 1, 1, "ignored");
+    close_window(nullptr);
+}
+
+struct FormatCase {
+    const char* format;
+    int number;
+    const char* text;
+    const char* shown;
+};
+
+TEST_F(WindowTest, FormatDirectivesAndMarkup) {
+    const FormatCase cases[] = {
+        {"[%-5s]", 0, "ab", "[ab   ]"},
+        {"[%3d]", -7, nullptr, "[ -7]"},
+        {"[%2d]", 123, nullptr, "[123]"},
+        {"%x", -1, nullptr, "ffff"},
+        {"%c|", 0, nullptr, "|"},
+        {"a@@b", 0, nullptr, "a@b"},
+        {"a@xb", 0, nullptr, "a@xb"},
+        {"end@", 0, nullptr, "end@"},
+        {"@[%d,-]|", 4, nullptr, "----|"},
+        {"@[3,ab]|", 0, nullptr, "ababab|"},
+        {"@[0,z]|", 0, nullptr, "|"},
+        {"%s!", 0, "@c[2]hi", "hi!"},
+        {"@[2,x", 0, nullptr, "2,x"},
+    };
+    for (const FormatCase& c : cases) {
+        clear_block(0x1F, 1, 1, 1, 80);
+        if (c.text) {
+            wprint(main, 1, 1, c.format, c.text);
+        } else {
+            wprint(main, 1, 1, c.format, c.number);
+        }
+        std::string want = c.shown;
+        EXPECT_EQ(row(1, 1, static_cast<int>(want.size())), want) << c.format;
+        EXPECT_EQ(row(1, static_cast<int>(want.size()) + 1, 80),
+                  std::string(80 - want.size(), ' '))
+            << c.format;
+    }
+}
+
+TEST_F(WindowTest, ColourSwitchesAndClipping) {
+    Window* w = open_window(true, 4, 4, 4, 12, "", "", kClassMenus);  // 10 inner columns
+    wprint(w, 1, 1, "@c[2]A@c[4]B@c[1]C");
+    EXPECT_EQ(attr(5, 5), w->attr_highlight);
+    EXPECT_EQ(attr(5, 6), w->attr_highlight);  // selector 4 changes nothing
+    EXPECT_EQ(attr(5, 7), w->attr_normal);
+
+    // Starting at inner_cols - 2, a six-letter run writes three letters and
+    // later runs of the same call write nothing.
+    wprint(w, 2, 8, "abcdef@c[2]ghi");
+    EXPECT_EQ(row(6, 5, 16), std::string("       abc") + "\xBA" + " ");
+    close_window(w);
+}
+
+TEST_F(WindowTest, ClearAndCommandLine) {
+    wprint(main, 2, 1, "%s", "0123456789");
+    window_goto(main, 2, 5);
+    clear_to_line_end(main);
+    EXPECT_EQ(row(2, 1, 6), "0123  ");
+
+    window_goto(main, 1, 1);
+    print_command_line(main, "TOQ: Help");
+    EXPECT_EQ(row(1, 1, 10), "TOQ: Help ");
+    EXPECT_EQ(attr(1, 1), main->attr_border);
+    EXPECT_EQ(attr(1, 4), main->attr_highlight);
+    EXPECT_EQ(attr(1, 6), main->attr_border);
+    EXPECT_EQ(attr(1, 7), main->attr_highlight);
+    EXPECT_EQ(main->attr_current, main->attr_normal);
+}
+
+TEST_F(WindowTest, MonoAttributes) {
+    setup().monitor_type = 1;
+    Window* w = open_window(false, 3, 3, 4, 10, "", "", kClassError);
+    EXPECT_EQ(w->attr_normal, 0x70);
+    EXPECT_EQ(w->attr_field, 0x0F);
+    set_window_colours(w, kClassMainEdit);
+    EXPECT_EQ(w->attr_highlight, 0x07);
+    release_window(w);
+}
+
+TEST_F(WindowTest, FuzzedFormatsStayInsideTheirBuffers) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    const char alphabet[] = "%-0123456789cdsx@[],c ab";
+    std::string long_text(2000, 'q');
+    for (int round = 0; round < 3000; ++round) {
+        std::string format;
+        int length = static_cast<int>(next() % 40);
+        for (int i = 0; i < length; ++i) format += alphabet[(next() >> 8) % (sizeof alphabet - 1)];
+        if (next() % 7 == 0) format += "%600s@[900,xy]%-999d";
+        wprint(main, static_cast<int>(next() % 30), static_cast<int>(next() % 90) - 5,
+               format.c_str(), long_text.c_str(), static_cast<int>(next()), "@c[", 65535);
+    }
+    SUCCEED();
+}
+
+}  // namespace
