@@ -276,7 +276,7 @@ int window_menu(Window* w, int row, int col, const char* help_title, const char*
     return chosen;
 }
 
-void error_box(const char* text) {
+Window* open_error_box(const char* text) {
     if (!text) text = "";
     // A longer message is cut so that its box stays on the screen.
     char shown[kErrorTextMax + 1];
@@ -289,8 +289,13 @@ void error_box(const char* text) {
     set_cursor_kind(kCursorHidden);
     // Selector 4 changes nothing: the message stays in the class's Normal.
     wprint(w, 1, 2, "@c[%d]%s", 4, shown);
+    return w;
+}
+
+void error_box(const char* text) {
+    Window* w = open_error_box(text);
     beep();
-    get_command_key(w, 1, length + 2, nullptr);
+    get_command_key(w, 1, w ? w->inner_cols : 0, nullptr);
     restore_cursor_kind();
     close_window(w);
 }
