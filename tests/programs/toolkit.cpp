@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
     video_init();
     if (rows43) set_screen_lines(1);
     const VideoState& v = video_state();
-    g_main = open_window(false, 0, 0, v.screen_rows + 2, v.screen_cols + 2, "", "",
-                         kClassMainEdit);
+    g_main = open_window(false, 0, 0, v.screen_rows + 2, v.screen_cols + 2, "", "", kClassMainEdit);
     wprint(g_main, 1, 1, "toolkit: %s", mode->name);
     install_report_windows();
     const std::string result = mode->run(argc - first - 1, argv + first + 1);

@@ -1,5 +1,7 @@
 // Pop-up and window menus, the error box, the numbered messages and the
 // notice window, on the headless grid with scripted keys.
+#include "ui/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,7 +17,6 @@
 #include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
-#include "ui/menu.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -27,7 +28,9 @@ void keys(std::initializer_list<KeyCode> codes) {
     keyboard_use_script(words);
 }
 
-std::string blanks(int n) { return std::string(n, ' '); }
+std::string blanks(int n) {
+    return std::string(n, ' ');
+}
 
 // A stand-in for the help viewer: a small saved window, and what it was asked.
 struct FakeHelp {
@@ -48,7 +51,7 @@ Window* fake_help(int top, int right, char subject, const char* title) {
 }
 
 class MenuTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         reset_setup();
         reset_screen();
@@ -81,11 +84,7 @@ TEST_F(MenuTest, PopupGeometryAndBars) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(window_pool().top_window, w);
     const std::vector<std::string> want = {
-        "╔═╡ Goto ╞═╗",
-        "║ Top      ║",
-        "║ Bottom   ║",
-        "║ Line #   ║",
-        "╚═╡ <Esc> ╞╝",
+        "╔═╡ Goto ╞═╗", "║ Top      ║", "║ Bottom   ║", "║ Line #   ║", "╚═╡ <Esc> ╞╝",
     };
     for (int i = 0; i < 5; ++i) EXPECT_EQ(screen_row_text(5 + i), blanks(59) + want[i]);
     EXPECT_EQ(screen_row_attrs(6), "1F*59 70*1 17*10 70*1 1F*9");  // selected: Field
@@ -120,8 +119,8 @@ TEST_F(MenuTest, PopupChoices) {
         {"Top,Bottom,Line #,", 'T', {'b'}, 2},
         {"Top,Bottom,Line #,", 'T', {KEY_ALT_L}, 3},
         {"Top,Bottom,Line #,", 'T', {KEY_ENTER}, 1},
-        {"Top,Bottom,Line #,", 'b', {KEY_ENTER}, 2},      // the default key's item
-        {"Top,Bottom,Line #,", 'Q', {KEY_ENTER}, 1},      // no such key: the first
+        {"Top,Bottom,Line #,", 'b', {KEY_ENTER}, 2},  // the default key's item
+        {"Top,Bottom,Line #,", 'Q', {KEY_ENTER}, 1},  // no such key: the first
         {"Top,Bottom,Line #,", 'T', {KEY_UP, KEY_ENTER}, 3},
         {"Top,Bottom,Line #,", 'T', {KEY_END, KEY_DOWN, KEY_ENTER}, 1},
         {"Top,Bottom,Line #,", 'T', {' ', ' ', KEY_ENTER}, 3},
@@ -131,7 +130,7 @@ TEST_F(MenuTest, PopupChoices) {
         {"Copy,,Move,Zap", 'C', {KEY_DOWN, KEY_UP, KEY_ENTER}, 1},
         {"Copy,,Move,Zap", 'C', {KEY_UP, KEY_ENTER}, 4},
         {"Copy,,Move,Zap", 'Z', {KEY_HOME, KEY_ENTER}, 1},
-        {"Copy,,Move,Zap", 'C', {' ', KEY_ENTER}, 3},       // blank moves, never chooses
+        {"Copy,,Move,Zap", 'C', {' ', KEY_ENTER}, 3},  // blank moves, never chooses
     };
     for (const Case& c : cases) {
         reset_keys();
@@ -225,9 +224,11 @@ TEST_F(MenuTest, ErrorBoxGeometry) {
         Window* w = open_error_box(text.c_str());
         ASSERT_NE(w, nullptr);
         const std::string marks = "░░░░░░░░░░░░░░░░░░░░░░";  // columns 1 to 22
-        EXPECT_EQ(screen_row_text(c.top), marks + "╔════════════╡ ERROR ╞═══════════╗" + marks + "░░");
+        EXPECT_EQ(screen_row_text(c.top),
+                  marks + "╔════════════╡ ERROR ╞═══════════╗" + marks + "░░");
         EXPECT_EQ(screen_row_text(c.top + 1), marks + "║ " + text + " ║" + marks + "░░");
-        EXPECT_EQ(screen_row_text(c.top + 2), marks + "╚═══════════╡ <space> ╞══════════╝" + marks + "░░");
+        EXPECT_EQ(screen_row_text(c.top + 2),
+                  marks + "╚═══════════╡ <space> ╞══════════╝" + marks + "░░");
         EXPECT_EQ(screen_row_text(c.top - 1), marks + marks + marks + "░░░░░░░░░░░░░░");
         // Border black on red, the message in the class's Normal.
         EXPECT_EQ(screen_row_attrs(c.top), "07*22 40*34 07*24");
