@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 namespace e2e {
@@ -205,6 +206,13 @@ std::string describe(const Color& c) {
         snprintf(buf, sizeof buf, "rgb %02x %02x %02x", c.r, c.g, c.b);
     }
     return buf;
+}
+
+void PrintTo(const Color& c, std::ostream* os) {
+    *os << describe(c);
+}
+void PrintTo(const Pos& p, std::ostream* os) {
+    *os << "row " << p.row << ", col " << p.col;
 }
 
 VtermSession::~VtermSession() {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,7 +31,8 @@ struct Color {
 Color default_color();
 Color indexed(int index);
 Color rgb(int r, int g, int b);
-std::string describe(const Color& c);  // "default", "idx 4", "rgb 01 02 03"
+std::string describe(const Color& c);            // "default", "idx 4", "rgb 01 02 03"
+void PrintTo(const Color& c, std::ostream* os);  // GoogleTest shows describe(c)
 
 struct Cell {
     std::string text = " ";  // the cell's characters as UTF-8; " " when blank
@@ -45,6 +47,7 @@ struct Pos {
     int row = 0, col = 0;
     bool operator==(const Pos&) const = default;
 };
+void PrintTo(const Pos& p, std::ostream* os);  // "row 5, col 10"
 
 struct VtermSession {
     VTerm* vt = nullptr;
