@@ -49,6 +49,18 @@ void backward_addr(TextPos* p, uint32_t step) {
     }
 }
 
+// An exchange sends out up to one buffer from the far end of memory; a
+// position in that piece would be paged out under its own step.
+bool clear_of_start(const TextPos& p) {
+    const StoreState& s = store_state();
+    return p.addr - s.text_start >= static_cast<uint32_t>(s.swap_buffer_size);
+}
+
+bool clear_of_end(const TextPos& p) {
+    const StoreState& s = store_state();
+    return s.text_end - p.addr >= static_cast<uint32_t>(s.swap_buffer_size);
+}
+
 // The byte before p is in memory afterwards (when there is one).
 void keep_byte_before(TextPos* p) {
     if (top_paged() && p->addr == store_state().text_start) page_in_before();
@@ -123,7 +135,8 @@ void advance_by(TextPos* p, uint16_t n) {
             p->line += 1;
             p->offset = 0;
         }
-        if (bottom_paged() && p->addr + n > store_state().text_end) page_in_after();
+        // Brought in early only while the exchange cannot take p's own byte.
+        if (bottom_paged() && p->addr + n > store_state().text_end && clear_of_start(*p)) page_in_after();
         forward_addr(p, step);
         n -= step;
     }
@@ -141,7 +154,7 @@ void retreat_by(TextPos* p, uint16_t n) {
             p->line -= 1;
             p->offset = static_cast<uint16_t>(entry_at(p->line) - 1);
         }
-        if (top_paged() && p->addr < store_state().text_start + step) page_in_before();
+        if (top_paged() && p->addr < store_state().text_start + step && clear_of_end(*p)) page_in_before();
         backward_addr(p, step);
         n -= step;
     }
