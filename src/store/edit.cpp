@@ -175,11 +175,9 @@ int update_lines(TextPos* d, uint32_t g) {
         t = entry_at(pk.line + static_cast<uint32_t>(k));
         merged = pk.saved + t - d->offset;
         join_after = byte_at(last) == kCr && byte_at(last + 1) == kLf;
-        if (join_after) {
-            merged -= 1;
-            if (entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF) error = kLineTooLongText;
-        }
-        if (merged > 0xFFFF) error = kLineTooLongText;
+        // The LF then passes to the line before; shift_line_start moves it.
+        if (join_after && entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF) error = kLineTooLongText;
+        if (merged - (join_after ? 1 : 0) > 0xFFFF) error = kLineTooLongText;
     }
     if (error) {
         unpark(pk);
