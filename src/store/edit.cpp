@@ -314,9 +314,12 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
     LocalTrack track_s(&s);
     uint32_t remaining = range_length(s, e);
     if (remaining == 0) return 1;
+    // A source that holds d goes in as two copies: the bytes before d, then
+    // those from d on, which the first copy has moved up to stand at d.
+    uint32_t before_d = pos_after(*d, s) && pos_after(e, *d) ? range_length(s, *d) : 0;
     int ok = 1;
     while (remaining != 0) {
-        uint32_t g = open_gap(remaining, d, &s);
+        uint32_t g = open_gap(before_d ? before_d : remaining, d, &s);
         if (g == 0) {
             report_message(1);
             ok = 0;
@@ -332,6 +335,10 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
             break;
         }
         remaining -= g;
+        if (before_d != 0) {
+            before_d -= g;
+            if (before_d == 0) s = *d;
+        }
     }
     show_size_free();
     return ok;
