@@ -42,6 +42,12 @@ inline ::testing::AssertionResult designates(const TextPos& p, const std::string
     return designates(p, model_line_starts(text), index);
 }
 
+// Index i, or the CR before it when i is the LF of a CR LF pair: positions
+// never stand between the two.
+inline uint32_t on_char(const std::string& text, uint32_t i) {
+    return i > 0 && i < text.size() && text[i] == '\n' && text[i - 1] == '\r' ? i - 1 : i;
+}
+
 inline bool is_unset(const TextPos& p) {
     return p.addr == 0 && p.paged == 0 && p.line == 0 && p.offset == 0 && p.swap_offset == 0;
 }
