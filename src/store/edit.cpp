@@ -314,6 +314,10 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
     LocalTrack track_s(&s);
     uint32_t remaining = range_length(s, e);
     if (remaining == 0) return 1;
+    // A destination whose text could not be read back (the swap file's
+    // message has been shown) takes nothing.
+    make_resident(d);
+    if (d->paged) return 0;
     // A source that holds d goes in as two copies: the bytes before d, then
     // those from d on, which the first copy has moved up to stand at d.
     uint32_t before_d = pos_after(*d, s) && pos_after(e, *d) ? range_length(s, *d) : 0;
