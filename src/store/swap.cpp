@@ -95,16 +95,35 @@ int swap_read(uint32_t addr, uint32_t n, int32_t offset) {
     return swap_read_host(mem_at(addr), n, offset);
 }
 
+namespace {
+// Moves swap bytes [from, to) down by n, from the start upwards.
+int move_swap_down(int32_t from, int32_t to, int32_t n) {
+    StoreState& s = st();
+    for (int32_t pos = from; pos < to;) {
+        int32_t piece = min32(buf_size(), to - pos);
+        uint32_t len = static_cast<uint32_t>(piece);
+        if (!swap_read(s.swap_buffer, len, pos) || !swap_write(s.swap_buffer, len, pos - n)) return 0;
+        pos += piece;
+    }
+    return 1;
+}
+}  // namespace
+
 int open_swap_room(int32_t o, int32_t n) {
     StoreState& s = st();
     if (n <= 0) return 1;
     int32_t pos = s.swap_used;
     while (pos > o) {
         int32_t piece = min32(buf_size(), pos - o);
-        pos -= piece;
         uint32_t len = static_cast<uint32_t>(piece);
-        if (!swap_read(s.swap_buffer, len, pos)) return 0;
-        if (!swap_write(s.swap_buffer, len, pos + n)) return 0;
+        if (!swap_read(s.swap_buffer, len, pos - piece) || !swap_write(s.swap_buffer, len, pos - piece + n)) {
+            // The pieces already moved have overwritten the old places of
+            // the ones above them: they go back, so that the swap data stay
+            // where the positions say.
+            move_swap_down(pos + n, s.swap_used + n, n);
+            return 0;
+        }
+        pos -= piece;
     }
     raise_swap_offsets(o, n);
     s.swap_used += n;
@@ -114,16 +133,7 @@ int open_swap_room(int32_t o, int32_t n) {
 int close_swap_room(int32_t o, int32_t n) {
     StoreState& s = st();
     if (n <= 0) return 1;
-    int ok = 1;
-    for (int32_t pos = o + n; pos < s.swap_used;) {
-        int32_t piece = min32(buf_size(), s.swap_used - pos);
-        uint32_t len = static_cast<uint32_t>(piece);
-        if (!swap_read(s.swap_buffer, len, pos) || !swap_write(s.swap_buffer, len, pos - n)) {
-            ok = 0;
-            break;
-        }
-        pos += piece;
-    }
+    int ok = move_swap_down(o + n, s.swap_used, n);
     raise_swap_offsets(o + n, -n);
     s.swap_used -= n;
     return ok;
