@@ -273,6 +273,11 @@ TEST_F(Paging, EveryFailingSwapPieceLeavesTheTextWhole) {
             *why = "load";
             return false;
         }
+        // The copy's destination and source ends, named before any fault.
+        cur_pos(5) = pos_at(on_char(t, static_cast<uint32_t>(t.size() / 2)));
+        cur_pos(6) = pos_at(on_char(t, 1000));
+        cur_pos(7) = pos_at(on_char(t, 13000));
+        go(0);
         reset_report();
         files_fail_io_after(fail_at);
         uint32_t before = f.read_pieces + f.write_pieces;
@@ -290,10 +295,21 @@ TEST_F(Paging, EveryFailingSwapPieceLeavesTheTextWhole) {
         while (prev_line(&c)) {
         }
         walked("walk up", 0, "TOP");
-        go(on_char(want, static_cast<uint32_t>(want.size() / 2)));
+        // A copy from the paged start into the middle: page-outs make room
+        // in the swap file in front of its paged end.
+        uint32_t mid = static_cast<uint32_t>(index_of(cur_pos(5)));
+        uint32_t from = static_cast<uint32_t>(index_of(cur_pos(6)));
+        std::string piece = want.substr(from, static_cast<size_t>(index_of(cur_pos(7))) - from);
+        cur_pos(kCurrent) = cur_pos(5);
+        make_current_resident();
+        int copied = insert_copy(cur_pos(6), cur_pos(7), &cur_pos(kCurrent));
+        if (!copied && report_state().errors.empty()) *why += "copy failed silently ";
         int ok = write_text(dir_.c_str(), "out.txt");
-        files_fail_io_after(0);
+        files_fail_io_after(0);  // before the checks, which read the swap file too
         pieces = static_cast<int>(f.read_pieces + f.write_pieces - before);
+        size_t grown = size_free().size_bytes - want.size();  // what went in of the copy
+        if (copied && grown != piece.size()) *why += "copy short ";
+        want.insert(mid, piece.substr(0, grown));
         std::string check;
         if (!check_store(&check)) *why += "check: " + check + " ";
         if (text() != want) *why += "text differs ";
