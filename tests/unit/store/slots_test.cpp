@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/report.h"
 #include "store/check.h"
 #include "store/edit.h"
@@ -155,6 +156,38 @@ TEST_F(Slots, CopiesComeFromTheSlotsBelowAndAbove) {
         switch_to(0);
         switch_to(2);
     }
+}
+
+// Each read or write piece of three switches between two paged files fails
+// in turn: the store stays consistent and both texts stay whole.
+// Disabled: switch_slot and restore_slot go on after a page-in that failed
+// (the trailer is taken from where it is not), so the fifth piece already
+// ends in the block's bounds check. Enable it with that repaired.
+TEST_F(Slots, DISABLED_EveryFailingSwapPieceOfASwitchLeavesBothTextsWhole) {
+    const std::string a = numbered_lines(650, 60);  // 40 KB each
+    const std::string b = numbered_lines(640, 61);
+    FilesState& f = files_state();
+    int pieces = 0;
+    auto scenario = [&](int fail_at) -> std::string {
+        models_.clear();
+        open_file(a, 0);
+        open_file(b, 1);
+        reset_report();
+        files_fail_io_after(fail_at);
+        uint32_t before = f.read_pieces + f.write_pieces;
+        for (int k : {0, 1, 0}) switch_to_file(&view_, k);
+        files_fail_io_after(0);
+        pieces = static_cast<int>(f.read_pieces + f.write_pieces - before);
+        std::string why;
+        if (!check_store(&why)) return why;
+        if (text(0) != a || text(1) != b) return "text differs";
+        if (fail_at && report_state().errors.empty()) return "no message";
+        return "";
+    };
+    ASSERT_EQ(scenario(0), "");
+    const int clean = pieces;
+    ASSERT_GT(clean, 10);
+    for (int n = 1; n <= clean; ++n) EXPECT_EQ(scenario(n), "") << "piece " << n;
 }
 
 TEST_F(Slots, AMiddleSlotPagesOutTheSlotsAboveBeforeItsOwnStart) {
