@@ -107,7 +107,6 @@ constexpr ScanTable make_scan_table() {
 
 constexpr ScanTable scan_table = make_scan_table();
 
-
 enum Kind : uint8_t {
     KIND_FN,       // fn with mods
     KIND_CHAR,     // ch with mods; Shift is already in ch
