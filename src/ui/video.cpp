@@ -1,0 +1,261 @@
+// Video operations on the cell grid. The grid stands in for the adapter's
+// screen buffer; the terminal renderer sends what changed before a key wait.
+// The save stack is never read or written outside its 8000 bytes.
+#include "ui/video.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace {
+
+VideoState g_video;
+uint8_t g_own_stack[kSaveStackBytes];
+
+constexpr Cell kOffScreen = {0x20, 0x07};
+constexpr int kHideBit = 0x20;
+
+struct Rect {
+    int top, left, bottom, right;  // 1-based, inclusive
+    bool empty() const { return bottom < top || right < left; }
+};
+
+Rect clip(Rect r) {
+    r.top = std::max(r.top, 1);
+    r.left = std::max(r.left, 1);
+    r.bottom = std::min<int>(r.bottom, g_video.screen_rows);
+    r.right = std::min<int>(r.right, g_video.screen_cols);
+    return r;
+}
+
+Cell* cell_at(int row, int col) { return screen_cell(row - 1, col - 1); }
+
+void store(int row, int col, Cell c) {
+    if (Cell* p = cell_at(row, col)) *p = c;
+}
+
+Cell fetch(int row, int col) {
+    Cell* p = cell_at(row, col);
+    return p ? *p : kOffScreen;
+}
+
+int cur_row() { return screen_state().cursor_row + 1; }
+int cur_col() { return screen_state().cursor_col + 1; }
+
+void set_cursor(int row, int col) { screen_set_cursor(row - 1, col - 1); }
+
+void apply_cursor_shape() {
+    int top = g_video.cursor_top;
+    int bottom = g_video.cursor_bottom;
+    CursorShape shape;
+    if (top & kHideBit) {
+        shape = CursorShape::hidden;
+    } else if (top <= 0) {
+        shape = CursorShape::block;
+    } else if (top >= bottom - 1) {
+        shape = CursorShape::underline;
+    } else {
+        shape = CursorShape::bar;  // no terminal draws a half block
+    }
+    screen_set_cursor_shape(shape);
+}
+
+void recompute_cursor_bottom() { g_video.cursor_bottom = g_video.video_mode >= 7 ? 13 : 7; }
+
+// The one-cell display service: the cell at the cursor, then the cursor on.
+void write_at_cursor(uint8_t ch, uint8_t attr) {
+    int row = cur_row();
+    int col = cur_col();
+    store(row, col, Cell{ch, attr});
+    set_cursor(row, col + 1);
+}
+
+void clear_rect(Rect r, uint8_t attr) {
+    for (int row = r.top; row <= r.bottom; ++row)
+        for (int col = r.left; col <= r.right; ++col) store(row, col, Cell{0x20, attr});
+}
+
+void scroll_sideways(Rect r, int count, bool left_ward, uint8_t attr) {
+    int width = r.right - r.left + 1;
+    int k = std::min(count, width);
+    for (int row = r.top; row <= r.bottom; ++row) {
+        Cell* line = cell_at(row, r.left);
+        if (left_ward) {
+            std::memmove(line, line + k, sizeof(Cell) * (width - k));
+            std::fill(line + width - k, line + width, Cell{0x20, attr});
+        } else {
+            std::memmove(line + k, line, sizeof(Cell) * (width - k));
+            std::fill(line, line + k, Cell{0x20, attr});
+        }
+    }
+}
+
+void scroll_vertical(Rect r, int count, bool up, uint8_t attr) {
+    int height = r.bottom - r.top + 1;
+    int k = std::min(count, height);
+    size_t width = static_cast<size_t>(r.right - r.left + 1);
+    if (up) {
+        for (int row = r.top; row <= r.bottom - k; ++row)
+            std::memcpy(cell_at(row, r.left), cell_at(row + k, r.left), sizeof(Cell) * width);
+        clear_rect(Rect{r.bottom - k + 1, r.left, r.bottom, r.right}, attr);
+    } else {
+        for (int row = r.bottom; row >= r.top + k; --row)
+            std::memcpy(cell_at(row, r.left), cell_at(row - k, r.left), sizeof(Cell) * width);
+        clear_rect(Rect{r.top, r.left, r.top + k - 1, r.right}, attr);
+    }
+    if (r.left == 1 && r.right == g_video.screen_cols && k < height)
+        screen_note_scroll(r.top - 1, r.bottom - 1, up ? k : -k, attr);
+}
+
+uint8_t* stack() { return g_video.save_stack ? g_video.save_stack : g_own_stack; }
+
+void push_cell(Cell c) {
+    uint8_t* s = stack();
+    s[g_video.save_pos] = c.ch;
+    s[g_video.save_pos + 1] = c.attr;
+    g_video.save_pos = static_cast<uint16_t>(g_video.save_pos + 2);
+}
+
+}  // namespace
+
+VideoState& video_state() { return g_video; }
+
+void reset_video() {
+    g_video = VideoState{};
+    reset_screen();
+}
+
+void video_set_save_stack(uint8_t* s) {
+    g_video.save_stack = s;
+    g_video.save_pos = 0;
+    g_video.push_depth = 0;
+}
+
+void video_init() {
+    g_video.esc_key_name = "<Esc>";
+    g_video.screen_cols = 80;
+    g_video.video_mode = g_video.mono_adapter ? 7 : 3;
+    set_screen_lines(0);
+    if (g_video.video_mode == 7) g_video.monitor_type = 1;
+    if (term_active()) screen_use_environment();
+    recompute_cursor_bottom();
+    set_cursor_kind(g_video.cursor_type);
+}
+
+void set_screen_lines(int mode) {
+    g_video.screen_rows = (mode == 1 && ega_active()) ? 43 : 25;
+    screen_set_rows(g_video.screen_rows);
+    set_cursor(1, 1);
+    recompute_cursor_bottom();
+    set_cursor_kind(g_video.cursor_type);
+}
+
+bool ega_active() {
+    if (!term_active()) return g_video.headless_ega;
+    int rows = 0, cols = 0;
+    term_size(&rows, &cols);
+    return rows >= 43;
+}
+
+void video_shutdown() {
+    if (g_video.ega_43_line && ega_active()) set_screen_lines(0);
+    set_cursor_kind(0);
+    move_cursor(1, 1);
+    clear_block(0x07, 1, 1, g_video.screen_rows, g_video.screen_cols);
+    term_end();
+}
+
+void set_cursor_kind(int kind) {
+    int bottom = g_video.cursor_bottom;
+    switch (kind) {
+        case 0: g_video.cursor_top = static_cast<int16_t>(bottom - 1); break;
+        case 1: g_video.cursor_top = 0; break;
+        case 2: g_video.cursor_top = static_cast<int16_t>(bottom / 2); break;
+        case 3: g_video.cursor_top = kHideBit; break;
+        default: break;
+    }
+    apply_cursor_shape();
+}
+
+void move_cursor(int row, int col) {
+    if (row == 0 || col == 0) return;
+    set_cursor(row, col);
+}
+
+void read_cursor(int* row, int* col) {
+    *row = cur_row();
+    *col = cur_col();
+}
+
+void put_char_attr(uint8_t ch, uint8_t attr) {
+    if (g_video.snow_removal) {
+        write_at_cursor(ch, attr);
+        return;
+    }
+    int row = cur_row();
+    int col = cur_col();
+    store(row, col, Cell{ch, attr});
+    set_cursor(row, col + 1);
+}
+
+void put_text(const char* text, uint8_t attr) {
+    if (g_video.snow_removal) {
+        for (const char* p = text; *p; ++p) write_at_cursor(static_cast<uint8_t>(*p), attr);
+        return;
+    }
+    int row = cur_row();
+    int col = cur_col();
+    for (const char* p = text; *p; ++p) store(row, col++, Cell{static_cast<uint8_t>(*p), attr});
+    set_cursor(row, col);
+}
+
+void clear_block(uint8_t attr, int top, int left, int rows, int cols) {
+    Rect r = clip(Rect{top, left, top + rows - 1, left + cols - 1});
+    if (!r.empty()) clear_rect(r, attr);
+}
+
+void scroll_block(uint8_t attr, int kind, int top, int left, int bottom, int right, int count) {
+    if (bottom < top || right < left || count <= 0) return;
+    Rect r = clip(Rect{top, left, bottom, right});
+    if (r.empty()) return;
+    switch (kind) {
+        case 0: scroll_sideways(r, count, true, attr); break;
+        case 1: scroll_sideways(r, count, false, attr); break;
+        case 2: scroll_vertical(r, count, true, attr); break;
+        case 3: scroll_vertical(r, count, false, attr); break;
+        default: break;
+    }
+}
+
+void save_block(int top, int left, int rows, int cols) {
+    Rect r = clip(Rect{top, left, top + rows - 1, left + cols - 1});
+    long cells = r.empty() ? 0 : static_cast<long>(r.bottom - r.top + 1) * (r.right - r.left + 1);
+    int depth = g_video.push_depth++;
+    bool fits = g_video.save_pos + 2 * cells <= kSaveStackBytes && depth < kMaxSavePushes;
+    if (depth < kMaxSavePushes) g_video.pushes[depth] = SavePush{g_video.save_pos, !fits};
+    if (!fits) {
+        ++g_video.refused_pushes;
+        return;
+    }
+    for (int row = r.top; row <= r.bottom && cells > 0; ++row)
+        for (int col = r.left; col <= r.right; ++col) push_cell(fetch(row, col));
+}
+
+void restore_block(int top, int left, int bottom, int right) {
+    if (g_video.push_depth == 0) return;  // nothing was saved
+    int depth = --g_video.push_depth;
+    if (depth >= kMaxSavePushes || g_video.pushes[depth].refused) return;
+    uint16_t floor = g_video.pushes[depth].start;
+    Rect r = clip(Rect{top, left, bottom, right});
+    uint8_t* s = stack();
+    for (int row = r.bottom; row >= r.top && !r.empty(); --row) {
+        for (int col = r.right; col >= r.left; --col) {
+            if (g_video.save_pos < floor + 2) break;
+            g_video.save_pos = static_cast<uint16_t>(g_video.save_pos - 2);
+            store(row, col, Cell{s[g_video.save_pos], s[g_video.save_pos + 1]});
+        }
+    }
+    g_video.save_pos = floor;
+}

@@ -1,0 +1,251 @@
+// The renderer's bytes fed to libvterm give back exactly the grid: every
+// cell's glyph, colours and blink, the cursor, and a blank terminal around a
+// grid smaller than it. Random grids, edits and scrolls with fixed seeds.
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/screen.h"
+#include "ui/video.h"
+
+namespace {
+
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr uint8_t kVga[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+struct Term {
+    VTerm* vt = nullptr;
+    VTermScreen* screen = nullptr;
+    VTermState* state = nullptr;
+    bool cursor_visible = true;
+    int cursor_shape = 0;
+    size_t bytes = 0;
+
+    Term(int rows, int cols) {
+        vt = vterm_new(rows, cols);
+        vterm_set_utf8(vt, 1);
+        screen = vterm_obtain_screen(vt);
+        state = vterm_obtain_state(vt);
+        static VTermScreenCallbacks cb = {};
+        cb.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
+            Term* t = static_cast<Term*>(user);
+            if (prop == VTERM_PROP_CURSORVISIBLE) t->cursor_visible = val->boolean;
+            if (prop == VTERM_PROP_CURSORSHAPE) t->cursor_shape = val->number;
+            return 1;
+        };
+        vterm_screen_set_callbacks(screen, &cb, this);
+        vterm_screen_reset(screen, 1);
+        // What the terminal layer switches on before the first frame.
+        feed("\x1b[?7l");
+    }
+    ~Term() { vterm_free(vt); }
+    Term(const Term&) = delete;
+    Term& operator=(const Term&) = delete;
+
+    void feed(const std::string& s) {
+        vterm_input_write(vt, s.data(), s.size());
+        vterm_screen_flush_damage(screen);
+    }
+    void frame() {
+        std::string out;
+        render_frame(out);
+        bytes += out.size();
+        feed(out);
+    }
+    VTermScreenCell cell(int r, int c) const {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+        return cell;
+    }
+};
+
+bool colour_is(const VTermColor& col, int pc, bool background, bool truecolor) {
+    if (truecolor) {
+        return VTERM_COLOR_IS_RGB(&col) && col.rgb.red == kVga[pc][0] && col.rgb.green == kVga[pc][1] &&
+               col.rgb.blue == kVga[pc][2];
+    }
+    if (!VTERM_COLOR_IS_INDEXED(&col)) return false;
+    if (VTERM_COLOR_IS_DEFAULT_FG(&col) || VTERM_COLOR_IS_DEFAULT_BG(&col)) return false;
+    int want = kAnsi[pc & 7] + (!background && (pc & 8) ? 8 : 0);
+    return col.indexed.idx == want;
+}
+
+// Every cell of the terminal: the grid's where the grid is, default blanks around it.
+::testing::AssertionResult matches(const Term& t, int term_rows, int term_cols) {
+    const ScreenState& s = screen_state();
+    for (int r = 0; r < term_rows; ++r) {
+        for (int c = 0; c < term_cols; ++c) {
+            VTermScreenCell got = t.cell(r, c);
+            uint32_t ch = got.chars[0] ? got.chars[0] : 0x20;
+            if (r >= s.rows || c >= kScreenCols) {
+                if (ch != 0x20 || !VTERM_COLOR_IS_DEFAULT_BG(&got.bg))
+                    return ::testing::AssertionFailure() << "outside the grid at " << r << "," << c;
+                continue;
+            }
+            Cell want = *screen_cell(r, c);
+            if (ch != cp437_code_point(want.ch))
+                return ::testing::AssertionFailure() << "glyph at " << r << "," << c << ": " << std::hex << ch
+                                                     << " for " << int(want.ch);
+            if (!colour_is(got.fg, want.attr & 0x0F, false, s.truecolor) ||
+                !colour_is(got.bg, (want.attr >> 4) & 0x07, true, s.truecolor))
+                return ::testing::AssertionFailure() << "colour at " << r << "," << c << " for attr "
+                                                     << std::hex << int(want.attr);
+            if (got.attrs.blink != ((want.attr & 0x80) != 0))
+                return ::testing::AssertionFailure() << "blink at " << r << "," << c;
+        }
+    }
+    bool hidden = s.shape == CursorShape::hidden;
+    if (t.cursor_visible == hidden) return ::testing::AssertionFailure() << "cursor visibility";
+    if (!hidden) {
+        VTermPos pos;
+        vterm_state_get_cursorpos(t.state, &pos);
+        int want_r = std::min(std::max(s.cursor_row, 0), s.rows - 1);
+        int want_c = std::min(std::max(s.cursor_col, 0), kScreenCols - 1);
+        if (pos.row != want_r || pos.col != want_c)
+            return ::testing::AssertionFailure() << "cursor at " << pos.row << "," << pos.col;
+        int shape = s.shape == CursorShape::block       ? VTERM_PROP_CURSORSHAPE_BLOCK
+                    : s.shape == CursorShape::underline ? VTERM_PROP_CURSORSHAPE_UNDERLINE
+                                                        : VTERM_PROP_CURSORSHAPE_BAR_LEFT;
+        if (t.cursor_shape != shape) return ::testing::AssertionFailure() << "cursor shape";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Text-like rows: a run of characters, then blanks to the end in one attribute.
+void random_text_rows(std::mt19937& rng) {
+    std::uniform_int_distribution<int> len(0, 80), byte(0, 255), attr(0, 255);
+    for (int r = 1; r <= video_state().screen_rows; ++r) {
+        uint8_t a = static_cast<uint8_t>(attr(rng));
+        move_cursor(r, 1);
+        int n = len(rng);
+        for (int c = 0; c < n; ++c) put_char_attr(static_cast<uint8_t>(byte(rng)), a);
+        clear_block(a, r, n + 1, 1, 80 - n);
+    }
+}
+
+void random_edit(std::mt19937& rng) {
+    std::uniform_int_distribution<int> pick(0, 9), row(1, video_state().screen_rows), col(1, 80), byte(0, 255),
+        attr(0, 255), small(1, 4);
+    int rows = video_state().screen_rows;
+    uint8_t a = static_cast<uint8_t>(pick(rng) < 5 ? 0x17 : attr(rng));
+    switch (pick(rng)) {
+        case 0:
+        case 1: {  // a few cells
+            move_cursor(row(rng), col(rng));
+            for (int k = small(rng); k > 0; --k) put_char_attr(static_cast<uint8_t>(byte(rng)), a);
+            break;
+        }
+        case 2: {  // a text line with its blanks
+            int r = row(rng);
+            int n = col(rng);
+            move_cursor(r, 1);
+            for (int c = 0; c < n; ++c) put_char_attr(static_cast<uint8_t>('a' + c % 26), a);
+            clear_block(a, r, n + 1, 1, 80 - n);
+            break;
+        }
+        case 3: {  // a window-sized block
+            int top = row(rng), left = col(rng);
+            clear_block(a, top, left, small(rng) * 3, small(rng) * 10);
+            break;
+        }
+        case 4:
+        case 5:
+        case 6: {  // a full-width scroll of a text window, then its new row
+            int top = std::min(row(rng), rows - 2);
+            int bottom = std::min(rows, top + 2 + static_cast<int>(rng() % 30));
+            bool up = rng() & 1;
+            int count = small(rng) == 1 ? 2 : 1;
+            scroll_block(a, up ? 2 : 3, top, 1, bottom, 80, count);
+            move_cursor(up ? bottom : top, 1);
+            for (int c = static_cast<int>(rng() % 60); c > 0; --c) put_char_attr(static_cast<uint8_t>(byte(rng)), a);
+            break;
+        }
+        case 7: {  // sideways
+            scroll_block(a, static_cast<int>(rng() & 1), row(rng), col(rng), rows, 80, small(rng));
+            break;
+        }
+        case 8: {
+            set_cursor_kind(static_cast<int>(rng() % 4));
+            break;
+        }
+        default: {
+            move_cursor(row(rng), col(rng));
+            break;
+        }
+    }
+}
+
+void run_seeds(int term_rows, int term_cols, int grid_rows, bool truecolor) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        reset_video();
+        video_state().headless_ega = grid_rows == 43;
+        video_init();
+        if (grid_rows == 43) set_screen_lines(1);
+        screen_set_terminal_size(term_rows, term_cols);
+        screen_state().truecolor = truecolor;
+        Term t(term_rows, term_cols);
+        random_text_rows(rng);
+        t.frame();
+        ASSERT_TRUE(matches(t, term_rows, term_cols)) << "seed " << seed << " first frame";
+        for (int step = 0; step < 60; ++step) {
+            for (int k = static_cast<int>(rng() % 3); k >= 0; --k) random_edit(rng);
+            t.frame();
+            ASSERT_TRUE(matches(t, term_rows, term_cols)) << "seed " << seed << " step " << step;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(RenderVterm, RandomGridsAndEdits80x25) { run_seeds(25, 80, 25, false); }
+
+TEST(RenderVterm, RandomGridsAndEdits80x43) { run_seeds(43, 80, 43, false); }
+
+TEST(RenderVterm, GridInTheCornerOfALargerTerminal) { run_seeds(30, 100, 25, false); }
+
+TEST(RenderVterm, TruecolorPalette) { run_seeds(25, 80, 25, true); }
+
+TEST(RenderVterm, RepaintAfterResizeAndTheTooSmallNotice) {
+    std::mt19937 rng(7);
+    reset_video();
+    video_init();
+    screen_set_terminal_size(25, 80);
+    Term t(25, 80);
+    random_text_rows(rng);
+    t.frame();
+    screen_set_terminal_size(20, 70);
+    t.frame();
+    EXPECT_FALSE(t.cursor_visible);
+    std::string notice;
+    for (int c = 26; c < 44; ++c) notice += static_cast<char>(t.cell(10, c).chars[0]);
+    EXPECT_EQ(notice, "terminal too small");
+    screen_set_terminal_size(25, 80);
+    t.frame();
+    EXPECT_TRUE(matches(t, 25, 80));
+}
+
+TEST(RenderVterm, OneRowScrollCostsAboutARow) {
+    std::mt19937 rng(3);
+    reset_video();
+    video_init();
+    screen_set_terminal_size(25, 80);
+    Term t(25, 80);
+    random_text_rows(rng);
+    t.frame();
+    size_t before = t.bytes;
+    scroll_block(0x17, 2, 3, 1, 24, 80, 1);
+    move_cursor(24, 1);
+    put_text("the new last line of the window, as the editor paints it after a scroll", 0x17);
+    t.frame();
+    EXPECT_TRUE(matches(t, 25, 80));
+    EXPECT_LT(t.bytes - before, 140u);
+}

@@ -1,0 +1,66 @@
+// Text views of the headless grid for expectations.
+#include "screen_text.h"
+
+#include <cstdio>
+
+#include "platform/screen.h"
+#include "ui/video.h"
+
+void screen_reset_marked(int rows) {
+    reset_video();
+    if (rows == 43) {
+        video_state().headless_ega = true;
+        set_screen_lines(1);
+    }
+    for (int r = 0; r < screen_rows(); ++r)
+        for (int c = 0; c < kScreenCols; ++c) *screen_cell(r, c) = Cell{kScreenMarker, 0x07};
+}
+
+std::string screen_row_text(int row) {
+    std::string out;
+    size_t keep = 0;
+    for (int c = 0; c < kScreenCols; ++c) {
+        const Cell* cell = screen_cell(row - 1, c);
+        if (!cell) break;
+        out += cp437_utf8(cell->ch);
+        if (cell->ch != 0x20 && cell->ch != 0x00) keep = out.size();
+    }
+    out.resize(keep);
+    return out;
+}
+
+std::vector<std::string> screen_rows_text() {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= screen_rows(); ++r) rows.push_back(screen_row_text(r));
+    return rows;
+}
+
+std::string screen_row_attrs(int row) {
+    std::string out;
+    int c = 0;
+    while (c < kScreenCols) {
+        const Cell* cell = screen_cell(row - 1, c);
+        if (!cell) break;
+        int run = 1;
+        while (c + run < kScreenCols && screen_cell(row - 1, c + run)->attr == cell->attr) ++run;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%s%02X*%d", out.empty() ? "" : " ", cell->attr, run);
+        out += buf;
+        c += run;
+    }
+    return out;
+}
+
+std::string screen_snapshot() {
+    std::string out = "{\n";
+    for (const std::string& row : screen_rows_text()) {
+        out += "    \"";
+        for (char ch : row) {
+            if (ch == '"' || ch == '\\') out.push_back('\\');
+            out.push_back(ch);
+        }
+        out += "\",\n";
+    }
+    out += "}\n";
+    return out;
+}

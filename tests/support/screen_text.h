@@ -1,0 +1,23 @@
+// Helpers for headless screen tests: a grid pre-filled with a visible marker,
+// the grid's rows as literal text and attributes, and a printer of the current
+// grid as a ready-to-paste expectation.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr uint8_t kScreenMarker = 0xB0;  // shown as "░": a cell nothing wrote
+
+// Fresh video and screen state with every cell the marker in attribute 07h.
+void screen_reset_marked(int rows = 25);
+
+// Row r (1-based) as UTF-8: printable ASCII as itself, other bytes as their
+// code page 437 glyph (00h as a blank). Trailing blanks are dropped.
+std::string screen_row_text(int row);
+std::vector<std::string> screen_rows_text();  // every row of the grid
+
+// Attributes of row r (1-based) as runs: "07*10 1F*70".
+std::string screen_row_attrs(int row);
+
+// The grid as a C++ initializer of its rows, ready to paste into a test.
+std::string screen_snapshot();

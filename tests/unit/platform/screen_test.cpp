@@ -1,0 +1,215 @@
+// The renderer byte for byte on small frames: cursor moves, SGR changes only,
+// the erase rule, scroll replay, the glyph table and the "too small" notice.
+#include <iconv.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/screen.h"
+
+namespace {
+
+const std::string kBegin = "\x1b[?2026h";
+const std::string kEnd = "\x1b[?2026l";
+
+std::string frame() {
+    std::string out;
+    render_frame(out);
+    return out;
+}
+
+std::string framed(const std::string& body) { return kBegin + body + kEnd; }
+
+void put(int row, int col, const char* text, uint8_t attr) {
+    for (; *text; ++text, ++col) *screen_cell(row, col) = Cell{static_cast<uint8_t>(*text), attr};
+}
+
+// A shown screen of blanks in 07h with the cursor home, so that each test's
+// frame is the difference alone.
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_screen();
+        screen_set_terminal_size(25, 80);
+        frame();
+    }
+};
+
+}  // namespace
+
+TEST_F(Render, FirstFrameClearsAndPaintsEveryRow) {
+    reset_screen();
+    screen_set_terminal_size(25, 80);
+    put(0, 0, "Hi", 0x1E);
+    std::string f = frame();
+    // Pen reset, clear, the text in yellow on blue, then the row's blanks by EL.
+    std::string row1 = "\x1b[0m\x1b[2J\x1b[H\x1b[93;44mHi\x1b[37;40m\x1b[K";
+    ASSERT_EQ(f.substr(0, kBegin.size() + row1.size()), kBegin + row1);
+    EXPECT_NE(f.find("\r\n\x1b[K"), std::string::npos);  // next row: one line feed, one erase
+    std::string tail = "\x1b[H\x1b[4 q\x1b[?25h" + kEnd;
+    EXPECT_EQ(f.substr(f.size() - tail.size()), tail);
+    EXPECT_EQ(frame(), "");  // nothing changed: nothing sent
+}
+
+TEST_F(Render, OneCellIsACursorJumpAndTheGlyph) {
+    put(5, 12, "X", 0x07);
+    EXPECT_EQ(frame(), framed("\x1b[6;13HX\x1b[H"));
+    screen_set_cursor(5, 13);
+    EXPECT_EQ(frame(), framed("\x1b[6;14H"));
+}
+
+TEST_F(Render, OnlyTheChangedColourIsSent) {
+    put(0, 0, "a", 0x17);  // background to blue
+    put(0, 1, "b", 0x1E);  // foreground to bright yellow
+    put(0, 2, "c", 0x9E);  // blink on
+    put(0, 3, "d", 0x1E);  // blink off
+    EXPECT_EQ(frame(), framed("\x1b[44ma\x1b[93mb\x1b[5mc\x1b[25md\r"));
+}
+
+TEST_F(Render, ShortGapsAreRewrittenLongOnesJumped) {
+    put(2, 0, "A", 0x07);
+    put(2, 3, "B", 0x07);   // two unchanged blanks between: rewrite them
+    put(2, 20, "C", 0x07);  // far: cursor forward
+    EXPECT_EQ(frame(), framed("\x1b[3HA  B\x1b[16CC\x1b[H"));
+}
+
+TEST(RenderTable, PcColoursMapToAnsiAndTheVgaPalette) {
+    struct Case {
+        uint8_t attr;
+        bool truecolor;
+        const char* sgr;
+    } cases[] = {
+        {0x06, false, "\x1b[0;33;40m"},   // brown is ANSI yellow
+        {0x41, false, "\x1b[0;34;41m"},   // blue on red
+        {0x7F, false, "\x1b[0;97;47m"},   // white on light grey
+        {0x38, false, "\x1b[0;90;46m"},   // dark grey on cyan
+        {0xC2, false, "\x1b[0;32;41;5m"}, // blinking green on red
+        {0x06, true, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
+        {0x1F, true, "\x1b[0;38;2;255;255;255;48;2;0;0;170m"},
+    };
+    for (const Case& c : cases) {
+        reset_screen();
+        screen_set_terminal_size(25, 80);
+        screen_state().truecolor = c.truecolor;
+        frame();
+        screen_state().pen = -1;  // unknown: the full form is sent
+        put(0, 0, "x", c.attr);
+        EXPECT_EQ(frame(), framed(std::string(c.sgr) + "x\r")) << int(c.attr);
+    }
+}
+
+TEST_F(Render, TrailingBlanksEraseWithTheirOwnColour) {
+    put(3, 0, "Title", 0x1F);
+    for (int c = 5; c < 80; ++c) *screen_cell(3, c) = Cell{' ', 0x1F};
+    EXPECT_EQ(frame(), framed("\x1b[4H\x1b[97;44mTitle\x1b[K\x1b[H"));
+    // A wider terminal must not be painted right of the grid: ECH instead.
+    reset_screen();
+    screen_set_terminal_size(25, 100);
+    frame();
+    for (int c = 0; c < 80; ++c) *screen_cell(3, c) = Cell{' ', 0x1F};
+    EXPECT_EQ(frame(), framed("\x1b[4H\x1b[97;44m\x1b[80X\x1b[H"));
+}
+
+TEST_F(Render, BlinkingBlanksAreWrittenNotErased) {
+    for (int c = 70; c < 80; ++c) *screen_cell(0, c) = Cell{' ', 0x87};
+    EXPECT_EQ(frame(), framed("\x1b[70C\x1b[5m          \r"));
+}
+
+TEST_F(Render, FullWidthScrollIsReplayedAsAScroll) {
+    // Rows 3..24 of text, as a window would hold them.
+    for (int r = 2; r < 24; ++r) put(r, 0, ("line " + std::to_string(r)).c_str(), 0x17);
+    for (int r = 2; r < 24; ++r)
+        for (int c = 7; c < 80; ++c) *screen_cell(r, c) = Cell{' ', 0x17};
+    frame();
+    // Scroll up by one and paint the new last row.
+    for (int r = 2; r < 23; ++r)
+        for (int c = 0; c < 80; ++c) *screen_cell(r, c) = *screen_cell(r + 1, c);
+    for (int c = 0; c < 80; ++c) *screen_cell(23, c) = Cell{' ', 0x17};
+    screen_note_scroll(2, 23, 1, 0x17);
+    put(23, 0, "line 24", 0x17);
+    EXPECT_EQ(frame(), framed("\x1b[3;24r\x1b[S\x1b[r\x1b[24Hline 24\x1b[H"));
+    // Down by two: the same, the other way.
+    for (int r = 23; r >= 4; --r)
+        for (int c = 0; c < 80; ++c) *screen_cell(r, c) = *screen_cell(r - 2, c);
+    for (int r = 2; r < 4; ++r)
+        for (int c = 0; c < 80; ++c) *screen_cell(r, c) = Cell{' ', 0x17};
+    screen_note_scroll(2, 23, -2, 0x17);
+    EXPECT_EQ(frame(), framed("\x1b[3;24r\x1b[2T\x1b[r\x1b[H"));
+}
+
+TEST_F(Render, ScrollThatDoesNotPayIsNotReplayed) {
+    // The note says rows moved, but the grid was repainted with other text.
+    put(10, 0, "new", 0x07);
+    screen_note_scroll(0, 24, 1, 0x07);
+    EXPECT_EQ(frame(), framed("\x1b[11Hnew\x1b[H"));
+}
+
+TEST_F(Render, CursorShapesAndHiding) {
+    screen_set_cursor_shape(CursorShape::block);
+    EXPECT_EQ(frame(), framed("\x1b[2 q"));
+    screen_set_cursor_shape(CursorShape::bar);
+    EXPECT_EQ(frame(), framed("\x1b[6 q"));
+    screen_set_cursor_shape(CursorShape::hidden);
+    EXPECT_EQ(frame(), framed("\x1b[?25l"));
+    screen_set_cursor(3, 3);
+    EXPECT_EQ(frame(), "");  // a hidden cursor is not moved
+    screen_set_cursor_shape(CursorShape::underline);
+    EXPECT_EQ(frame(), framed("\x1b[4;4H\x1b[4 q\x1b[?25h"));
+    screen_set_cursor(30, 99);  // beyond the grid: shown at its edge
+    EXPECT_EQ(frame(), framed("\x1b[25;80H"));
+}
+
+TEST_F(Render, TooSmallShowsTheNoticeOnceThenRepaintsAll) {
+    screen_set_terminal_size(20, 60);
+    std::string f = frame();
+    EXPECT_EQ(f, framed("\x1b[0m\x1b[2J\x1b[?25l\x1b[11;22Hterminal too small"));
+    EXPECT_EQ(frame(), "");
+    screen_set_terminal_size(43, 80);
+    f = frame();
+    EXPECT_EQ(f.substr(kBegin.size(), 8), "\x1b[0m\x1b[2J");
+    // A 43-row grid needs 43 terminal rows.
+    screen_set_rows(43);
+    screen_set_terminal_size(30, 100);
+    EXPECT_NE(frame().find("terminal too small"), std::string::npos);
+}
+
+TEST(Cp437, KnownGlyphs) {
+    struct Case {
+        uint8_t ch;
+        uint32_t cp;
+        const char* utf8;
+    } cases[] = {
+        {0x00, 0x0020, " "},     {0x01, 0x263A, "☺"}, {0x02, 0x263B, "☻"},  {0x03, 0x2665, "♥"},
+        {0x0A, 0x25D9, "◙"},     {0x1A, 0x2192, "→"}, {0x1F, 0x25BC, "▼"},  {0x20, 0x0020, " "},
+        {0x41, 0x0041, "A"},     {0x7E, 0x007E, "~"}, {0x7F, 0x2302, "⌂"},  {0x80, 0x00C7, "Ç"},
+        {0xAE, 0x00AB, "«"},     {0xB0, 0x2591, "░"}, {0xC9, 0x2554, "╔"},  {0xCD, 0x2550, "═"},
+        {0xDB, 0x2588, "█"},     {0xE1, 0x00DF, "ß"}, {0xFE, 0x25A0, "■"},  {0xFF, 0x00A0, "\u00a0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp437_code_point(c.ch), c.cp) << int(c.ch);
+        EXPECT_STREQ(cp437_utf8(c.ch), c.utf8) << int(c.ch);
+    }
+}
+
+TEST(Cp437, UpperHalfAgreesWithIconvAndEveryGlyphIsDistinct) {
+    iconv_t cd = iconv_open("UTF-8", "CP437");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    for (int ch = 0x80; ch <= 0xFF; ++ch) {
+        char in[1] = {static_cast<char>(ch)};
+        char out[8] = {};
+        char* ip = in;
+        char* op = out;
+        size_t il = 1, ol = sizeof out - 1;
+        ASSERT_NE(iconv(cd, &ip, &il, &op, &ol), static_cast<size_t>(-1));
+        EXPECT_STREQ(cp437_utf8(static_cast<uint8_t>(ch)), out) << ch;
+    }
+    iconv_close(cd);
+    // Round trip: no two codes share a glyph, except 00h and 20h (both blank).
+    for (int a = 1; a < 256; ++a) {
+        for (int b = a + 1; b < 256; ++b) {
+            if (a == 0x20 || b == 0x20) continue;
+            EXPECT_NE(cp437_code_point(a), cp437_code_point(b)) << a << " " << b;
+        }
+    }
+}
