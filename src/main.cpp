@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ui/key_tester.h"
+
 namespace {
 void usage() {
     std::printf(
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
         std::printf("TOQ %s\n", TOQ_VERSION_TEXT);
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--keys") == 0) return run_key_tester();
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         usage();
         return 0;

@@ -8,10 +8,33 @@ uint16_t wait_key_word();  // flushes the screen, then blocks for one key
 bool key_waiting();        // a key can be read without waiting
 void flush_type_ahead();   // drops every key not yet read
 void sound_bell();         // BEL to the terminal
+int keyboard_bells();      // bells sounded since the last reset (for tests)
 
 // A script of key words replaces the terminal; when it is used up every read
-// answers Esc (011Bh), so a dialog under test can never hang.
+// answers Esc (011Bh), so a dialog under test can never hang. A script stands
+// for keys typed ahead: key_waiting is true while it has keys left, but
+// flush_type_ahead leaves it alone, so an error beep cannot eat a test's keys.
 void keyboard_use_script(const std::vector<uint16_t>& words);
 void keyboard_use_terminal();
 int keyboard_script_left();  // key words of the script not yet read
+// Terminal input, nothing queued; TOQ_ESC_MS (the lone-Esc wait) and
+// TOQ_META8 (=1: U+00A0..U+00FE typed are Alt with a key, for a terminal that
+// sets the 8th bit for Alt) are read again at the next key.
 void reset_keyboard();
+
+// One item as the terminal sent it, for `toq --keys`: a key, or bytes that
+// carry none (a reply, a release, a modifier key on its own).
+constexpr int kKeyEventBytes = 64;
+struct KeyEvent {
+    bool is_key = false;
+    uint16_t word = 0;
+    int len = 0;  // bytes it came in; 0 from a script
+    uint8_t bytes[kKeyEventBytes] = {};
+};
+
+// Blocks for the next item without flushing the screen. Without a terminal
+// (and without a script) it answers Esc at once.
+void read_key_event(KeyEvent* event);
+
+// The lone-Esc wait in milliseconds: TOQ_ESC_MS (0 to 5000) or 50.
+int keyboard_esc_ms();

@@ -1,0 +1,242 @@
+// Terminal input: the bytes read from the terminal wait in one queue until the
+// decoder makes keys of them. A sequence cut off at the end of the queue is
+// given the lone-Esc wait to complete; only then is it taken as it stands.
+#include "platform/keyboard.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/keydecode.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace {
+
+constexpr uint16_t kEscWord = 0x011B;
+constexpr int kDefaultEscMs = 50;
+constexpr size_t kQueueSize = 4096;
+
+struct KeyboardState {
+    bool scripted = false;
+    std::vector<uint16_t> script;
+    size_t script_pos = 0;
+    uint8_t queue[kQueueSize] = {};
+    size_t head = 0;  // first byte not yet decoded
+    size_t tail = 0;  // one past the last byte read
+    int64_t last_read_ms = 0;
+    int esc_ms = kDefaultEscMs;
+    bool meta_8bit = false;  // TOQ_META8=1: the terminal sets the 8th bit for Alt
+    bool configured = false;  // the environment has been read
+    int bells = 0;
+};
+
+KeyboardState g_keys;
+
+int64_t now_ms() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int esc_ms_from_environment() {
+    const char* text = std::getenv("TOQ_ESC_MS");
+    if (text == nullptr || *text == '\0') return kDefaultEscMs;
+    char* end = nullptr;
+    const long ms = std::strtol(text, &end, 10);
+    if (*end != '\0' || ms < 0 || ms > 5000) return kDefaultEscMs;
+    return static_cast<int>(ms);
+}
+
+void configure() {
+    if (g_keys.configured) return;
+    g_keys.esc_ms = esc_ms_from_environment();
+    const char* meta = std::getenv("TOQ_META8");
+    g_keys.meta_8bit = meta != nullptr && std::strcmp(meta, "1") == 0;
+    g_keys.configured = true;
+}
+
+size_t queued() { return g_keys.tail - g_keys.head; }
+
+void make_room() {
+    if (g_keys.head == 0) return;
+    std::memmove(g_keys.queue, g_keys.queue + g_keys.head, queued());
+    g_keys.tail -= g_keys.head;
+    g_keys.head = 0;
+}
+
+// Reads what the terminal has, waiting up to timeout_ms (-1: for ever) for it.
+// Returns true when bytes were added. A terminal that has gone away (read
+// gives 0, EIO or another error) ends the program through term_exit.
+bool fill(int timeout_ms) {
+    const int fd = term_input_fd();
+    if (fd < 0) return false;
+    struct pollfd p[2] = {{fd, POLLIN, 0}, {term_wake_fd(), POLLIN, 0}};
+    const int r = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (r < 0) {
+        if (errno == EINTR) term_service_signals();
+        return false;
+    }
+    if (r == 0) return false;
+    if (p[1].revents != 0) term_service_signals();
+    if (p[0].revents == 0) return false;
+    make_room();
+    if (g_keys.tail == kQueueSize) return false;  // full: decode first
+    const ssize_t n = read(fd, g_keys.queue + g_keys.tail, kQueueSize - g_keys.tail);
+    if (n > 0) {
+        g_keys.tail += static_cast<size_t>(n);
+        g_keys.last_read_ms = now_ms();
+        return true;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    term_exit(SIGHUP);
+    return false;
+}
+
+void take(size_t used, const DecodedKey& k, KeyEvent* event) {
+    event->is_key = k.is_key;
+    event->word = k.word;
+    event->len = static_cast<int>(used < kKeyEventBytes ? used : kKeyEventBytes);
+    std::memcpy(event->bytes, g_keys.queue + g_keys.head, static_cast<size_t>(event->len));
+    g_keys.head += used;
+    if (g_keys.head == g_keys.tail) g_keys.head = g_keys.tail = 0;
+}
+
+// Decodes the item at the head of the queue without taking it. False when the
+// queue is empty, or holds the start of a sequence whose wait has not run out.
+bool peek(DecodedKey* k, size_t* used) {
+    for (;;) {
+        if (queued() == 0) return false;
+        const uint8_t* at = g_keys.queue + g_keys.head;
+        *used = decode_key(at, queued(), k, g_keys.meta_8bit);
+        if (*used != KEY_PARTIAL) return true;
+        if (now_ms() - g_keys.last_read_ms < g_keys.esc_ms) return false;
+        // The rest may be in the terminal already, only not read yet.
+        if (fill(0)) continue;
+        *used = decode_cut_off(at, queued(), k);
+        return true;
+    }
+}
+
+int wait_limit_ms() {
+    if (queued() == 0) return -1;
+    const int64_t left = g_keys.esc_ms - (now_ms() - g_keys.last_read_ms);
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void read_item(KeyEvent* event, bool flush_screen) {
+    configure();
+    if (term_input_fd() < 0) {
+        *event = KeyEvent{};
+        event->is_key = true;
+        event->word = kEscWord;
+        return;
+    }
+    for (;;) {
+        DecodedKey k;
+        size_t used = 0;
+        if (peek(&k, &used)) {
+            take(used, k, event);
+            return;
+        }
+        term_service_signals();
+        if (flush_screen) screen_flush();
+        fill(wait_limit_ms());
+    }
+}
+
+uint16_t next_script_word() {
+    if (g_keys.script_pos >= g_keys.script.size()) return kEscWord;
+    return g_keys.script[g_keys.script_pos++];
+}
+
+}  // namespace
+
+uint16_t wait_key_word() {
+    if (g_keys.scripted) return next_script_word();
+    KeyEvent event;
+    do {
+        read_item(&event, true);
+    } while (!event.is_key);
+    return event.word;
+}
+
+void read_key_event(KeyEvent* event) {
+    if (g_keys.scripted) {
+        *event = KeyEvent{};
+        event->is_key = true;
+        event->word = next_script_word();
+        return;
+    }
+    read_item(event, false);
+}
+
+bool key_waiting() {
+    if (g_keys.scripted) return g_keys.script_pos < g_keys.script.size();
+    if (term_input_fd() < 0) return false;
+    configure();
+    fill(0);
+    for (;;) {
+        DecodedKey k;
+        size_t used = 0;
+        if (!peek(&k, &used)) return false;
+        if (k.is_key) return true;
+        KeyEvent dropped;
+        take(used, k, &dropped);
+    }
+}
+
+void flush_type_ahead() {
+    if (g_keys.scripted) return;
+    g_keys.head = g_keys.tail = 0;
+    const int fd = term_input_fd();
+    if (fd < 0) return;
+    tcflush(fd, TCIFLUSH);
+    // What arrives while the flush runs goes too.
+    while (fill(0)) g_keys.head = g_keys.tail = 0;
+}
+
+void sound_bell() {
+    ++g_keys.bells;
+    if (term_active()) term_write("\a", 1);
+}
+
+int keyboard_bells() { return g_keys.bells; }
+
+void keyboard_use_script(const std::vector<uint16_t>& words) {
+    g_keys.scripted = true;
+    g_keys.script = words;
+    g_keys.script_pos = 0;
+}
+
+void keyboard_use_terminal() {
+    g_keys.scripted = false;
+    g_keys.script.clear();
+    g_keys.script_pos = 0;
+}
+
+int keyboard_script_left() {
+    if (!g_keys.scripted) return 0;
+    return static_cast<int>(g_keys.script.size() - g_keys.script_pos);
+}
+
+void reset_keyboard() {
+    g_keys.scripted = false;
+    g_keys.script.clear();
+    g_keys.script_pos = 0;
+    g_keys.head = g_keys.tail = 0;
+    g_keys.last_read_ms = 0;
+    g_keys.configured = false;
+    g_keys.bells = 0;
+}
+
+int keyboard_esc_ms() {
+    configure();
+    return g_keys.esc_ms;
+}
