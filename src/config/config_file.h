@@ -1,0 +1,21 @@
+// TOQ.CFG: the version word 403 followed by the SetupValues block, read once
+// at start-up and written by the setup menu; and the program directory where
+// it and TOQ.HLP live.
+#pragma once
+
+constexpr int kConfigFileBytes = 1654;
+
+// The directory of TOQ.CFG and TOQ.HLP, ending in "/" or empty: the
+// environment variable TOQ (with a "/" added), else the directory of the
+// running program. Computed by compute_program_dir, once at start-up.
+const char* program_dir();
+void compute_program_dir();
+
+// Reads TOQ.CFG over setup(), showing "Can't open TOQ.CFG", "error reading
+// TOQ.CFG" or the version message; every failure leaves the program running
+// on what the block holds.
+void read_setup_file();
+
+// Writes TOQ.CFG under a small "Saving Setup" box centred in the main frame;
+// message 5 on failure.
+void save_setup(struct Window* main_frame);
