@@ -9,7 +9,9 @@
 #include <string>
 
 #include "config/setup_values.h"
+#include "platform/memory.h"
 #include "platform/path_kind.h"
+#include "store/store.h"
 #include "ui/field.h"
 #include "ui/keycodes.h"
 #include "ui/menu.h"
@@ -67,12 +69,29 @@ struct Listing {
     int first = 0;  // first list row shown
 };
 
+// Memory given by set_listing_memory, else the store's swap buffer once the
+// store is laid out, else ours.
+uint8_t* listing_memory(uint32_t* size) {
+    if (g_paths.listing) {
+        *size = g_paths.listing_size;
+        return g_paths.listing;
+    }
+    const StoreState& st = store_state();
+    if (st.swap_buffer != 0 && st.swap_buffer_size > 0) {
+        *size = static_cast<uint32_t>(st.swap_buffer_size);
+        return mem_at(st.swap_buffer);
+    }
+    *size = kListingBytes;
+    return g_own_listing;
+}
+
 // Records up from the start, offsets down from the end, until they would meet.
 void build_listing(Listing* l) {
     PathState& ps = g_paths;
-    l->base = ps.listing;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(ps.listing);
-    const uintptr_t end = (start + ps.listing_size) & ~uintptr_t{3};
+    uint32_t size = 0;
+    l->base = listing_memory(&size);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(l->base);
+    const uintptr_t end = (start + size) & ~uintptr_t{3};
     uint32_t* top = reinterpret_cast<uint32_t*>(end);
     const uint32_t room = end > start ? static_cast<uint32_t>(end - start) : 0;
     uint32_t used = 0;
@@ -267,8 +286,8 @@ void reset_paths() {
 }
 
 void set_listing_memory(uint8_t* base, uint32_t size) {
-    g_paths.listing = base ? base : g_own_listing;
-    g_paths.listing_size = base ? size : kListingBytes;
+    g_paths.listing = base;
+    g_paths.listing_size = base ? size : 0;
 }
 
 bool is_directory(const char* path) {
@@ -328,7 +347,6 @@ bool ask_new_path(Window* w) {
 
 Window* choose_file(int top, int left, const char* title, char* out_dir, char* out_name,
                     bool must_exist) {
-    if (!g_paths.listing) set_listing_memory(nullptr, 0);
     const int height = video_state().screen_rows - top - 1;
     Window* w =
         open_window(true, top, left, height, kChooserWidth, title, kChooserPrompt, kClassFileNames);

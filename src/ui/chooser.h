@@ -14,9 +14,9 @@ constexpr int kNameField = 51;              // the "File: " field and the path f
 constexpr int kMaskSize = NAME_MAX + 1;     // a mask is one name of the directory
 constexpr int kOutNameSize = NAME_MAX + 1;  // the out file name; the out directory is kPathMax
 
-// The listing lives in memory lent by the text store (its swap buffer, idle
-// between paging steps); until the store lends it, in a buffer of ours of the
-// size the swap buffer has in a full block.
+// The listing lives in memory lent by the text store: its swap buffer, idle
+// between paging steps. Before the store is laid out, a buffer of ours of the
+// size the swap buffer has in a full block; tests may lend any memory.
 //
 // Layout of the lent memory: records packed from the start, each a kind byte
 // (1 directory, 2 anything else), the name's bytes exactly as the system gives
@@ -42,15 +42,15 @@ struct PathState {
     char browse_dir[kPathMax] = {};  // absolute, no "/" at the end unless it is "/"
     char mask[kMaskSize] = {};
     char kept_name[kNameField + 1] = {};
-    uint8_t* listing = nullptr;  // lent memory, or ours
+    uint8_t* listing = nullptr;  // memory given by set_listing_memory, else the store's
     uint32_t listing_size = 0;
 };
 
 PathState& path_state();
 // The browsing directory from the system's current directory, the mask
-// "*.*", no kept name, our own listing memory.
+// "*.*", no kept name, the listing in the store's swap buffer.
 void reset_paths();
-void set_listing_memory(uint8_t* base, uint32_t size);  // nullptr: our own buffer again
+void set_listing_memory(uint8_t* base, uint32_t size);  // nullptr: the store's again
 
 // The accepted name's directory (kPathMax bytes; ends in "/", or empty for the
 // printer) and file name (kOutNameSize bytes; "LST:" for the printer). The

@@ -15,8 +15,10 @@
 #include "config/setup_values.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "platform/report.h"
 #include "platform/screen.h"
+#include "store/store.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
 #include "ui/video.h"
@@ -323,6 +325,31 @@ TEST_F(ChooserTest, ShowsWhatFitsInTheLentMemory) {
             EXPECT_LT(shown[i - 1], shown[i]);
         }
     }
+}
+
+TEST_F(ChooserTest, TheListingLivesInTheStoresSwapBuffer) {
+    // A 64 KB block has a swap buffer of 4096 bytes; a 100-letter name takes
+    // 106 of them, so 38 of these 50 entries fit.
+    for (int i = 0; i < 50; ++i) {
+        char n[8];
+        std::snprintf(n, sizeof n, "%02d", i);
+        file(std::string(n) + std::string(98, 'n'));
+    }
+    memory_set_limit(0x1000);
+    reset_store();
+    ASSERT_TRUE(setup_store());
+    const StoreState& st = store_state();
+    ASSERT_EQ(st.swap_buffer_size, 4096);
+    ASSERT_NE(choose(Keys{}.text("x").then({KEY_ENTER})), nullptr);
+    int shown = 0;
+    for (int r = 4; r <= win->inner_rows; ++r)
+        for (int j = 0; j < 4; ++j) shown += cells(r, 4 + 15 * j, 4 + 15 * j) != " ";
+    EXPECT_EQ(shown, 38);
+    EXPECT_EQ(*mem_at(st.swap_buffer), kListOther);  // the first record's kind
+    close_windows_to(win);
+    reset_store();
+    reset_memory();
+    memory_set_limit(0);
 }
 
 TEST_F(ChooserTest, LongNamesAreCutWithAMarkerAndMarkupIsNotRead) {
