@@ -281,8 +281,6 @@ PathState& path_state() {
 void reset_paths() {
     g_paths = PathState{};
     if (!current_dir(g_paths.browse_dir, kPathMax)) g_paths.browse_dir[0] = '\0';
-    copy_text(g_paths.mask, sizeof g_paths.mask, "*.*");
-    set_listing_memory(nullptr, 0);
 }
 
 void set_listing_memory(uint8_t* base, uint32_t size) {

@@ -39,8 +39,9 @@ constexpr uint8_t kListCutMarker = 0xAF;
 constexpr uint8_t kPathCutMarker = 0xAE;  // "«" before the end of a path too long to show
 
 struct PathState {
-    char browse_dir[kPathMax] = {};  // absolute, no "/" at the end unless it is "/"
-    char mask[kMaskSize] = {};
+    char browse_dir[kPathMax] =
+        {};  // absolute, no "/" at the end unless it is "/"; "" = the process's
+    char mask[kMaskSize] = "*.*";
     char kept_name[kNameField + 1] = {};
     uint8_t* listing = nullptr;  // memory given by set_listing_memory, else the store's
     uint32_t listing_size = 0;
