@@ -74,8 +74,12 @@ uint8_t play_macro_key() {
     return k;
 }
 
-bool is_keypad_digit(uint8_t k) { return k >= KEY_KP0 && k <= KEY_KP9; }
-bool is_macro_key(uint8_t k) { return k >= KEY_FIRST_MACRO && k <= KEY_LAST_MACRO; }
+bool is_keypad_digit(uint8_t k) {
+    return k >= KEY_KP0 && k <= KEY_KP9;
+}
+bool is_macro_key(uint8_t k) {
+    return k >= KEY_FIRST_MACRO && k <= KEY_LAST_MACRO;
+}
 
 uint8_t upper_letter(uint8_t k) {
     if (k >= 'a' && k <= 'z') return static_cast<uint8_t>(k - 'a' + 'A');
@@ -84,9 +88,13 @@ uint8_t upper_letter(uint8_t k) {
 }
 }  // namespace
 
-KeyState& key_state() { return g_keys; }
+KeyState& key_state() {
+    return g_keys;
+}
 
-void reset_keys() { g_keys = KeyState{}; }
+void reset_keys() {
+    g_keys = KeyState{};
+}
 
 uint8_t read_raw_key(const Window* w, int row, int col) {
     window_goto(w, row, col);
@@ -164,4 +172,6 @@ int show_key(Window* w, uint8_t code) {
     return static_cast<int>(std::strlen(name)) + 2;
 }
 
-void restore_cursor_kind() { set_cursor_kind(setup().cursor_type == 1 ? 1 : 0); }
+void restore_cursor_kind() {
+    set_cursor_kind(setup().cursor_type == 1 ? 1 : 0);
+}

@@ -29,7 +29,9 @@ struct MenuItems {
     int widest = 0;
 };
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // A trailing comma adds nothing; an empty item is a separator.
 MenuItems parse_items(const char* text) {
@@ -46,7 +48,9 @@ MenuItems parse_items(const char* text) {
     return m;
 }
 
-bool is_separator(const MenuItems& m, int i) { return m.item[i - 1].length == 0; }
+bool is_separator(const MenuItems& m, int i) {
+    return m.item[i - 1].length == 0;
+}
 
 // The next item in a direction that is not a separator, wrapping round.
 int step_item(const MenuItems& m, int from, int direction) {
@@ -86,7 +90,9 @@ struct MenuRun {
 
 using HelpToggle = void (*)(MenuRun& m, void* context);
 
-int item_row(const MenuRun& m) { return m.row + m.step * (m.selected - 1); }
+int item_row(const MenuRun& m) {
+    return m.row + m.step * (m.selected - 1);
+}
 
 void draw_bars(const MenuRun& m) {
     draw_menu_items(m.w, m.row, m.col, m.step, m.items_text, m.items.count, m.selected, m.bar);
@@ -220,7 +226,8 @@ void draw_menu_items(Window* w, int first_row, int col, int step, const char* it
         char bar[kPrintBuffer];
         std::memset(bar, ' ', width);
         bar[width] = '\0';
-        if (width > 1) std::memcpy(bar + 1, m.item[i - 1].label, std::min(m.item[i - 1].length, width - 1));
+        if (width > 1)
+            std::memcpy(bar + 1, m.item[i - 1].label, std::min(m.item[i - 1].length, width - 1));
         set_attr(w, i == selected ? kSelField : kSelNormal);
         wprint(w, first_row + step * (i - 1), col, "%s", bar);
     }
@@ -313,4 +320,6 @@ void install_report_windows() {
     set_report_hooks(hooks);
 }
 
-void reset_menus() { g_menus = MenuState{}; }
+void reset_menus() {
+    g_menus = MenuState{};
+}

@@ -5,9 +5,9 @@
 
 struct Window;
 
-constexpr int kMaxMenuItems = 32;    // items past these are not offered
-constexpr int kHelpShift = 18;       // columns a window menu moves left for its help
-constexpr int kErrorTextMax = 75;    // the longest message whose box fits 80 columns
+constexpr int kMaxMenuItems = 32;  // items past these are not offered
+constexpr int kHelpShift = 18;     // columns a window menu moves left for its help
+constexpr int kErrorTextMax = 75;  // the longest message whose box fits 80 columns
 
 // help_subject is handed to the help viewer as it stands.
 int popup_menu(int top, int left, const char* title, const char* question, const char* items,

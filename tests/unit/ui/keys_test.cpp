@@ -1,5 +1,7 @@
 // Macro playback and nesting, keypad counts, ask_key and show_key, on the
 // headless grid with scripted keys.
+#include "ui/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +13,6 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "ui/keycodes.h"
-#include "ui/keys.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -24,7 +25,7 @@ std::vector<uint16_t> words_of(std::initializer_list<KeyCode> codes) {
 }
 
 class KeysTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         reset_setup();
         std::memset(setup().macros, 0, sizeof setup().macros);
@@ -77,9 +78,9 @@ TEST_F(KeysTest, KeysTypedDuringPlayback) {
         const char* expect;
     };
     const Case cases[] = {
-        {{KEY_F1, 'q', 'q'}, "axyc"},                // swallowed, playback goes on
-        {{KEY_F1, KEY_ESC, 'z'}, "z"},               // Esc stops before the first key
-        {{KEY_F1, 'q', 'q', KEY_ESC, 'z'}, "az"},    // ... and stops every level
+        {{KEY_F1, 'q', 'q'}, "axyc"},              // swallowed, playback goes on
+        {{KEY_F1, KEY_ESC, 'z'}, "z"},             // Esc stops before the first key
+        {{KEY_F1, 'q', 'q', KEY_ESC, 'z'}, "az"},  // ... and stops every level
     };
     for (const Case& c : cases) {
         reset_keys();
@@ -183,9 +184,17 @@ TEST_F(KeysTest, ShowKeyForms) {
         const char* shown;
     };
     const Case cases[] = {
-        {KEY_ESC, "<Esc>"}, {KEY_CTRL_S, "^S"},   {0x00, "^@"},      {'a', "a"},
-        {'@', "@"},         {KEY_F1, "<F1>"},     {KEY_ALT_A, "<alt-A>"}, {KEY_UP, "<\x18>"},
-        {KEY_CTRL_LEFT, "<^\x1B>"}, {KEY_SHIFT_F10, "<SF10>"}, {0x7F, "<>"},
+        {KEY_ESC, "<Esc>"},
+        {KEY_CTRL_S, "^S"},
+        {0x00, "^@"},
+        {'a', "a"},
+        {'@', "@"},
+        {KEY_F1, "<F1>"},
+        {KEY_ALT_A, "<alt-A>"},
+        {KEY_UP, "<\x18>"},
+        {KEY_CTRL_LEFT, "<^\x1B>"},
+        {KEY_SHIFT_F10, "<SF10>"},
+        {0x7F, "<>"},
     };
     for (const Case& c : cases) {
         wprint(main, 4, 1, "@[20, ]");
