@@ -120,7 +120,7 @@ TEST_F(LinePainter, SnowRemovalLeavesTheSameCellsAndCursor) {
     std::string cells[2], attrs[2];
     int cursor[2] = {};
     for (int snow = 0; snow < 2; ++snow) {
-        video_state().snow_removal = static_cast<uint8_t>(snow);
+        ::setup().snow_removal = static_cast<uint16_t>(snow);
         int result = 0;
         cells[snow] = paint(line, 3, 4, 12, &result, &cursor[snow]);
         attrs[snow] = screen_row_attrs(1);
