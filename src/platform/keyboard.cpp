@@ -32,7 +32,7 @@ struct KeyboardState {
     size_t tail = 0;  // one past the last byte read
     int64_t last_read_ms = 0;
     int esc_ms = kDefaultEscMs;
-    bool meta_8bit = false;  // TOQ_META8=1: the terminal sets the 8th bit for Alt
+    bool meta_8bit = false;   // TOQ_META8=1: the terminal sets the 8th bit for Alt
     bool configured = false;  // the environment has been read
     int bells = 0;
 };
@@ -62,7 +62,9 @@ void configure() {
     g_keys.configured = true;
 }
 
-size_t queued() { return g_keys.tail - g_keys.head; }
+size_t queued() {
+    return g_keys.tail - g_keys.head;
+}
 
 void make_room() {
     if (g_keys.head == 0) return;
@@ -145,6 +147,7 @@ void read_item(KeyEvent* event, bool flush_screen) {
             take(used, k, event);
             return;
         }
+        if (fill(0)) continue;  // type-ahead the terminal holds: no wait yet
         term_service_signals();
         if (flush_screen) screen_flush();
         fill(wait_limit_ms());
@@ -207,7 +210,9 @@ void sound_bell() {
     if (term_active()) term_write("\a", 1);
 }
 
-int keyboard_bells() { return g_keys.bells; }
+int keyboard_bells() {
+    return g_keys.bells;
+}
 
 void keyboard_use_script(const std::vector<uint16_t>& words) {
     g_keys.scripted = true;
