@@ -1,0 +1,428 @@
+// Insertion and deletion in the current file. After every piece the bytes,
+// text_end, the line table and the named positions agree; a piece that
+// cannot be recorded (line table full, line too long, a stray end-of-text
+// mark, a failed swap read) is taken back out before the message.
+#include "store/edit.h"
+
+#include "platform/report.h"
+#include "store/swap.h"
+#include "store/textpos.h"
+
+namespace {
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kEot = 26;
+
+StoreState& st() { return store_state(); }
+
+template <typename F>
+void for_current_named(F f) {
+    for (TextPos& p : st().slots[st().current_slot].positions) f(p);
+}
+
+bool is_top(const TextPos& p) { return &p == &cur_pos(kTop); }
+
+uint8_t swap_byte(int32_t offset) {
+    uint8_t v = 0;
+    swap_read_host(&v, 1, offset);
+    return v;
+}
+
+// The i-th byte from s in the logical sequence, wherever it lies.
+uint8_t source_byte(const TextPos& s, uint32_t i) {
+    const StoreState& S = st();
+    int32_t sig = S.swap_boundary;
+    int32_t off = static_cast<int32_t>(i);
+    if (s.paged) {
+        if (s.swap_offset >= sig || s.swap_offset + off < sig) return swap_byte(s.swap_offset + off);
+        return byte_at(S.text_start + static_cast<uint32_t>(off - (sig - s.swap_offset)));
+    }
+    uint32_t end = s.addr > S.text_end ? S.area_end : S.text_end;
+    if (s.addr + i <= end) return byte_at(s.addr + i);
+    return swap_byte(sig + static_cast<int32_t>(i - (end - s.addr + 1)));
+}
+
+// Pages out until n bytes are free after the current file, never paging out
+// the destination itself. The slots above go first (that never touches d).
+void make_room(uint32_t n, TextPos* d) {
+    StoreState& S = st();
+    uint32_t b = static_cast<uint32_t>(S.swap_buffer_size);
+    uint32_t freed = 1;
+    while (room_after_current() < n && freed != 0 &&
+           (slot_above_in_memory() || d->addr - S.text_start >= b)) {
+        freed = page_out_before();
+    }
+    while (room_after_current() < n && S.text_end - d->addr > b) {
+        if (!page_out_after()) break;
+    }
+}
+
+// Takes a just-opened gap of g bytes at `at` back out.
+void remove_gap(uint32_t at, uint32_t g) {
+    StoreState& S = st();
+    copy_ascending(at + g, at, S.text_end - (at + g) + 1);
+    S.text_end -= g;
+    for_current_named([&](TextPos& p) {
+        if (!p.paged && p.addr >= at + g) p.addr -= g;
+    });
+}
+
+int copy_chunk(TextPos* s, TextPos* d, uint32_t g) {
+    StoreState& S = st();
+    int32_t sig = S.swap_boundary;
+    int32_t g32 = static_cast<int32_t>(g);
+    if (s->paged) {
+        if (s->swap_offset >= sig || sig - s->swap_offset >= g32) {
+            if (!swap_read(d->addr, g, s->swap_offset)) return 0;
+            s->swap_offset += g32;
+            return 1;
+        }
+        uint32_t m = static_cast<uint32_t>(sig - s->swap_offset);
+        if (!swap_read(d->addr, m, s->swap_offset)) return 0;
+        copy_ascending(S.text_start, d->addr + m, g - m);
+        s->paged = 0;
+        s->addr = S.text_start + g - m;
+        return 1;
+    }
+    uint32_t end = s->addr > S.text_end ? S.area_end : S.text_end;
+    if (s->addr + g - 1 <= end) {
+        copy_ascending(s->addr, d->addr, g);
+        s->addr += g;
+        return 1;
+    }
+    uint32_t m = end - s->addr + 1;
+    copy_ascending(s->addr, d->addr, m);
+    if (!swap_read(d->addr + m, g - m, sig)) return 0;
+    s->paged = 1;
+    s->swap_offset = sig + static_cast<int32_t>(g - m);
+    return 1;
+}
+
+// Moves the positions of one line that now starts a byte later: the LF at x
+// joined the lone CR before it.
+void shift_line_start(uint32_t x, uint16_t line, const TextPos* except) {
+    int32_t sig = st().swap_boundary;
+    set_entry(line - 1u, static_cast<uint16_t>(entry_at(line - 1u) + 1));
+    set_entry(line, static_cast<uint16_t>(entry_at(line) - 1));
+    for_current_named([&](TextPos& p) {
+        if (&p == except || is_top(p) || p.line != line) return;
+        if (!p.paged && p.addr >= x) {
+            if (p.addr == x) {
+                p.addr += 1;
+            } else {
+                p.offset -= 1;
+            }
+        } else if (p.paged && p.swap_offset >= sig) {
+            p.offset -= 1;
+        }
+    });
+}
+
+struct Parked {
+    uint32_t line;   // d's line
+    uint32_t index;  // where its entry was parked
+    uint32_t count;  // entries parked
+    uint16_t saved;  // d's line's own entry, which a full scan may overwrite
+    uint16_t saved_prev;
+};
+
+void unpark(const Parked& pk) {
+    set_entry(pk.index, pk.saved);
+    copy_ascending(entry_addr(pk.index), entry_addr(pk.line), pk.count * 2);
+    if (pk.line > 0) set_entry(pk.line - 1, pk.saved_prev);
+}
+
+// The positions after the new bytes: lines and, on d's line, offsets.
+void move_positions_after(TextPos* d, uint32_t k, uint16_t old_offset, uint16_t t) {
+    int32_t sig = st().swap_boundary;
+    for_current_named([&](TextPos& p) {
+        if (&p == d || is_top(p)) return;
+        bool after = (!p.paged && p.addr != 0 && p.addr >= d->addr) || (p.paged && p.swap_offset >= sig);
+        if (!after) return;
+        p.line = static_cast<uint16_t>(p.line + k);
+        if (p.line == d->line) p.offset = static_cast<uint16_t>(p.offset - old_offset + t);
+    });
+}
+
+int update_lines(TextPos* d, uint32_t g) {
+    StoreState& S = st();
+    uint32_t bottom_line = cur_pos(kBottom).line;
+    uint32_t free = S.max_lines - bottom_line - 1;
+    Parked pk{d->line, d->line + free, bottom_line - d->line + 1, 0, 0};
+    copy_descending(entry_addr(pk.line), entry_addr(pk.index), pk.count * 2);
+    pk.saved = entry_at(pk.index);
+    pk.saved_prev = pk.line > 0 ? entry_at(pk.line - 1) : 0;
+
+    uint32_t at = d->addr;
+    uint32_t last = at + g - 1;
+    bool join = d->offset == 0 && pk.line > 0 && byte_before(*d) == kCr;
+    bool joined = join && byte_at(at) == kLf;
+    uint32_t scan = at;
+    uint32_t entry = entry_addr(pk.line);
+    int32_t k = scan_lines(d->offset, &scan, last, &entry, entry_addr(pk.index), join);
+
+    const char* error = nullptr;
+    uint32_t t = 0;
+    uint32_t merged = 0;
+    bool join_after = false;
+    if (k == kScanTooManyLines) {
+        error = message_text(0);
+    } else if (k == kScanLineTooLong) {
+        error = kLineTooLongText;
+    } else if (byte_at(scan) == kEot) {
+        error = kEotInsertText;
+    } else {
+        t = entry_at(pk.line + static_cast<uint32_t>(k));
+        merged = pk.saved + t - d->offset;
+        join_after = byte_at(last) == kCr && byte_at(last + 1) == kLf;
+        if (join_after) {
+            merged -= 1;
+            if (entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF) error = kLineTooLongText;
+        }
+        if (merged > 0xFFFF) error = kLineTooLongText;
+    }
+    if (error) {
+        unpark(pk);
+        remove_gap(at, g);
+        report_error(error);
+        return 0;
+    }
+
+    uint32_t new_line = pk.line + static_cast<uint32_t>(k);
+    set_entry(pk.index, static_cast<uint16_t>(merged));
+    copy_ascending(entry_addr(pk.index), entry_addr(new_line), pk.count * 2);
+    uint16_t old_offset = d->offset;
+    d->addr += g;
+    d->line = static_cast<uint16_t>(new_line);
+    d->offset = static_cast<uint16_t>(t);
+    move_positions_after(d, static_cast<uint32_t>(k), old_offset, static_cast<uint16_t>(t));
+    if (joined) {
+        // WindowTop stayed before the new bytes, which now begin with the LF
+        // of the line before: its line starts one byte later.
+        TextPos& wt = cur_pos(kWindowTop);
+        if (!wt.paged && wt.addr == at && &wt != d) wt.addr += 1;
+    }
+    if (join_after) {
+        shift_line_start(d->addr, d->line, d);
+        d->addr += 1;
+    }
+    return 1;
+}
+}  // namespace
+
+const char* const kEotInsertText = "can't insert the end-of-text mark (Ctrl-Z)";
+
+uint8_t pos_byte(const TextPos& p) { return p.paged ? swap_byte(p.swap_offset) : byte_at(p.addr); }
+
+uint8_t byte_before(const TextPos& p) {
+    const StoreState& S = st();
+    if (!p.paged && p.addr > S.text_start) return byte_at(p.addr - 1);
+    if (!p.paged && S.swap_boundary > 0) return swap_byte(S.swap_boundary - 1);
+    if (p.paged && p.swap_offset == S.swap_boundary) return byte_at(S.text_end);
+    if (p.paged && p.swap_offset > 0) return swap_byte(p.swap_offset - 1);
+    return 0;
+}
+
+void pending_clear(PendingInsert* pi) {
+    pi->last = -1;
+    pi->insert_at = 0;
+}
+
+int pending_put(PendingInsert* pi, uint8_t c, uint16_t n) {
+    int32_t m = c == kCr ? 2 * n : n;
+    if (m == 0) return 1;
+    if (pi->last + 1 + m > pi->capacity) return 0;
+    uint32_t at = pi->buffer + static_cast<uint32_t>(pi->insert_at);
+    if (pi->insert_at <= pi->last) {
+        copy_descending(at, at + static_cast<uint32_t>(m), static_cast<uint32_t>(pi->last - pi->insert_at + 1));
+    }
+    for (uint16_t i = 0; i < n; ++i) {
+        put_byte(pi->buffer + static_cast<uint32_t>(pi->insert_at++), c);
+        if (c == kCr) put_byte(pi->buffer + static_cast<uint32_t>(pi->insert_at++), kLf);
+    }
+    pi->last += m;
+    return 1;
+}
+
+void pending_delete(PendingInsert* pi) {
+    if (pi->insert_at > pi->last) return;
+    uint32_t at = pi->buffer + static_cast<uint32_t>(pi->insert_at);
+    copy_ascending(at + 1, at, static_cast<uint32_t>(pi->last - pi->insert_at));
+    pi->last -= 1;
+}
+
+int pending_back(PendingInsert* pi) {
+    if (pi->insert_at <= 0) return 0;
+    pi->insert_at -= 1;
+    return 1;
+}
+
+int pending_forward(PendingInsert* pi) {
+    if (pi->insert_at > pi->last) return 0;
+    pi->insert_at += 1;
+    return 1;
+}
+
+int pending_flush(PendingInsert* pi, TextPos* d) {
+    if (pi->last < 0) return 1;
+    TextPos s;
+    s.addr = pi->buffer;
+    TextPos e;
+    e.addr = pi->buffer + static_cast<uint32_t>(pi->last) + 1;
+    // What went in before a failure comes out again, so that the held
+    // characters, flushed again later, are not inserted twice.
+    TextPos start = *d;
+    LocalTrack track_start(&start);
+    LocalTrack track_d(d);
+    if (!insert_copy(s, e, d)) {
+        if (!pos_equal(start, *d)) {
+            delete_span(&start, *d);
+            *d = start;
+        }
+        return 0;
+    }
+    if (pi->insert_at <= pi->last) retreat_by(d, static_cast<uint16_t>(pi->last - pi->insert_at + 1));
+    pending_clear(pi);
+    return 1;
+}
+
+uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s) {
+    StoreState& S = st();
+    LocalTrack track_d(d);
+    LocalTrack track_s(s);
+    make_room(n, d);
+    uint32_t g = room_after_current();
+    if (g > n) g = n;
+    // A piece that is not the last never ends with a CR: the LF that may
+    // follow it in the source must arrive in the same piece.
+    if (g < n && g > 0 && source_byte(*s, g - 1) == kCr) g -= 1;
+    if (g == 0) return 0;
+    uint32_t at = d->addr;
+    uint32_t old_end = S.text_end;
+    copy_descending(at, at + g, old_end - at + 1);
+    if (!s->paged && s->addr >= at && s->addr <= old_end) s->addr += g;
+    S.text_end += g;
+    TextPos* wt = &cur_pos(kWindowTop);
+    for_current_named([&](TextPos& p) {
+        if (&p == d || is_top(p) || p.paged || p.addr < at) return;
+        if (&p == wt && p.addr == at) return;
+        p.addr += g;
+    });
+    return g;
+}
+
+int insert_copy(TextPos s, TextPos e, TextPos* d) {
+    LocalTrack track_d(d);
+    LocalTrack track_s(&s);
+    uint32_t remaining = range_length(s, e);
+    if (remaining == 0) return 1;
+    int ok = 1;
+    while (remaining != 0) {
+        uint32_t g = open_gap(remaining, d, &s);
+        if (g == 0) {
+            report_message(1);
+            ok = 0;
+            break;
+        }
+        if (!copy_chunk(&s, d, g)) {
+            remove_gap(d->addr, g);
+            ok = 0;
+            break;
+        }
+        if (!update_lines(d, g)) {
+            ok = 0;
+            break;
+        }
+        remaining -= g;
+    }
+    show_size_free();
+    return ok;
+}
+
+namespace {
+// The length of the line a deletion leaves, and whether its LF joins a lone
+// CR before it; false when that line would be too long.
+bool joined_line_fits(const TextPos& a, const TextPos& b, bool* join) {
+    uint32_t merged = a.offset + static_cast<uint32_t>(entry_at(b.line)) - b.offset;
+    *join = a.offset == 0 && a.line > 0 && pos_byte(b) == kLf && byte_before(a) == kCr;
+    if (*join) {
+        if (entry_at(a.line - 1u) == 0xFFFF) return false;
+        merged -= 1;
+    }
+    return merged <= 0xFFFF;
+}
+
+// Deletes the in-memory bytes from a up to text_end (kept), leaving the line
+// table alone: the span goes on into paged text that delete_span still has
+// to bring in. Every position in the cut collapses to a.
+void cut_to_text_end(const TextPos& a) {
+    StoreState& S = st();
+    uint32_t n = S.text_end - a.addr;
+    if (n == 0) return;
+    copy_ascending(S.text_end, a.addr, 1);
+    S.text_end = a.addr;
+    for_current_named([&](TextPos& p) {
+        if (is_top(p) || p.paged || p.addr <= a.addr) return;
+        p = a;
+    });
+}
+}  // namespace
+
+int delete_range(TextPos a, TextPos b) {
+    StoreState& S = st();
+    if (a.addr == b.addr) return 1;
+    bool join = false;
+    if (!joined_line_fits(a, b, &join)) {
+        report_error(kLineTooLongText);
+        return 0;
+    }
+    uint32_t n = byte_distance(a.addr, b.addr);
+    uint16_t k = static_cast<uint16_t>(b.line - a.line);
+    uint32_t bottom_line = cur_pos(kBottom).line;
+    uint16_t merged = static_cast<uint16_t>(a.offset + entry_at(b.line) - b.offset);
+    copy_ascending(b.addr, a.addr, S.text_end - b.addr + 1);
+    copy_ascending(entry_addr(b.line), entry_addr(a.line), (bottom_line - b.line + 1) * 2);
+    set_entry(a.line, merged);
+    S.text_end -= n;
+    int32_t sig = S.swap_boundary;
+    for_current_named([&](TextPos& p) {
+        if (is_top(p)) return;
+        if (!p.paged && p.addr > a.addr) {
+            p.addr -= n;
+            p.line = static_cast<uint16_t>(p.line - k);
+            if (p.addr < a.addr) p = a;
+            if (p.line == a.line) p.offset = static_cast<uint16_t>(p.addr - a.addr + a.offset);
+        } else if (p.paged && p.swap_offset >= sig) {
+            bool on_b_line = p.line == b.line;
+            p.line = static_cast<uint16_t>(p.line - k);
+            if (on_b_line) p.offset = static_cast<uint16_t>(p.offset + a.offset - b.offset);
+        }
+    });
+    if (join) shift_line_start(a.addr, a.line, nullptr);
+    show_size_free();
+    return 1;
+}
+
+int delete_span(TextPos* a, TextPos b) {
+    StoreState& S = st();
+    LocalTrack track_a(a);
+    LocalTrack track_b(&b);
+    while (a->paged) {
+        int32_t r = a->swap_offset >= S.swap_boundary ? page_in_after() : page_in_before();
+        if (r == kPageFailed) return 0;
+    }
+    uint32_t spare = static_cast<uint32_t>(S.swap_buffer_size);
+    while (b.paged && a->addr - S.text_start > spare) {
+        if (page_in_after() == kPageFailed) break;
+    }
+    bool join = false;
+    if (!joined_line_fits(*a, b, &join)) {
+        report_error(kLineTooLongText);
+        return 0;
+    }
+    while (b.paged) {
+        cut_to_text_end(*a);
+        if (page_in_after() == kPageFailed) return 0;
+    }
+    return delete_range(*a, b);
+}

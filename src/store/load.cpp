@@ -1,0 +1,235 @@
+// The loader's two phases: pieces read straight to their place in memory
+// (one swap buffer of room always left free), then, when the file's own
+// beginning would have to go, the rest read into the free room and written
+// on to the swap file. Each piece of the file is read once.
+#include "store/load.h"
+
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/report.h"
+#include "store/swap.h"
+
+namespace {
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kEot = 26;
+
+StoreState& st() { return store_state(); }
+
+enum class Step { kMore, kComplete, kPhaseTwo, kFailed };
+
+struct Load {
+    Handle h = 0;
+    uint32_t b = 0;
+    uint8_t last_byte = 0;  // the last byte read so far, for a CR LF split between pieces
+    bool any_byte = false;
+};
+
+// Reads up to want bytes to text_end + 1; the bytes stay in the free room.
+uint32_t read_piece(Load& ld, uint32_t want) {
+    StoreState& S = st();
+    if (want == 0) return 0;
+    uint32_t at = S.text_end + 1;
+    mem_at(at + want - 1);
+    uint32_t n = read_block(ld.h, mem_at(at), want);
+    S.stats.file_read_bytes += n;
+    return n;
+}
+
+// Scans n bytes just read to text_end + 1: Bottom ends on the last byte kept.
+bool scan_piece(Load& ld, uint32_t n, bool* at_mark) {
+    StoreState& S = st();
+    TextPos& bottom = cur_pos(kBottom);
+    uint32_t first = S.text_end + 1;
+    uint32_t last = S.text_end + n;
+    uint32_t line = bottom.line;
+    bool join = ld.any_byte && ld.last_byte == kCr && line > 0 && entry_at(line) == 0;
+    uint32_t scan = first;
+    uint32_t entry = entry_addr(line);
+    int32_t k = scan_lines(entry_at(line), &scan, last, &entry, entry_addr(S.max_lines - 1), join);
+    if (k < 0) {
+        report_error(k == kScanTooManyLines ? message_text(0) : kLineTooLongText);
+        return false;
+    }
+    bottom.line = static_cast<uint16_t>(line + static_cast<uint32_t>(k));
+    bottom.addr = scan;
+    *at_mark = byte_at(scan) == kEot;
+    ld.last_byte = byte_at(last);
+    ld.any_byte = true;
+    return true;
+}
+
+bool grow_last_entry() {
+    uint16_t line = cur_pos(kBottom).line;
+    uint16_t v = entry_at(line);
+    if (v == 0xFFFF) {
+        report_error(kLineTooLongText);
+        return false;
+    }
+    set_entry(line, static_cast<uint16_t>(v + 1));
+    return true;
+}
+
+Step phase_one(Load& ld) {
+    StoreState& S = st();
+    TextPos& top = cur_pos(kTop);
+    TextPos& bottom = cur_pos(kBottom);
+    int64_t want = static_cast<int64_t>(room_after_current()) - ld.b;
+    if (want > 0) {
+        uint32_t n = read_piece(ld, static_cast<uint32_t>(want));
+        bool at_mark = false;
+        if (n > 0 && !scan_piece(ld, n, &at_mark)) return Step::kFailed;
+        if (n > 0) S.text_end = bottom.addr;
+        if (n < want || at_mark) {
+            if (!at_mark) {
+                if (!grow_last_entry()) return Step::kFailed;
+                S.text_end += 1;
+                bottom.addr = S.text_end;
+                put_byte(bottom.addr, kEot);
+            }
+            bottom.paged = 0;
+            return Step::kComplete;
+        }
+    }
+    // Room comes from the slots above first, then from the slots below; the
+    // file's own beginning never goes out in this phase.
+    if (slot_above_in_memory() || top.addr - S.text_start >= ld.b) {
+        if (page_out_before() == 0) {
+            report_message(1);
+            return Step::kFailed;
+        }
+        return Step::kMore;
+    }
+    return Step::kPhaseTwo;
+}
+
+// Writes the bytes text_end + 1 .. text_end + n to the swap file after Bottom.
+bool write_after_bottom(uint32_t n) {
+    StoreState& S = st();
+    TextPos& bottom = cur_pos(kBottom);
+    int32_t at = bottom.swap_offset + 1;
+    if (!open_swap_room(at, static_cast<int32_t>(n))) {
+        report_message(1);
+        return false;
+    }
+    if (!swap_write(S.text_end + 1, n, at)) {
+        close_swap_room(at, static_cast<int32_t>(n));
+        return false;
+    }
+    bottom.swap_offset += static_cast<int32_t>(n);
+    return true;
+}
+
+bool phase_two(Load& ld) {
+    StoreState& S = st();
+    TextPos& bottom = cur_pos(kBottom);
+    bottom.swap_offset = S.swap_boundary - 1;
+    bool wrote = false;
+    bool at_mark = false;
+    for (;;) {
+        uint32_t want = room_after_current();
+        if (want > ld.b) want = ld.b;
+        if (want == 0) {
+            report_message(1);
+            return false;
+        }
+        uint32_t n = read_piece(ld, want);
+        if (n == 0) break;
+        bottom.paged = 1;
+        if (!scan_piece(ld, n, &at_mark)) return false;
+        if (n < want && !at_mark) {
+            if (!grow_last_entry()) return false;
+            bottom.addr += 1;
+            put_byte(bottom.addr, kEot);
+            at_mark = true;
+        }
+        if (!write_after_bottom(byte_distance(S.text_end, bottom.addr))) return false;
+        wrote = true;
+        if (at_mark) return true;
+    }
+    if (!grow_last_entry()) return false;
+    put_byte(S.text_end + 1, kEot);
+    if (wrote) return write_after_bottom(1);
+    S.text_end += 1;
+    bottom.addr = S.text_end;
+    bottom.paged = 0;
+    return true;
+}
+
+void make_empty_text() {
+    StoreState& S = st();
+    S.text_end += 1;
+    TextPos top;
+    top.addr = S.text_end;
+    put_byte(top.addr, kEot);
+    FileSlot& slot = S.slots[S.current_slot];
+    for (TextPos& p : slot.positions) p = TextPos{};
+    slot.positions[kTop] = top;
+    slot.positions[kBottom] = top;
+    set_entry(0, 1);
+}
+
+// A failed load leaves nothing of the file behind: its swap bytes and its
+// memory go, and the slot holds an empty text.
+void drop_partial(uint32_t top_addr, int32_t first_swap) {
+    StoreState& S = st();
+    const TextPos& bottom = cur_pos(kBottom);
+    if (bottom.paged && bottom.swap_offset >= first_swap) {
+        close_swap_room(first_swap, bottom.swap_offset - first_swap + 1);
+    }
+    S.text_end = top_addr - 1;
+    make_empty_text();
+}
+
+int read_text(Handle h) {
+    StoreState& S = st();
+    Load ld;
+    ld.h = h;
+    ld.b = static_cast<uint32_t>(S.swap_buffer_size);
+    FileSlot& slot = S.slots[S.current_slot];
+    for (TextPos& p : slot.positions) p = TextPos{};
+    TextPos& top = slot.positions[kTop];
+    TextPos& bottom = slot.positions[kBottom];
+    top.addr = S.text_end + 1;
+    bottom.addr = top.addr;
+    set_entry(0, 0);
+    Step step;
+    do {
+        step = phase_one(ld);
+    } while (step == Step::kMore);
+    bool ok = step != Step::kFailed;
+    int32_t first_swap = S.swap_boundary;
+    if (step == Step::kPhaseTwo) ok = phase_two(ld);
+    close_file(h);
+    if (!ok) {
+        drop_partial(top.addr, first_swap);
+        return 0;
+    }
+    bottom.offset = static_cast<uint16_t>(entry_at(bottom.line) - 1);
+    return 1;
+}
+}  // namespace
+
+int load_file(View* view) {
+    StoreState& S = st();
+    FileSlot& slot = S.slots[S.current_slot];
+    for (TextPos& p : slot.positions) p = TextPos{};
+    // Even an empty text needs one byte; callers leave a buffer's worth.
+    if (room_after_current() == 0 && page_out_before() == 0) {
+        report_message(1);
+        return 0;
+    }
+    int err = 0;
+    Handle h = open_file(slot.path, slot.name, &err);
+    if (h != 0) {
+        view->new_file = 0;
+        return read_text(h);
+    }
+    if (err == 2) {
+        view->new_file = 1;
+        make_empty_text();
+        return 1;
+    }
+    show_disk_error(err);
+    make_empty_text();
+    return 0;
+}

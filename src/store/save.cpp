@@ -1,0 +1,160 @@
+// Saving writes the stored bytes unchanged, end-of-text mark included: the
+// paged-out beginning through the swap buffer, the in-memory part in one
+// write, the paged-out end through the swap buffer. Nothing in the store moves.
+#include "store/save.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/report.h"
+#include "store/slots.h"
+#include "store/swap.h"
+
+namespace {
+StoreState& st() { return store_state(); }
+
+enum class Piece { kOk, kReadFailed, kWriteFailed };
+
+// Writes swap bytes [from, to) to h through the swap buffer.
+Piece write_swap_range(Handle h, int32_t from, int32_t to) {
+    StoreState& S = st();
+    for (int32_t p = from; p < to;) {
+        int32_t piece = to - p < S.swap_buffer_size ? to - p : S.swap_buffer_size;
+        uint32_t n = static_cast<uint32_t>(piece);
+        // A piece that cannot be read back would put stray bytes into the
+        // file: the save fails instead.
+        if (!swap_read(S.swap_buffer, n, p)) return Piece::kReadFailed;
+        if (!write_block(h, mem_at(S.swap_buffer), n)) return Piece::kWriteFailed;
+        S.stats.file_written_bytes += n;
+        p += piece;
+    }
+    return Piece::kOk;
+}
+
+Piece write_memory(Handle h, uint32_t from, uint32_t to) {
+    StoreState& S = st();
+    uint32_t n = to - from + 1;
+    mem_at(to);
+    if (!write_block(h, mem_at(from), n)) return Piece::kWriteFailed;
+    S.stats.file_written_bytes += n;
+    return Piece::kOk;
+}
+
+Piece write_all(Handle h) {
+    StoreState& S = st();
+    const TextPos& top = cur_pos(kTop);
+    const TextPos& bottom = cur_pos(kBottom);
+    int32_t s = S.swap_boundary;
+    Piece r = Piece::kOk;
+    uint32_t start = top.addr;
+    if (top.paged) {
+        r = write_swap_range(h, top.swap_offset, s);
+        start = S.text_start;
+    }
+    if (r == Piece::kOk) r = write_memory(h, start, S.text_end);
+    if (r == Piece::kOk && bottom.paged) r = write_swap_range(h, s, bottom.swap_offset + 1);
+    return r;
+}
+}  // namespace
+
+bool backup_name(const char* dir, const char* name, char* out) {
+    char joined[kPathMax];
+    if (!join_path(joined, dir, name)) return false;
+    size_t dir_len = std::strlen(joined) - std::strlen(name);
+    const char* dot = name[0] ? std::strchr(name + 1, '.') : nullptr;
+    size_t keep = dir_len + (dot ? static_cast<size_t>(dot - name) : std::strlen(name));
+    if (keep + 5 > static_cast<size_t>(kPathMax)) return false;
+    std::memcpy(out, joined, keep);
+    std::memcpy(out + keep, ".BAK", 5);
+    return true;
+}
+
+int write_text(const char* dir, const char* name) {
+    int err = 0;
+    Handle h = create_file(dir, name, &err);
+    if (h == 0) {
+        show_disk_error(err);
+        return 0;
+    }
+    Piece r = write_all(h);
+    if (r == Piece::kOk) {
+        if (close_file(h)) return 1;
+        show_disk_error(0);
+        return 0;
+    }
+    if (r == Piece::kWriteFailed) show_disk_error(0);
+    close_file(h);
+    return 0;
+}
+
+int save_file(const View* view) {
+    StoreState& S = st();
+    const FileSlot& slot = S.slots[S.current_slot];
+    if (S.settings.make_bak && view->new_file == 0) {
+        char old_path[kPathMax];
+        char bak[kPathMax];
+        if (join_path(old_path, slot.path, slot.name) && backup_name(slot.path, slot.name, bak) &&
+            std::strcmp(old_path, bak) != 0) {
+            replace_file(old_path, bak);  // a failed backup is not reported
+        }
+    }
+    int ok = write_text(slot.path, slot.name);
+    while (!ok && S.hooks.choose_output) {
+        char dir[kPathMax] = {};
+        char name[kNameMax] = {};
+        if (!S.hooks.choose_output(dir, name)) break;
+        dir[kPathMax - 1] = '\0';
+        name[kNameMax - 1] = '\0';
+        ok = write_text(dir, name);
+    }
+    return ok;
+}
+
+namespace {
+// Takes the current file's bytes out of the swap file and out of memory.
+void release_current() {
+    StoreState& S = st();
+    const TextPos& top = cur_pos(kTop);
+    const TextPos& bottom = cur_pos(kBottom);
+    int32_t s = S.swap_boundary;
+    if (top.paged || bottom.paged) {
+        int32_t start = top.paged ? top.swap_offset : s;
+        int32_t length = bottom.paged ? bottom.swap_offset - start + 1 : s - start;
+        close_swap_room(start, length);
+        set_swap_boundary(start);
+    }
+    S.text_end = (top.paged ? S.text_start : top.addr) - 1;
+}
+
+// The closed slot stays in the tables until the switch is done; its Top
+// then stands for the next slot's, so that current_limit and the room
+// after the text see through it. Its other positions are forgotten.
+void forget_closed(int closed) {
+    StoreState& S = st();
+    TextPos next_top;
+    if (closed < S.last_slot) next_top = S.slots[closed + 1].positions[kTop];
+    for (TextPos& p : S.slots[closed].positions) p = TextPos{};
+    S.slots[closed].positions[kTop] = next_top;
+}
+}  // namespace
+
+int close_current_file(View* view) {
+    StoreState& S = st();
+    if (S.last_slot == 0) {
+        reset_swap();
+        return 1;
+    }
+    int closed = S.current_slot;
+    release_current();
+    int next = -1;
+    for (int i = 0; i <= S.last_slot; ++i) {
+        if (S.slots[i].age == 1 && next < 0) next = i;
+        S.slots[i].age -= 1;
+    }
+    if (next < 0) next = closed > 0 ? closed - 1 : closed + 1;  // ages out of step: a neighbour
+    forget_closed(closed);
+    switch_slot(view, next);
+    remove_slot(closed);
+    return 0;
+}

@@ -1,0 +1,17 @@
+// Writing the current slot's text back to disk (with the .BAK backup and the
+// "New Output File" retry through StoreHooks::choose_output) and taking the
+// current file out of the store.
+#pragma once
+
+#include "store/store.h"
+
+// The backup name of dir + name: the name's extension (from its first "."
+// that is not its first character) becomes ".BAK", or ".BAK" is appended.
+// False when the result does not fit in kPathMax bytes.
+bool backup_name(const char* dir, const char* name, char* out);
+
+int save_file(const View* view);
+int write_text(const char* dir, const char* name);
+// 1 when the closed file was the only one, else 0 (another file is current).
+// The window hand-over and the repaint are the editor's.
+int close_current_file(View* view);

@@ -1,0 +1,171 @@
+// File slots in the text area: slots below the current one packed up from
+// text_start, the current file, the free room, the slots above packed down
+// to area_end. A slot that is not current carries its View and line table
+// in a trailer after its end-of-text mark; its Bottom is the trailer's end.
+#include "store/slots.h"
+
+#include <cstring>
+
+#include "platform/report.h"
+#include "store/swap.h"
+
+namespace {
+StoreState& st() { return store_state(); }
+}  // namespace
+
+int stash_current(const View* view) {
+    StoreState& S = st();
+    TextPos& bottom = cur_pos(kBottom);
+    while (bottom.paged) {
+        if (page_in_after() == kPageFailed) {
+            report_message(1);
+            return 0;
+        }
+    }
+    uint32_t table = line_table_bytes(S.current_slot);
+    uint32_t need = table + kViewBytes;
+    // A trailer must come back into memory whole, next to a buffer's worth
+    // of paging room: one that cannot is refused before anything is written.
+    uint32_t area = S.area_end - S.text_start + 1;
+    if (need + 2 * static_cast<uint32_t>(S.swap_buffer_size) > area) {
+        report_message(1);
+        return 0;
+    }
+    uint32_t freed = 1;
+    while (room_after_current() < need && freed != 0) freed = page_out_before();
+    if (room_after_current() < need) {
+        report_message(1);
+        return 0;
+    }
+    uint8_t image[kViewBytes];
+    std::memcpy(image, view, kViewBytes);
+    copy_in(image, S.text_end + 1, kViewBytes);
+    S.text_end += kViewBytes;
+    bottom.addr += kViewBytes;
+    copy_ascending(S.line_table, S.text_end + 1, table);
+    S.text_end += table;
+    bottom.addr += table;
+    return 1;
+}
+
+void restore_slot(View* view, int a) {
+    StoreState& S = st();
+    S.current_slot = static_cast<int16_t>(a);
+    uint32_t n = line_table_bytes(a);
+    TextPos& bottom = cur_pos(kBottom);
+    make_resident(&bottom);
+    // The whole trailer and the end-of-text mark before it must be in memory.
+    while (bottom.addr < S.text_start + n + kViewBytes) {
+        if (page_in_before() == kPageFailed) break;
+    }
+    S.text_end -= n;
+    bottom.addr -= n;
+    copy_ascending(S.text_end + 1, S.line_table, n);
+    bottom.addr -= kViewBytes;
+    S.text_end -= kViewBytes;
+    int16_t window = view->window;
+    uint8_t image[kViewBytes];
+    copy_out(S.text_end + 1, image, kViewBytes);
+    std::memcpy(view, image, kViewBytes);
+    FileSlot& slot = S.slots[a];
+    if (slot.window != 0) {
+        view->window = slot.window;
+    } else {
+        view->window = window;
+        slot.window = window;
+    }
+    make_current_resident();
+}
+
+namespace {
+// The slots from a + 1 to the current one go up to end at current_limit.
+void switch_down(View* view, int a) {
+    StoreState& S = st();
+    TextPos& a_bottom = S.slots[a].positions[kBottom];
+    while (a_bottom.paged) {
+        if (page_in_before() == kPageFailed) break;
+    }
+    uint32_t r = room_after_current();
+    if (!a_bottom.paged && a_bottom.addr < S.text_end) {
+        uint32_t from = a_bottom.addr + 1;  // slot a + 1's Top
+        if (r > 0) {
+            copy_descending(from, from + r, S.text_end - from + 1);
+            shift_positions(static_cast<int32_t>(r), from, S.text_end);
+        }
+        // Even with no room at all, slot a's data now end the current text.
+        S.text_end = from - 1;
+    }
+    restore_slot(view, a);
+}
+
+// The slots from the current one + 1 to a come down after the current text.
+void switch_up(View* view, int a) {
+    StoreState& S = st();
+    const TextPos& next_top = S.slots[S.current_slot + 1].positions[kTop];
+    if (!next_top.paged && next_top.addr != 0 && next_top.addr > S.text_end) {
+        const TextPos& a_bottom = S.slots[a].positions[kBottom];
+        uint32_t limit = current_limit();
+        uint32_t d = a_bottom.paged ? S.area_end : a_bottom.addr;
+        uint32_t e = byte_distance(limit, d);
+        uint32_t r = room_after_current();
+        copy_ascending(limit + 1, S.text_end + 1, e);
+        shift_positions(-static_cast<int32_t>(r), limit + 1, d);
+        S.text_end += e;
+    }
+    restore_slot(view, a);
+}
+}  // namespace
+
+void switch_slot(View* view, int a) {
+    int current = st().current_slot;
+    if (a < current) {
+        switch_down(view, a);
+    } else if (a > current) {
+        switch_up(view, a);
+    } else {
+        restore_slot(view, a);
+    }
+}
+
+void age_for_switch(int a) {
+    StoreState& S = st();
+    int16_t age = S.slots[a].age;
+    for (int i = 0; i <= S.last_slot; ++i) {
+        if (S.slots[i].age < age) S.slots[i].age += 1;
+    }
+    S.slots[a].age = 0;
+}
+
+int switch_to_file(View* view, int a) {
+    if (a == st().current_slot) return 1;
+    if (!stash_current(view)) return 0;
+    age_for_switch(a);
+    switch_slot(view, a);
+    return 1;
+}
+
+int insert_slot() {
+    StoreState& S = st();
+    if (S.last_slot >= kSlotCount - 1) return 0;
+    S.current_slot += 1;
+    for (int i = S.last_slot + 1; i > S.current_slot; --i) S.slots[i] = S.slots[i - 1];
+    S.slots[S.current_slot] = FileSlot{};  // nothing of the slot that moved up stays behind
+    S.last_slot += 1;
+    return 1;
+}
+
+void remove_slot(int k) {
+    StoreState& S = st();
+    for (int i = k; i < S.last_slot; ++i) S.slots[i] = S.slots[i + 1];
+    S.slots[S.last_slot] = FileSlot{};
+    S.last_slot -= 1;
+    if (k < S.current_slot) S.current_slot -= 1;
+}
+
+int older_slot(int a) {
+    const StoreState& S = st();
+    for (int i = 0; i <= S.last_slot; ++i) {
+        if (S.slots[i].age == S.slots[a].age + 1) return i;
+    }
+    return -1;
+}

@@ -1,0 +1,19 @@
+// The ten file slots: stashing the current slot's View and line table behind
+// its text, moving the slots so that the free room follows the new current
+// file, taking its trailer back out, and the slot tables and ages.
+#pragma once
+
+#include "store/store.h"
+
+// 0 after "out of swap space" when the trailer cannot be placed; nothing
+// has then been written.
+int stash_current(const View* view);
+void restore_slot(View* view, int a);
+void switch_slot(View* view, int a);
+// The store's part of the Other command's switch: ages, stash, switch. The
+// editor adds the window hand-over (before) and the repaint (after).
+int switch_to_file(View* view, int a);
+void age_for_switch(int a);
+int insert_slot();  // 0 when all ten slots are in use
+void remove_slot(int k);
+int older_slot(int a);  // -1 when no slot has the next age

@@ -1,0 +1,279 @@
+// The memory block cut into its regions, the line table and the global
+// pointers; the block moves, the line scanner, the position shift and the
+// size figures that every other unit of the store builds on.
+#include "store/store.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/memory.h"
+
+namespace {
+StoreState g_store;
+int g_local_refs[kLocalMax] = {};
+
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kEot = 26;
+constexpr uint32_t kPendingBytes = 1024;
+constexpr uint32_t kSaveStackBytes = 8000;
+}  // namespace
+
+const char* const kLineTooLongText = "line longer than 65535 bytes";
+
+StoreState& store_state() { return g_store; }
+
+void reset_store() {
+    StoreSettings settings = g_store.settings;
+    StoreHooks hooks = g_store.hooks;
+    g_store = StoreState{};
+    g_store.settings = settings;
+    g_store.hooks = hooks;
+    for (int& r : g_local_refs) r = 0;
+}
+
+bool setup_store() {
+    StoreState& s = g_store;
+    uint32_t p = largest_block_paragraphs();
+    if (p > kFullBlockParagraphs) p = kFullBlockParagraphs;
+    uint32_t b = take_block(p);
+    if (b == 0) return false;
+    s.block = b;
+    s.paragraphs = p;
+    s.max_lines = p < 0x8000 ? 2 * p : 0xFFFE;
+    s.undelete_size = s.settings.undelete_size;
+    s.undelete_buffer = b;
+    s.line_table = s.undelete_buffer + s.undelete_size;
+    s.swap_buffer = s.line_table + 2 * s.max_lines;
+    s.swap_buffer_size = static_cast<int32_t>(p & 0xFE00);
+    s.pending_buffer = s.swap_buffer + static_cast<uint32_t>(s.swap_buffer_size);
+    s.save_stack = s.pending_buffer + kPendingBytes;
+    s.text_start = s.save_stack + kSaveStackBytes;
+    s.area_end = b + 16 * p - 1;
+    // Paging needs a buffer and a text area of several buffers: an exchange
+    // must never reach the position it is made for.
+    uint32_t buf = static_cast<uint32_t>(s.swap_buffer_size);
+    if (buf == 0 || s.text_start > s.area_end ||
+        s.area_end - s.text_start + 1 < 4 * buf) {
+        return false;
+    }
+    s.pending = PendingInsert{};
+    s.pending.buffer = s.pending_buffer;
+    s.pending.capacity = static_cast<int32_t>(kPendingBytes);
+    empty_store();
+    return true;
+}
+
+void empty_store() {
+    StoreState& s = g_store;
+    s.text_end = s.text_start - 1;
+    s.current_slot = 0;
+    s.last_slot = 0;
+    for (FileSlot& f : s.slots) f = FileSlot{};
+    s.pending.last = -1;
+    s.pending.insert_at = 0;
+}
+
+TextPos& named(int slot, int index) { return g_store.slots[slot].positions[index]; }
+
+TextPos& cur_pos(int index) { return g_store.slots[g_store.current_slot].positions[index]; }
+
+bool is_named(const TextPos* p) {
+    for (const FileSlot& f : g_store.slots) {
+        if (p >= f.positions && p < f.positions + kNamedCount) return true;
+    }
+    return false;
+}
+
+bool is_set(const TextPos& p) { return p.addr != 0 || p.paged != 0; }
+
+uint8_t byte_at(uint32_t addr) { return *mem_at(addr); }
+
+void put_byte(uint32_t addr, uint8_t value) { *mem_at(addr) = value; }
+
+uint32_t entry_addr(uint32_t line) { return g_store.line_table + 2 * line; }
+
+uint16_t entry_at(uint32_t line) {
+    uint16_t v;
+    std::memcpy(&v, mem_at(entry_addr(line)), 2);
+    return v;
+}
+
+void set_entry(uint32_t line, uint16_t value) { std::memcpy(mem_at(entry_addr(line)), &value, 2); }
+
+namespace {
+// The host pointer for count bytes from addr; both ends are checked.
+uint8_t* span_at(uint32_t addr, uint32_t count) {
+    mem_at(addr + count - 1);
+    return mem_at(addr);
+}
+
+void move_piece(uint32_t source, uint32_t dest, uint32_t piece) {
+    std::memmove(span_at(dest, piece), span_at(source, piece), piece);
+    g_store.stats.moved_bytes += piece;
+    g_store.stats.move_pieces += 1;
+}
+}  // namespace
+
+void copy_ascending(uint32_t source, uint32_t dest, uint32_t count) {
+    while (count != 0) {
+        uint32_t piece = count < kMovePiece ? count : kMovePiece;
+        move_piece(source, dest, piece);
+        source += piece;
+        dest += piece;
+        count -= piece;
+    }
+}
+
+void copy_descending(uint32_t source, uint32_t dest, uint32_t count) {
+    uint32_t src_end = source + count;  // one past the last byte
+    uint32_t dst_end = dest + count;
+    while (count != 0) {
+        uint32_t piece = count < kMovePiece ? count : kMovePiece;
+        src_end -= piece;
+        dst_end -= piece;
+        move_piece(src_end, dst_end, piece);
+        count -= piece;
+    }
+}
+
+void copy_out(uint32_t source, uint8_t* dest, uint32_t count) {
+    if (count) std::memcpy(dest, span_at(source, count), count);
+}
+
+void copy_in(const uint8_t* source, uint32_t dest, uint32_t count) {
+    if (count) std::memcpy(span_at(dest, count), source, count);
+}
+
+uint32_t byte_distance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+
+uint32_t current_limit() {
+    const StoreState& s = g_store;
+    int next = s.current_slot + 1;
+    if (next <= s.last_slot) {
+        const TextPos& top = s.slots[next].positions[kTop];
+        if (!top.paged && top.addr != 0) return top.addr - 1;
+    }
+    return s.area_end;
+}
+
+uint32_t room_after_current() { return byte_distance(g_store.text_end, current_limit()); }
+
+uint32_t line_table_bytes(int slot) {
+    return (static_cast<uint32_t>(g_store.slots[slot].positions[kBottom].line) + 1) * 2;
+}
+
+namespace {
+// Writes one entry when it is inside the limits.
+int32_t write_entry(uint32_t* entry, uint32_t entry_last, uint32_t value) {
+    if (*entry > entry_last) return kScanTooManyLines;
+    if (value > 0xFFFF) return kScanLineTooLong;
+    uint16_t v = static_cast<uint16_t>(value);
+    std::memcpy(mem_at(*entry), &v, 2);
+    return 0;
+}
+}  // namespace
+
+int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry,
+                   uint32_t entry_last, bool join_lf) {
+    if (join_lf && *scan <= last && byte_at(*scan) == kLf) {
+        uint32_t prev = *entry - 2;
+        uint16_t v;
+        std::memcpy(&v, mem_at(prev), 2);
+        if (v == 0xFFFF) return kScanLineTooLong;
+        ++v;
+        std::memcpy(mem_at(prev), &v, 2);
+        ++*scan;
+    }
+    uint32_t k = c;
+    int32_t found = 0;
+    while (*scan <= last) {
+        uint8_t ch = byte_at(*scan);
+        if (ch == kEot) {
+            int32_t r = write_entry(entry, entry_last, k + 1);
+            return r < 0 ? r : found;
+        }
+        if (ch == kCr) {
+            if (*scan < last && byte_at(*scan + 1) == kLf) {
+                ++k;
+                ++*scan;
+            }
+            int32_t r = write_entry(entry, entry_last, k + 1);
+            if (r < 0) return r;
+            *entry += 2;
+            k = 0;
+            ++found;
+        } else {
+            ++k;
+            if (k > 0xFFFF) return kScanLineTooLong;
+        }
+        ++*scan;
+    }
+    int32_t r = write_entry(entry, entry_last, k);
+    *scan = last;
+    return r < 0 ? r : found;
+}
+
+void shift_positions(int32_t delta, uint32_t from, uint32_t to) {
+    for (FileSlot& f : g_store.slots) {
+        for (TextPos& p : f.positions) {
+            if (p.paged || p.addr == 0) continue;
+            if (p.addr >= from && p.addr <= to) p.addr += static_cast<uint32_t>(delta);
+        }
+    }
+}
+
+SizeFree size_free() {
+    const StoreState& s = g_store;
+    const TextPos& top = s.slots[s.current_slot].positions[kTop];
+    const TextPos& bottom = s.slots[s.current_slot].positions[kBottom];
+    SizeFree f;
+    int64_t size;
+    if (top.paged) {
+        size = static_cast<int64_t>(byte_distance(s.text_start, s.text_end)) - top.swap_offset +
+               s.swap_boundary;
+    } else {
+        size = byte_distance(top.addr, s.text_end);
+    }
+    if (bottom.paged) size += static_cast<int64_t>(bottom.swap_offset) - s.swap_boundary + 1;
+    f.size_bytes = size < 0 ? 0 : static_cast<uint32_t>(size);
+    f.free_bytes = byte_distance(s.text_end, s.area_end);
+    f.size_kb = f.size_bytes >> 10;
+    f.free_kb = f.free_bytes >> 10;
+    return f;
+}
+
+void show_size_free() {
+    if (!g_store.hooks.show_size) return;
+    SizeFree f = size_free();
+    g_store.hooks.show_size(f.size_kb, f.free_kb);
+}
+
+void track_local(TextPos* p) {
+    if (p == nullptr || is_named(p)) return;
+    StoreState& s = g_store;
+    for (int i = 0; i < s.local_count; ++i) {
+        if (s.locals[i] == p) {
+            ++g_local_refs[i];
+            return;
+        }
+    }
+    if (s.local_count == kLocalMax) std::abort();  // a fault of the store itself
+    s.locals[s.local_count] = p;
+    g_local_refs[s.local_count] = 1;
+    ++s.local_count;
+}
+
+void untrack_local(TextPos* p) {
+    StoreState& s = g_store;
+    for (int i = 0; i < s.local_count; ++i) {
+        if (s.locals[i] != p) continue;
+        if (--g_local_refs[i] > 0) return;
+        for (int j = i; j + 1 < s.local_count; ++j) {
+            s.locals[j] = s.locals[j + 1];
+            g_local_refs[j] = g_local_refs[j + 1];
+        }
+        --s.local_count;
+        return;
+    }
+}

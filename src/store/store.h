@@ -1,0 +1,196 @@
+// The text store's state and its memory block: the regions, the line table,
+// the global pointers, the block moves, the line scanner and the size figures.
+// Every pointer is a 32-bit linear address of the block (platform/memory.h).
+#pragma once
+#include <cstdint>
+
+#include "platform/files.h"
+
+// One place in a text. While `paged` is set, `addr` is meaningless and the
+// byte lives at `swap_offset` of the swap file.
+struct TextPos {
+    uint32_t addr = 0;  // 0 = not set
+    uint16_t line = 0;
+    uint16_t offset = 0;
+    uint16_t paged = 0;
+    int32_t swap_offset = 0;
+};
+
+constexpr int kSlotCount = 10;
+constexpr int kNamedCount = 12;
+// Indices of the named positions of a slot: markers 1 to 8 are 0 to 7.
+constexpr int kTop = 8;
+constexpr int kBottom = 9;
+constexpr int kWindowTop = 10;
+constexpr int kCurrent = 11;
+
+// The editing view, owned by the editor; the store keeps its 18-byte image
+// in the trailer of every slot that is not current. `window` is a number of
+// the toolkit's window pool, 0 meaning none, so the image never holds a host
+// pointer (and the store ignores the stored value when it takes a view back).
+struct View {
+    int16_t row = 0;
+    int16_t col = 0;
+    int16_t goal_col = 0;
+    int16_t h_offset = 0;
+    int16_t first_col = 0;
+    int16_t last_col = 0;
+    int16_t tags_shown = 0;
+    int16_t new_file = 0;
+    int16_t window = 0;
+};
+static_assert(sizeof(View) == 18, "the trailer holds nine 16-bit fields");
+constexpr uint32_t kViewBytes = sizeof(View);
+
+constexpr int kNameMax = 256;  // a file name, kept whole
+struct FileSlot {
+    char name[kNameMax] = {};
+    char path[kPathMax] = {};  // empty, or ending in "/"
+    TextPos positions[kNamedCount];
+    int16_t window = 0;  // window number, 0 = not on screen
+    int16_t age = 0;     // 0 current, 1 used before it, ...
+};
+
+// Settings the store reads; the configuration unit fills them from
+// SetupValues. Until then they hold the built-in values.
+constexpr int kTabStopCount = 40;
+struct StoreSettings {
+    uint32_t undelete_size = 4096;  // fixed at setup_store
+    bool make_bak = true;           // "make BAK files"
+    char swap_path[kPathMax] = {};  // "swap path": empty or ending in "/"
+    uint16_t tab_stops[kTabStopCount] = {8, 16, 24, 32, 40, 48, 56, 64, 72, 80};
+};
+
+// The places where the store needs a layer above it. All may stay null.
+struct StoreHooks {
+    // Draws the status-line size and free figures (kilobytes).
+    void (*show_size)(uint32_t size_kb, uint32_t free_kb) = nullptr;
+    // "New Output File": asks for another directory and name (kPathMax and
+    // kNameMax bytes) after a failed save; false when the user gives up.
+    bool (*choose_output)(char* dir, char* name) = nullptr;
+    // Called after a paging step that showed the notice, to restore the
+    // cursor shape of the "cursor type" setting (the toolkit's business).
+    void (*after_notice)() = nullptr;
+};
+
+// Byte traffic, for the benchmarks and the tests of the piece sizes.
+struct StoreStats {
+    uint64_t moved_bytes = 0;   // through copy_ascending / copy_descending
+    uint64_t move_pieces = 0;
+    uint64_t swap_read_bytes = 0;
+    uint64_t swap_written_bytes = 0;
+    uint64_t file_read_bytes = 0;  // by the loader
+    uint64_t file_written_bytes = 0;  // by write_text
+};
+
+// Typed characters not yet in the text; the same shape as the line reader.
+using PendingInsert = LineBuffer;
+
+constexpr int kLocalMax = 8;
+
+struct StoreState {
+    // Regions of the block.
+    uint32_t block = 0;       // B
+    uint32_t paragraphs = 0;  // P
+    uint32_t undelete_buffer = 0;
+    uint32_t undelete_size = 0;
+    uint32_t line_table = 0;
+    uint32_t max_lines = 0;
+    uint32_t pending_buffer = 0;
+    uint32_t save_stack = 0;
+    uint32_t text_start = 0;
+    uint32_t area_end = 0;
+    uint32_t text_end = 0;
+
+    int16_t current_slot = 0;
+    int16_t last_slot = 0;
+    FileSlot slots[kSlotCount];
+
+    // Paging.
+    Handle swap_handle = 0;
+    int32_t swap_boundary = 0;
+    int32_t swap_used = 0;
+    uint32_t swap_buffer = 0;
+    int32_t swap_buffer_size = 0;
+    char swap_name[kPathMax] = {};  // the swap file's path while it exists
+
+    PendingInsert pending;
+
+    // Local positions an operation has handed to the paging code: paging
+    // corrects them like the named ones.
+    TextPos* locals[kLocalMax] = {};
+    int local_count = 0;
+
+    StoreSettings settings;
+    StoreHooks hooks;
+    StoreStats stats;
+};
+
+StoreState& store_state();
+void reset_store();  // back to the state before setup_store (settings kept)
+
+// Takes the block and lays out the regions. False when the system grants too
+// little for the fixed regions and a usable text area.
+bool setup_store();
+// Empties the text: no file, slot 0 current and alone.
+void empty_store();
+
+// Named positions of a slot, and whether a pointer is one of them.
+TextPos& named(int slot, int index);
+TextPos& cur_pos(int index);  // of the current slot
+bool is_named(const TextPos* p);
+bool is_set(const TextPos& p);
+
+uint8_t byte_at(uint32_t addr);
+void put_byte(uint32_t addr, uint8_t value);
+uint16_t entry_at(uint32_t line);  // line-table entry of the current file
+void set_entry(uint32_t line, uint16_t value);
+uint32_t entry_addr(uint32_t line);
+
+// Block moves, in pieces of at most 28,672 bytes.
+constexpr uint32_t kMovePiece = 0x7000;
+void copy_ascending(uint32_t source, uint32_t dest, uint32_t count);
+void copy_descending(uint32_t source, uint32_t dest, uint32_t count);
+void copy_out(uint32_t source, uint8_t* dest, uint32_t count);  // block to host
+void copy_in(const uint8_t* source, uint32_t dest, uint32_t count);  // host to block
+
+uint32_t byte_distance(uint32_t a, uint32_t b);
+uint32_t current_limit();
+uint32_t room_after_current();
+uint32_t line_table_bytes(int slot);
+
+// Line scanner. Writes entries from *entry for the bytes *scan..last; never
+// writes an entry past entry_last and never a line longer than 65,535 bytes.
+// join_lf: the run directly follows a lone CR that ended the previous line,
+// so a leading LF belongs to that line. Returns the line ends found, or one
+// of the negative codes (the entries written so far are then meaningless).
+constexpr int32_t kScanTooManyLines = -1;
+constexpr int32_t kScanLineTooLong = -2;
+int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry,
+                   uint32_t entry_last, bool join_lf);
+
+void shift_positions(int32_t delta, uint32_t from, uint32_t to);
+
+// The status-line figures of the current file, in bytes and kilobytes.
+struct SizeFree {
+    uint32_t size_bytes = 0;
+    uint32_t free_bytes = 0;
+    uint32_t size_kb = 0;
+    uint32_t free_kb = 0;
+};
+SizeFree size_free();
+void show_size_free();  // computes and hands the figures to hooks.show_size
+
+// Shown when a line would grow past what a 16-bit entry holds.
+extern const char* const kLineTooLongText;
+
+// Registration of local positions with the paging code (see StoreState).
+void track_local(TextPos* p);  // named positions are not tracked
+void untrack_local(TextPos* p);
+struct LocalTrack {  // tracks for one scope
+    TextPos* pos;
+    explicit LocalTrack(TextPos* p) : pos(p) { track_local(p); }
+    ~LocalTrack() { untrack_local(pos); }
+    LocalTrack(const LocalTrack&) = delete;
+    LocalTrack& operator=(const LocalTrack&) = delete;
+};

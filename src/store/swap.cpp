@@ -1,0 +1,355 @@
+// The swap file and the paging steps. Each step keeps the logical sequence
+// (swap [0,s), text_start..text_end, current_limit+1..area_end, swap [s,used))
+// unchanged byte for byte. A step checks its reads and writes before it moves
+// anything in memory, so a failing disk costs the step, never the text.
+#include "store/swap.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/report.h"
+#include "platform/terminal.h"
+
+namespace {
+StoreState& st() { return store_state(); }
+int32_t buf_size() { return st().swap_buffer_size; }
+
+void notice_begin() { notice_open("Swapping"); }
+
+void notice_end() {
+    notice_close();
+    if (st().hooks.after_notice) st().hooks.after_notice();
+}
+
+bool open_swap_file() {
+    StoreState& s = st();
+    if (s.swap_handle != 0) return true;
+    char dir[kPathMax];
+    std::strncpy(dir, s.settings.swap_path, kPathMax - 1);
+    dir[kPathMax - 1] = '\0';
+    int err = 0;
+    delete_file(dir, kSwapFileName);
+    Handle h = 0;
+    if (join_path(s.swap_name, dir, kSwapFileName)) h = create_exclusive_file(dir, kSwapFileName, &err);
+    if (h == 0) {
+        s.swap_name[0] = '\0';
+        report_error("can't open swap file");
+        return false;
+    }
+    s.swap_handle = h;
+    term_set_fatal_unlink(s.swap_name);
+    return true;
+}
+
+// Every named position of the slots in use, then every tracked local one.
+template <typename F>
+void for_each_position(F f) {
+    StoreState& s = st();
+    for (int i = 0; i <= s.last_slot; ++i) {
+        for (TextPos& p : s.slots[i].positions) f(p);
+    }
+    for (int i = 0; i < s.local_count; ++i) f(*s.locals[i]);
+}
+
+void raise_swap_offsets(int32_t from, int32_t n) {
+    for_each_position([&](TextPos& p) {
+        if (p.paged && p.swap_offset >= from) p.swap_offset += n;
+    });
+}
+
+int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
+}  // namespace
+
+bool slot_above_in_memory() { return current_limit() < st().area_end; }
+
+int swap_write(uint32_t addr, uint32_t n, int32_t offset) {
+    if (!open_swap_file()) return 0;
+    StoreState& s = st();
+    if (n == 0) return 1;
+    mem_at(addr + n - 1);
+    if (!seek_file(s.swap_handle, static_cast<uint32_t>(offset)) ||
+        !write_block(s.swap_handle, mem_at(addr), n)) {
+        report_error("error writing to swap file");
+        return 0;
+    }
+    s.stats.swap_written_bytes += n;
+    return 1;
+}
+
+int swap_read_host(uint8_t* dest, uint32_t n, int32_t offset) {
+    StoreState& s = st();
+    if (n == 0) return 1;
+    if (s.swap_handle == 0 || !seek_file(s.swap_handle, static_cast<uint32_t>(offset)) ||
+        read_block(s.swap_handle, dest, n) != n) {
+        report_error("error reading swap file");
+        return 0;
+    }
+    s.stats.swap_read_bytes += n;
+    return 1;
+}
+
+int swap_read(uint32_t addr, uint32_t n, int32_t offset) {
+    if (n == 0) return 1;
+    mem_at(addr + n - 1);
+    return swap_read_host(mem_at(addr), n, offset);
+}
+
+int open_swap_room(int32_t o, int32_t n) {
+    StoreState& s = st();
+    if (n <= 0) return 1;
+    int32_t pos = s.swap_used;
+    while (pos > o) {
+        int32_t piece = min32(buf_size(), pos - o);
+        pos -= piece;
+        uint32_t len = static_cast<uint32_t>(piece);
+        if (!swap_read(s.swap_buffer, len, pos)) return 0;
+        if (!swap_write(s.swap_buffer, len, pos + n)) return 0;
+    }
+    raise_swap_offsets(o, n);
+    s.swap_used += n;
+    return 1;
+}
+
+int close_swap_room(int32_t o, int32_t n) {
+    StoreState& s = st();
+    if (n <= 0) return 1;
+    int ok = 1;
+    for (int32_t pos = o + n; pos < s.swap_used;) {
+        int32_t piece = min32(buf_size(), s.swap_used - pos);
+        uint32_t len = static_cast<uint32_t>(piece);
+        if (!swap_read(s.swap_buffer, len, pos) || !swap_write(s.swap_buffer, len, pos - n)) {
+            ok = 0;
+            break;
+        }
+        pos += piece;
+    }
+    raise_swap_offsets(o + n, -n);
+    s.swap_used -= n;
+    return ok;
+}
+
+void adjust_for_paging(int32_t delta, uint32_t out_start, uint32_t in_start, uint32_t move_from,
+                       uint32_t move_to) {
+    int32_t s = st().swap_boundary;
+    uint32_t t = static_cast<uint32_t>(delta < 0 ? -delta : delta);
+    for_each_position([&](TextPos& p) {
+        if (p.addr == 0) return;
+        if (in_start && p.paged && p.swap_offset >= s &&
+            static_cast<uint32_t>(p.swap_offset - s) < t) {
+            p.paged = 0;
+            p.addr = in_start + static_cast<uint32_t>(p.swap_offset - s);
+            return;
+        }
+        if (out_start && !p.paged && p.addr >= out_start && p.addr - out_start < t) {
+            p.paged = 1;
+            p.swap_offset = s + static_cast<int32_t>(p.addr - out_start);
+            return;
+        }
+        if (p.paged) return;
+        if (move_from && p.addr >= move_from && p.addr <= move_to) {
+            p.addr += static_cast<uint32_t>(delta);
+        }
+    });
+}
+
+uint32_t page_out_above() {
+    StoreState& s = st();
+    uint32_t limit = current_limit();
+    uint32_t r = byte_distance(limit, s.area_end);
+    if (r > static_cast<uint32_t>(buf_size())) r = static_cast<uint32_t>(buf_size());
+    int32_t r32 = static_cast<int32_t>(r);
+    if (r == 0 || !open_swap_room(s.swap_boundary, r32)) return 0;
+    notice_begin();
+    uint32_t out = s.area_end - r + 1;
+    if (!swap_write(out, r, s.swap_boundary)) {
+        close_swap_room(s.swap_boundary, r32);
+        notice_end();
+        return 0;
+    }
+    copy_descending(limit + 1, limit + 1 + r, s.area_end - r - limit);
+    adjust_for_paging(r32, out, 0, limit + 1, s.area_end - r);
+    notice_end();
+    return r;
+}
+
+uint32_t page_out_before() {
+    StoreState& s = st();
+    if (slot_above_in_memory()) return page_out_above();
+    uint32_t b = static_cast<uint32_t>(buf_size());
+    if (s.text_end < s.text_start || s.text_end - s.text_start + 1 <= b) return 0;
+    notice_begin();
+    if (!open_swap_room(s.swap_boundary, buf_size())) {
+        notice_end();
+        return 0;
+    }
+    if (!swap_write(s.text_start, b, s.swap_boundary)) {
+        close_swap_room(s.swap_boundary, buf_size());
+        notice_end();
+        return 0;
+    }
+    copy_ascending(s.text_start + b, s.text_start, s.text_end - s.text_start + 1 - b);
+    adjust_for_paging(-buf_size(), s.text_start, 0, s.text_start + b, s.text_end);
+    s.text_end -= b;
+    s.swap_boundary += buf_size();
+    notice_end();
+    return b;
+}
+
+int page_out_after() {
+    StoreState& s = st();
+    if (slot_above_in_memory()) return page_out_above() > 0 ? 1 : 0;
+    uint32_t b = static_cast<uint32_t>(buf_size());
+    if (s.text_end < s.text_start || s.text_end - s.text_start + 1 <= b) return 0;
+    notice_begin();
+    if (!open_swap_room(s.swap_boundary, buf_size())) {
+        notice_end();
+        return 0;
+    }
+    uint32_t out = s.text_end - b + 1;
+    if (!swap_write(out, b, s.swap_boundary)) {
+        close_swap_room(s.swap_boundary, buf_size());
+        notice_end();
+        return 0;
+    }
+    s.text_end -= b;
+    adjust_for_paging(buf_size(), out, 0, 0, 0);
+    notice_end();
+    return 1;
+}
+
+namespace {
+// Brings k bytes from swap offset s into the free room after text_end.
+int32_t append_after(int32_t k) {
+    StoreState& s = st();
+    uint32_t at = s.text_end + 1;
+    if (!swap_read(at, static_cast<uint32_t>(k), s.swap_boundary)) return kPageFailed;
+    adjust_for_paging(k, 0, at, 0, 0);
+    s.text_end += static_cast<uint32_t>(k);
+    close_swap_room(s.swap_boundary, k);
+    return 0;
+}
+
+// Swaps the first k bytes of memory for the next k bytes after text_end.
+int32_t exchange_after(int32_t k) {
+    StoreState& s = st();
+    uint32_t n = static_cast<uint32_t>(k);
+    if (!swap_read(s.swap_buffer, n, s.swap_boundary)) return kPageFailed;
+    if (!swap_write(s.text_start, n, s.swap_boundary)) {
+        swap_write(s.swap_buffer, n, s.swap_boundary);
+        return kPageFailed;
+    }
+    copy_ascending(s.text_start + n, s.text_start, s.text_end - s.text_start + 1 - n);
+    uint32_t in = s.text_end - n + 1;
+    copy_ascending(s.swap_buffer, in, n);
+    adjust_for_paging(-k, s.text_start, in, s.text_start + n, s.area_end);
+    s.swap_boundary += k;
+    return k;
+}
+}  // namespace
+
+int32_t page_in_after() {
+    StoreState& s = st();
+    const TextPos& bottom = cur_pos(kBottom);
+    if (!bottom.paged) return kPageFailed;
+    int32_t k = min32(bottom.swap_offset - s.swap_boundary + 1, buf_size());
+    if (k <= 0) return kPageFailed;
+    notice_begin();
+    int32_t r = static_cast<uint32_t>(k + buf_size()) < room_after_current() ? append_after(k)
+                                                                              : exchange_after(k);
+    notice_end();
+    return r;
+}
+
+namespace {
+// Room to spare: the in-memory text moves up and the piece comes in below.
+int32_t prepend_before(int32_t k) {
+    StoreState& s = st();
+    uint32_t n = static_cast<uint32_t>(k);
+    uint32_t len = s.text_end - s.text_start + 1;
+    s.swap_boundary -= k;
+    copy_descending(s.text_start, s.text_start + n, len);
+    if (!swap_read(s.text_start, n, s.swap_boundary)) {
+        copy_ascending(s.text_start + n, s.text_start, len);
+        s.swap_boundary += k;
+        return kPageFailed;
+    }
+    adjust_for_paging(k, 0, s.text_start, s.text_start, s.text_end);
+    s.text_end += n;
+    close_swap_room(s.swap_boundary, k);
+    return k;
+}
+
+// Brings in k bytes before text_start and sends out the k bytes from `out`
+// (the top of the area, or the end of the current file), moving the rest of
+// memory from text_start through out - 1 up.
+int32_t exchange_before(int32_t k, uint32_t out) {
+    StoreState& s = st();
+    uint32_t n = static_cast<uint32_t>(k);
+    s.swap_boundary -= k;
+    if (!swap_read(s.swap_buffer, n, s.swap_boundary)) {
+        s.swap_boundary += k;
+        return kPageFailed;
+    }
+    if (!swap_write(out, n, s.swap_boundary)) {
+        swap_write(s.swap_buffer, n, s.swap_boundary);
+        s.swap_boundary += k;
+        return kPageFailed;
+    }
+    copy_descending(s.text_start, s.text_start + n, out - s.text_start);
+    copy_ascending(s.swap_buffer, s.text_start, n);
+    adjust_for_paging(k, out, s.text_start, s.text_start, out - 1);
+    return k;
+}
+}  // namespace
+
+int32_t page_in_before() {
+    StoreState& s = st();
+    int32_t k = min32(s.swap_boundary, buf_size());
+    if (k <= 0) return kPageFailed;
+    notice_begin();
+    int32_t r;
+    if (static_cast<uint32_t>(k + buf_size()) < room_after_current()) {
+        r = prepend_before(k);
+    } else if (slot_above_in_memory()) {
+        k = min32(k, static_cast<int32_t>(byte_distance(current_limit(), s.area_end)));
+        r = exchange_before(k, s.area_end - static_cast<uint32_t>(k) + 1);
+        if (r != kPageFailed) s.text_end += static_cast<uint32_t>(k);
+    } else {
+        r = exchange_before(k, s.text_end - static_cast<uint32_t>(k) + 1);
+    }
+    notice_end();
+    return r;
+}
+
+int32_t make_resident(TextPos* p) {
+    LocalTrack track(p);
+    int32_t last = 0;
+    while (p->paged) {
+        int32_t r = p->swap_offset >= st().swap_boundary ? page_in_after() : page_in_before();
+        if (r == kPageFailed) return r;
+        last = r;
+    }
+    return last;
+}
+
+int32_t make_current_resident() { return make_resident(&cur_pos(kCurrent)); }
+
+void reset_swap() {
+    st().swap_boundary = 0;
+    st().swap_used = 0;
+}
+
+void set_swap_boundary(int32_t value) { st().swap_boundary = value; }
+
+int32_t swap_boundary() { return st().swap_boundary; }
+
+void close_swap_file() {
+    StoreState& s = st();
+    if (s.swap_handle == 0) return;
+    close_file(s.swap_handle);
+    s.swap_handle = 0;
+    delete_file("", s.swap_name);
+    term_set_fatal_unlink(nullptr);
+    s.swap_name[0] = '\0';
+}

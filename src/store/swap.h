@@ -1,0 +1,41 @@
+// Paging to the swap file. The stored data of all slots, in slot order, form
+// one byte sequence: swap bytes [0, s), memory text_start..text_end, memory
+// current_limit+1..area_end, swap bytes [s, swap_used). A paging step moves
+// bytes between these parts without changing their order, and corrects every
+// named position (and every tracked local one) as it goes.
+#pragma once
+#include <cstdint>
+
+#include "store/store.h"
+
+constexpr const char* kSwapFileName = "TOQSWAP.TMP";
+constexpr int32_t kPageFailed = -1;  // a page-in step that brought nothing
+
+int swap_write(uint32_t addr, uint32_t n, int32_t offset);
+int swap_read(uint32_t addr, uint32_t n, int32_t offset);
+int swap_read_host(uint8_t* dest, uint32_t n, int32_t offset);
+
+int open_swap_room(int32_t o, int32_t n);
+int close_swap_room(int32_t o, int32_t n);
+
+// The position correction of one paging step: memory bytes out_start.. (t
+// of them) went to swap [s, s+t), swap [s, s+t) came to in_start.., and
+// memory move_from..move_to moved by delta. 0 means "no such range".
+void adjust_for_paging(int32_t delta, uint32_t out_start, uint32_t in_start,
+                       uint32_t move_from, uint32_t move_to);
+
+uint32_t page_out_before();
+uint32_t page_out_above();
+int page_out_after();
+// Amount the in-memory text moved (0 when it did not), or kPageFailed.
+int32_t page_in_after();
+int32_t page_in_before();
+
+int32_t make_resident(TextPos* p);
+int32_t make_current_resident();
+
+void reset_swap();
+void set_swap_boundary(int32_t value);
+int32_t swap_boundary();
+void close_swap_file();
+bool slot_above_in_memory();

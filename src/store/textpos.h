@@ -1,0 +1,32 @@
+// Moving positions through the current file by characters, bytes and lines,
+// comparing them and measuring the text between them. Text that is paged out
+// is brought back when a position runs into it.
+#pragma once
+#include <cstdint>
+
+#include "store/store.h"
+
+int at_text_end(TextPos* p);
+int at_text_start(TextPos* p);
+int next_char(TextPos* p);
+int prev_char(TextPos* p);
+int step_back_raw(TextPos* p);
+void advance_by(TextPos* p, uint16_t n);
+void retreat_by(TextPos* p, uint16_t n);
+void to_line_start(TextPos* p);
+void to_line_end(TextPos* p);
+int next_line(TextPos* p);
+int prev_line(TextPos* p);
+// prev_line as many times as the view's window has inner rows; the caller
+// passes that count (the window belongs to the toolkit above the store).
+int back_page(int rows, TextPos* p);
+
+int pos_equal(const TextPos& a, const TextPos& b);
+int pos_after(const TextPos& a, const TextPos& b);
+uint32_t range_length(const TextPos& a, const TextPos& b);
+
+// The display column rule: the column after character c written at column k.
+// DEL (127) is shown as "^?" and takes two columns like the other controls.
+int next_column(uint8_t c, int k);
+int next_tab_stop(int k);
+int display_column(const TextPos& p);

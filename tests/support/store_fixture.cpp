@@ -1,0 +1,127 @@
+// The store test fixture: block, scratch directory, loading and checks.
+#include "store_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/report.h"
+#include "store/check.h"
+#include "store/load.h"
+#include "store/slots.h"
+#include "store/swap.h"
+#include "store/textpos.h"
+
+namespace fs = std::filesystem;
+
+void StoreTest::SetUp() {
+    char tmpl[] = "/tmp/toq_store_XXXXXX";
+    char* made = mkdtemp(tmpl);
+    ASSERT_NE(made, nullptr);
+    dir_ = std::string(made) + "/";
+    setup(0x1000);
+}
+
+void StoreTest::TearDown() {
+    close_swap_file();
+    reset_files();
+    reset_store();
+    store_state().settings = StoreSettings{};
+    store_state().hooks = StoreHooks{};
+    reset_report();
+    memory_set_limit(0);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+void StoreTest::setup(uint32_t paragraphs) {
+    close_swap_file();
+    reset_files();
+    reset_report();
+    reset_store();
+    memory_set_limit(paragraphs);
+    std::snprintf(store_state().settings.swap_path, kPathMax, "%s", dir_.c_str());
+    ASSERT_TRUE(setup_store());
+    view_ = View{};
+}
+
+std::string StoreTest::write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream f(dir_ + name, std::ios::binary);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return dir_ + name;
+}
+
+std::string StoreTest::read_file(const std::string& name) {
+    std::ifstream f(dir_ + name, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+bool StoreTest::file_exists(const std::string& name) { return fs::exists(dir_ + name); }
+
+int StoreTest::load(const std::string& bytes, const std::string& name) {
+    empty_store();
+    return load_here(bytes, name);
+}
+
+int StoreTest::load_here(const std::string& bytes, const std::string& name) {
+    write_file(name, bytes);
+    FileSlot& slot = store_state().slots[store_state().current_slot];
+    std::snprintf(slot.path, kPathMax, "%s", dir_.c_str());
+    std::snprintf(slot.name, kNameMax, "%s", name.c_str());
+    int r = load_file(&view_);
+    if (r) init_positions();
+    return r;
+}
+
+int StoreTest::load_other(const std::string& bytes, const std::string& name) {
+    if (!stash_current(&view_)) return 0;
+    while (room_after_current() < static_cast<uint32_t>(store_state().swap_buffer_size)) {
+        if (page_out_before() == 0) break;
+    }
+    if (!insert_slot()) return 0;
+    for (int i = 0; i <= store_state().last_slot; ++i) store_state().slots[i].age += 1;
+    store_state().slots[store_state().current_slot].age = 0;
+    view_ = View{};
+    return load_here(bytes, name);
+}
+
+void StoreTest::init_positions() {
+    cur_pos(kCurrent) = cur_pos(kTop);
+    cur_pos(kWindowTop) = cur_pos(kTop);
+}
+
+TextPos StoreTest::pos_at(uint32_t index) {
+    TextPos p = cur_pos(kTop);
+    make_resident(&p);
+    while (index > 0) {
+        uint16_t step = index > 60000 ? 60000 : static_cast<uint16_t>(index);
+        advance_by(&p, step);
+        index -= step;
+    }
+    return p;
+}
+
+int64_t StoreTest::index_of(const TextPos& p) { return logical_index(p) - logical_index(cur_pos(kTop)); }
+
+std::string StoreTest::text(int slot) { return slot_text(slot < 0 ? store_state().current_slot : slot); }
+
+void StoreTest::expect_ok() {
+    std::string why;
+    EXPECT_TRUE(check_store(&why)) << why;
+}
+
+uint32_t paragraphs_for_text_area(uint32_t bytes) {
+    // area = 16P - U - 4P - (P & 0xFE00) - 9024, roughly 11P - 13120
+    uint32_t p = 0x700;
+    while (16 * p - 4096 - 4 * p - (p & 0xFE00) - 9024 < bytes) p += 0x100;
+    return p;
+}
