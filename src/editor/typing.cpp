@@ -302,8 +302,6 @@ void extend_line(View& v, uint8_t c, uint8_t d) {
         if (d == kCr && v.col + 1 <= v.last_col) window_put_char(w, eoln_symbol());
     }
     v.col = to16(next_column(c, v.col));
-    // As in insert mode: the sideways scroll before the next key paints stored text.
-    if (v.col >= v.last_col) flush_at(&cur);
 }
 
 // Auto indent after a line break: the indentation of the line above, which

@@ -201,15 +201,32 @@ TEST_F(TypingTest, WordWrapMovesTheLastWordDown) {
 }
 
 TEST_F(TypingTest, WordWrapBreaksInTheStoredLine) {
-    // The last blank lies in the stored text: the held "xy" goes in first.
-    start(kWords + "\r\n", static_cast<uint32_t>(kWords.size()));
+    // The last blank lies in the stored text: the held "x" goes in first, and
+    // the rest of the line moves down with the word.
+    start(kWords + " tail\r\n", static_cast<uint32_t>(kWords.size()));
     ::setup().word_wrap = 1;
     keys("xy");
-    EXPECT_EQ(stored(), kWords.substr(0, kWords.size() - 5) + "\r\nmmmmxy\r\n");
     EXPECT_EQ(editor().wrap_count, 2);
     EXPECT_EQ(editor().wrap_point.offset, kWords.size() - 5);
     EXPECT_EQ(v().col, 7);
-    EXPECT_EQ(row(2), "mmmmxy" + kEoln);
+    EXPECT_EQ(row(1), kWords.substr(0, kWords.size() - 5) + kEoln);
+    EXPECT_EQ(row(2), "mmmmxy tail" + kEoln);
+    EXPECT_EQ(stored(), kWords.substr(0, kWords.size() - 5) + "\r\nmmmmxy tail\r\n");
+}
+
+TEST_F(TypingTest, WordWrapPastTheWindowEdgeBringsTheCursorBack) {
+    // Margin 100: the view has scrolled right when the wrap sends the cursor
+    // back to column 6 of the new line.
+    start("\r\n");
+    ::setup().word_wrap = 1;
+    ::setup().right_margin = 100;
+    const std::string line = kWords + " " + kWords.substr(0, 34) + " nnnn";  // 104 columns
+    keys(line + "z");
+    EXPECT_EQ(v().col, 6);
+    EXPECT_EQ(v().first_col, 1);
+    EXPECT_EQ(row(1), line.substr(0, 79));  // column 80 is a blank
+    EXPECT_EQ(row(2), "nnnnz" + kEoln);
+    EXPECT_EQ(stored(), line.substr(0, line.size() - 5) + "\r\nnnnnz\r\n");
 }
 
 TEST_F(TypingTest, OverwriteWrapsToo) {
@@ -274,6 +291,34 @@ TEST_F(TypingTest, EnterMidLineWithAutoIndent) {
     key(kEnter);
     // The line above held only its tab: it is emptied.
     EXPECT_EQ(stored(), "  \tab \r\n\r\n       cd\r\nz\r\n");
+}
+
+TEST_F(TypingTest, EnterOnAScrolledViewReturnsToTheLeftEdge) {
+    ::setup().auto_indent = 1;
+    const std::string head = "  " + std::string(95, 'h');
+    start(head + "tail\r\n", static_cast<uint32_t>(head.size()));
+    show_columns(v(), cur_pos(kWindowTop), v().col, v().col);
+    ASSERT_GT(v().first_col, 1);
+    key(kEnter);
+    EXPECT_EQ(v().first_col, 1);
+    EXPECT_EQ(v().col, 3);
+    EXPECT_EQ(row(1), head.substr(0, 80));
+    EXPECT_EQ(row(2), "  tail" + kEoln);
+    EXPECT_EQ(stored(), head + "\r\n  tail\r\n");
+}
+
+TEST_F(TypingTest, EnterWithAnIndentationWiderThanTheWindow) {
+    // The new line's cursor lies right of the window: the indentation goes in
+    // before the sideways scroll paints the row from the stored text.
+    ::setup().auto_indent = 1;
+    ::setup().tab_conversion = 1;
+    const std::string indent(90, ' ');
+    start(indent + "ab\r\n", 91);
+    key(kEnter);
+    EXPECT_EQ(v().col, 91);
+    ASSERT_GT(v().first_col, 1);
+    EXPECT_EQ(row(2), (indent + "b").substr(v().first_col - 1) + kEoln);
+    EXPECT_EQ(stored(), indent + "a\r\n" + indent + "b\r\n");
 }
 
 TEST_F(TypingTest, IndentFillUsesTabsThenBlanks) {
@@ -373,7 +418,10 @@ TEST_F(TypingTest, LongRunsOfTypingLoseNothing) {
         keys(typed);
         EXPECT_LE(store_state().pending.last + 1, 1024);
         EXPECT_EQ(v().col, 3002);
-        EXPECT_EQ(stored(), "<" + typed + (c.insert ? ">" : "") + "\r\n");
+        // The row shows what it holds, though much of it was held when shown.
+        const std::string line = "<" + typed + (c.insert ? ">" : "");
+        EXPECT_EQ(row(1), line.substr(v().first_col - 1) + kEoln);
+        EXPECT_EQ(stored(), line + "\r\n");
     }
 }
 
