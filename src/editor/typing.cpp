@@ -104,7 +104,7 @@ void take_back(int m) {
 // The first tab stop after col, as the display rule finds it; 0 when no stop
 // lies beyond col (a tab then takes one column, which indentation never uses).
 int stop_after(int col) {
-    for (uint16_t stop : store_state().settings.tab_stops) {
+    for (uint16_t stop : setup().tab_stops) {
         if (stop == 0) break;
         if (stop > col) return stop;
     }
@@ -272,6 +272,8 @@ void replace_char(View& v, uint8_t c, uint8_t d) {
     TextPos at = cur;
     LocalTrack track(&at);
     put_byte(cur.addr, c);
+    StoreState& s = store_state();
+    s.slots[s.current_slot].changed = 1;
     next_char(&cur);
     const Window* w = view_window(v);
     const bool plain = d >= kBlank && d != kDel && c >= kBlank && c != kDel;

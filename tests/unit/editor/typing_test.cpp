@@ -161,6 +161,7 @@ TEST_F(TypingTest, OverwriteOnATabRedrawsTheRestOfTheRow) {
     EXPECT_EQ(row(1), "aXbc" + kEoln);
     EXPECT_EQ(v().col, 3);
     EXPECT_EQ(text(), "aXbc\r\n");  // in the store at once
+    EXPECT_EQ(store_state().slots[store_state().current_slot].changed, 1);
     key('Y');
     EXPECT_EQ(row(1), "aXYc" + kEoln);
     EXPECT_EQ(stored(), "aXYc\r\n");
@@ -445,7 +446,7 @@ TEST_F(TypingTest, FullBufferIsFlushedBeforeItWouldOverflow) {
     // A tab to a far stop, as spaces.
     start("ab\r\n", 1);
     ::setup().tab_conversion = 1;
-    store_state().settings.tab_stops[0] = 3000;
+    ::setup().tab_stops[0] = 3000;
     type_insert(v(), kTabKey);
     EXPECT_EQ(v().col, 3000);
     EXPECT_EQ(stored(), "a" + std::string(2998, ' ') + "b\r\n");
