@@ -131,11 +131,21 @@ TEST_F(TypingTest, TabInInsertModeByTabConversion) {
 
 TEST_F(TypingTest, InsertRedrawsTheRestOfTheRow) {
     start("abcd\r\nnext\r\n", 2);
-    keys("XY");
-    EXPECT_EQ(row(1), "abXYcd" + kEoln);
+    keys("X@");
+    EXPECT_EQ(row(1), "abX@cd" + kEoln);
     EXPECT_EQ(v().col, 5);
-    EXPECT_EQ(stored(), "abXYcd\r\nnext\r\n");
+    EXPECT_EQ(stored(), "abX@cd\r\nnext\r\n");
     EXPECT_EQ(cur_pos(kCurrent).offset, 4);
+}
+
+TEST_F(TypingTest, ReachingTheRightEdgeStoresWhatIsHeld) {
+    start("\r\n");
+    const PendingInsert& pi = store_state().pending;
+    for (int i = 0; i < 78; ++i) type_insert(v(), 'a');
+    EXPECT_EQ(pi.last, 77);
+    type_insert(v(), 'a');  // the cursor reaches column 80, the last shown
+    EXPECT_EQ(pi.last, -1);
+    EXPECT_EQ(text(), std::string(79, 'a') + "\r\n");
 }
 
 TEST_F(TypingTest, OverwriteAtALineEndExtendsTheLine) {
