@@ -3,12 +3,14 @@
 // a 400 KB file to the first full screen, one character typed in insert mode
 // in the middle of a line, a Down that scrolls one row, a PgDn, and 200 PgDn
 // held through a 5 MB file. Bytes are what the editor writes to its terminal
-// (tmux pipe-pane); time runs from the keys sent to the last byte written.
+// (tmux pipe-pane); time runs from the keys sent to the last byte written,
+// the median of 7 presses for the single keys.
 // Usage: bench_editor_keys [path of toq]  (default: toq beside this program)
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,22 +30,30 @@ const char* const kWords[] = {"the", "editor", "keeps", "every", "line", "of", "
                               "one", "block", "and", "pages", "it", "to", "a", "swap",
                               "file", "when", "memory", "runs", "out", "again"};
 
-std::string prose(int n) {
+// A line of 30 to 74 characters, or of 80 to 124 when long (the 5 MB file
+// stays under the 65,535 lines a text may have); words drawn at random, so
+// that no two screens of the file look alike.
+std::string prose(uint32_t* seed, bool long_lines) {
+    const auto next = [seed] {
+        *seed = *seed * 1103515245u + 12345u;
+        return (*seed >> 16) & 0x7FFF;
+    };
     std::string line;
-    const size_t want = 30 + static_cast<size_t>(n * 37 % 45);
-    for (int w = n; line.size() < want; w += 7) {
+    const size_t want = (long_lines ? 80 : 30) + next() % 45;
+    while (line.size() < want) {
         if (!line.empty()) line += ' ';
-        line += kWords[w % (sizeof kWords / sizeof kWords[0])];
+        line += kWords[next() % (sizeof kWords / sizeof kWords[0])];
     }
     line.resize(want);
     return line;
 }
 
-void write_text_file(const std::string& path, size_t bytes) {
+void write_text_file(const std::string& path, size_t bytes, bool long_lines) {
     std::ofstream f(path, std::ios::binary);
     size_t written = 0;
-    for (int n = 0; written < bytes; ++n) {
-        const std::string line = prose(n) + "\r\n";
+    uint32_t seed = 1;
+    while (written < bytes) {
+        const std::string line = prose(&seed, long_lines) + "\r\n";
         f << line;
         written += line.size();
     }
@@ -156,6 +166,21 @@ void untimed(const Session& s, const std::vector<std::string>& k, int repeat = 1
     settle(s, file_size(s.capture), Clock::now(), 300);
 }
 
+// The median of several presses (tmux adds a few milliseconds of noise).
+constexpr int kRepeats = 7;
+
+Figure median_of(const Session& s, const std::vector<std::string>& k) {
+    std::vector<Figure> all;
+    for (int i = 0; i < kRepeats; ++i) all.push_back(keys(s, k));
+    std::sort(all.begin(), all.end(), [](const Figure& a, const Figure& b) { return a.ms < b.ms; });
+    Figure m = all[kRepeats / 2];
+    std::vector<long> bytes;
+    for (const Figure& f : all) bytes.push_back(f.bytes);
+    std::sort(bytes.begin(), bytes.end());
+    m.bytes = bytes[kRepeats / 2];
+    return m;
+}
+
 struct Peer {
     const char* name;
     std::string command;  // the file name is appended
@@ -176,12 +201,12 @@ Results measure(const Peer& p, const std::string& dir) {
     untimed(s, {"Down"}, 10);
     untimed(s, {"Right"}, 20);
     if (!p.insert_on.empty()) untimed(s, p.insert_on);
-    r.type = keys(s, {"x"});
+    r.type = median_of(s, {"x"});
     if (!p.insert_off.empty()) untimed(s, p.insert_off);
     untimed(s, p.to_top);
     untimed(s, {"Down"}, 30);  // the cursor on the last row that does not scroll
-    r.scroll = keys(s, {"Down"});
-    r.page = keys(s, {"PgDn"});
+    r.scroll = median_of(s, {"Down"});
+    r.page = median_of(s, {"PgDn"});
     stop(s);
 
     Session h;
@@ -242,8 +267,8 @@ int main(int argc, char** argv) {
     const char* made = mkdtemp(tmpl);
     if (!made) return 1;
     const std::string dir = std::string(made) + "/";
-    write_text_file(dir + "big400k.txt", 400 * 1024);
-    write_text_file(dir + "big5m.txt", 5 * 1024 * 1024);
+    write_text_file(dir + "big400k.txt", 400 * 1024, false);
+    write_text_file(dir + "big5m.txt", 5 * 1024 * 1024, true);
     // TOQ.CFG: the built-in settings, typing in insert mode.
     {
         SetupValues v = setup_defaults();
