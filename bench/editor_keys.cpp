@@ -26,9 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kWords[] = {"the", "editor", "keeps", "every", "line", "of", "text", "in",
-                              "one", "block", "and", "pages", "it", "to", "a", "swap",
-                              "file", "when", "memory", "runs", "out", "again"};
+const char* const kWords[] = {"the",  "editor", "keeps",  "every", "line", "of",   "text", "in",
+                              "one",  "block",  "and",    "pages", "it",   "to",   "a",    "swap",
+                              "file", "when",   "memory", "runs",  "out",  "again"};
 
 // A line of 30 to 74 characters, or of 80 to 124 when long (the 5 MB file
 // stays under the 65,535 lines a text may have); words drawn at random, so
@@ -129,13 +129,15 @@ Figure settle(const Session& s, off_t from, Clock::time_point sent, int quiet_ms
     return f;
 }
 
-bool start(Session& s, const std::string& name, const std::string& command, const std::string& dir) {
+bool start(Session& s, const std::string& name, const std::string& command,
+           const std::string& dir) {
     s.socket = "toqbench_" + name + "_" + std::to_string(getpid());
     s.capture = dir + "out_" + name + ".bin";
     std::remove(s.capture.c_str());
     // The pane waits for one line before it starts the editor, so that the
     // copy of its output is in place first.
-    const std::string wrapped = "cd " + dir + " && stty -echo && read go && exec " + command + " 2>" + dir + "err_" + name + ".txt";
+    const std::string wrapped = "cd " + dir + " && stty -echo && read go && exec " + command +
+                                " 2>" + dir + "err_" + name + ".txt";
     if (s.tmux({"new-session", "-d", "-x", "80", "-y", "25", wrapped}) != 0) return false;
     s.tmux({"set", "-g", "status", "off"});
     s.tmux({"set", "-g", "escape-time", "0"});
@@ -144,7 +146,9 @@ bool start(Session& s, const std::string& name, const std::string& command, cons
     return true;
 }
 
-void stop(Session& s) { s.tmux({"kill-server"}); }
+void stop(Session& s) {
+    s.tmux({"kill-server"});
+}
 
 Figure keys(const Session& s, const std::vector<std::string>& k, int quiet_ms = 150) {
     const off_t before = file_size(s.capture);
@@ -227,13 +231,16 @@ std::string self_dir() {
     return path;
 }
 
-int shell(const std::string& command) { return std::system(command.c_str()); }
+int shell(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 void ensure_peers() {
     // The peers are installed here only, never by the test suite.
     if (shell("command -v nano >/dev/null && command -v vim >/dev/null") != 0) {
-        const int r = shell("DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null 2>&1; "
-                            "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nano vim >/dev/null 2>&1");
+        const int r = shell(
+            "DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null 2>&1; "
+            "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nano vim >/dev/null 2>&1");
         if (r != 0) std::fprintf(stderr, "(apt-get install nano vim failed)\n");
     }
 }
@@ -274,7 +281,8 @@ int main(int argc, char** argv) {
         SetupValues v = setup_defaults();
         v.default_mode = 1;
         std::ofstream f(dir + "TOQ.CFG", std::ios::binary);
-        const char version[2] = {static_cast<char>(kSetupVersion & 0xFF), static_cast<char>(kSetupVersion >> 8)};
+        const char version[2] = {static_cast<char>(kSetupVersion & 0xFF),
+                                 static_cast<char>(kSetupVersion >> 8)};
         f.write(version, 2);
         f.write(reinterpret_cast<const char*>(&v), sizeof v);
     }
@@ -295,7 +303,8 @@ int main(int argc, char** argv) {
         names.push_back(p.name);
     }
     std::printf("%-26s %18s", "bytes / ms (80x25, tmux)", "toq");
-    for (size_t i = 1; i < names.size(); ++i) std::printf(" | %18s  toq/peer bytes, time", names[i]);
+    for (size_t i = 1; i < names.size(); ++i)
+        std::printf(" | %18s  toq/peer bytes, time", names[i]);
     std::printf("\n");
     std::vector<Figure> peers(names.size());
     const auto row = [&](const char* what, Figure Results::*field) {
@@ -309,6 +318,7 @@ int main(int argc, char** argv) {
     row("200 x PgDn held, 5 MB", &Results::held);
     if (std::getenv("TOQ_BENCH_KEEP")) {
         std::printf("(files kept in %s)\n", dir.c_str());
-    } else if (shell("rm -rf " + dir) != 0) std::fprintf(stderr, "(could not remove %s)\n", dir.c_str());
+    } else if (shell("rm -rf " + dir) != 0)
+        std::fprintf(stderr, "(could not remove %s)\n", dir.c_str());
     return 0;
 }

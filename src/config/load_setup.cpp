@@ -27,8 +27,8 @@ bool load_setup(char** /*argv*/) {
 
     reset_windows();
     const VideoState& v = video_state();
-    Window* frame = open_window(false, 0, 0, v.screen_rows + 2, v.screen_cols + 2, "", "",
-                                kClassMainEdit);
+    Window* frame =
+        open_window(false, 0, 0, v.screen_rows + 2, v.screen_cols + 2, "", "", kClassMainEdit);
     set_attr(frame, kSelNormal);
     editor().frame = frame;
 

@@ -4,4 +4,6 @@
 
 #include "config/setup_values.h"
 
-int setup_menu(View* /*v*/) { return setup().split_screen; }
+int setup_menu(View* /*v*/) {
+    return setup().split_screen;
+}

@@ -40,7 +40,9 @@ constexpr int kModeCol = 27;
 constexpr int kGraphicsCol = 44;
 constexpr int kSizeTextCol = 57;
 
-Window* frame() { return editor().frame; }
+Window* frame() {
+    return editor().frame;
+}
 
 // Numbers as unsigned text: a 16-bit wprint argument would show line 40000 as
 // a negative number.
@@ -50,9 +52,13 @@ void write_number(int row, int col, const char* format, unsigned value) {
     wprint(frame(), row, col, "%s", text);
 }
 
-void write_line_number(int line) { write_number(2, kLineCol, "%5u", static_cast<unsigned>(line) + 1); }
+void write_line_number(int line) {
+    write_number(2, kLineCol, "%5u", static_cast<unsigned>(line) + 1);
+}
 
-void write_column(int col) { write_number(2, kColumnCol, "%4u", static_cast<unsigned>(col)); }
+void write_column(int col) {
+    write_number(2, kColumnCol, "%4u", static_cast<unsigned>(col));
+}
 
 // ---- the command table ------------------------------------------------
 
@@ -101,13 +107,21 @@ void do_tab(View& v, int) {
     }
 }
 
-void do_open_line(View& v, int) { open_line(v); }
+void do_open_line(View& v, int) {
+    open_line(v);
+}
 
-void do_goto(View& v, int) { goto_command(v); }
+void do_goto(View& v, int) {
+    goto_command(v);
+}
 
-void do_toggle_insert(View&, int) { set_insert_mode(editor().insert_mode ? 0 : 1); }
+void do_toggle_insert(View&, int) {
+    set_insert_mode(editor().insert_mode ? 0 : 1);
+}
 
-void do_next_line(View&, int) { next_command_line(); }
+void do_next_line(View&, int) {
+    next_command_line();
+}
 
 void do_quit(View& v, int) {
     EditorState& e = editor();
@@ -120,7 +134,9 @@ void do_setup(View& v, int) {
     redraw_status_area();
 }
 
-void do_toggle_graphics(View&, int) { set_graphics_mode(editor().graphics ? 0 : 1); }
+void do_toggle_graphics(View&, int) {
+    set_graphics_mode(editor().graphics ? 0 : 1);
+}
 
 void do_enter(View& v, int n) {
     if (editor().insert_mode || pos_byte(cur_pos(kCurrent)) == kEndOfText) {
@@ -131,21 +147,51 @@ void do_enter(View& v, int n) {
     }
 }
 
-void do_insert_blank(View& v, int) { insert_blank(v); }
-void do_left(View& v, int n) { char_left(v, n); }
-void do_right(View& v, int n) { char_right(v, n); }
-void do_up(View& v, int n) { line_up(v, n); }
-void do_down(View& v, int n) { line_down(v, n); }
-void do_home(View& v, int) { line_start(v); }
-void do_end(View& v, int) { line_end(v); }
-void do_page_up(View& v, int n) { page_up(v, n); }
-void do_page_down(View& v, int n) { page_down(v, n); }
-void do_word_left(View& v, int n) { word_left(v, n); }
-void do_word_right(View& v, int n) { word_right(v, n); }
-void do_view_right(View& v, int n) { scroll_view_right(v, n); }
-void do_view_left(View& v, int n) { scroll_view_left(v, n); }
-void do_text_up(View& v, int n) { scroll_lines_up(v, n); }
-void do_text_down(View& v, int n) { scroll_lines_down(v, n); }
+void do_insert_blank(View& v, int) {
+    insert_blank(v);
+}
+void do_left(View& v, int n) {
+    char_left(v, n);
+}
+void do_right(View& v, int n) {
+    char_right(v, n);
+}
+void do_up(View& v, int n) {
+    line_up(v, n);
+}
+void do_down(View& v, int n) {
+    line_down(v, n);
+}
+void do_home(View& v, int) {
+    line_start(v);
+}
+void do_end(View& v, int) {
+    line_end(v);
+}
+void do_page_up(View& v, int n) {
+    page_up(v, n);
+}
+void do_page_down(View& v, int n) {
+    page_down(v, n);
+}
+void do_word_left(View& v, int n) {
+    word_left(v, n);
+}
+void do_word_right(View& v, int n) {
+    word_right(v, n);
+}
+void do_view_right(View& v, int n) {
+    scroll_view_right(v, n);
+}
+void do_view_left(View& v, int n) {
+    scroll_view_left(v, n);
+}
+void do_text_up(View& v, int n) {
+    scroll_lines_up(v, n);
+}
+void do_text_down(View& v, int n) {
+    scroll_lines_down(v, n);
+}
 
 // Every key with a command. Keys not listed (Esc, the other control codes,
 // 127, alt-J, alt-K, alt-V, ...) do nothing and make no sound.
@@ -229,8 +275,8 @@ void place_cursor(const View& v) {
 }
 
 Window* open_loading_notice() {
-    Window* w = open_window(true, 15, video_state().screen_cols / 2 - 7, 3, 16, "", "",
-                            kClassQuestion);
+    Window* w =
+        open_window(true, 15, video_state().screen_cols / 2 - 7, 3, 16, "", "", kClassQuestion);
     wprint(w, 1, 2, "@c[%d]Loading File", kSelNormal);
     set_cursor_kind(kCursorHidden);
     return w;

@@ -74,7 +74,8 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             blank_edit_window(v);
             *loop_exit = static_cast<int16_t>(close_file_and_hand_over(v));
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 

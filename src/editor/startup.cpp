@@ -52,7 +52,9 @@ constexpr const char* kInfoLines[] = {
     nullptr,
 };
 
-Window* frame() { return editor().frame; }
+Window* frame() {
+    return editor().frame;
+}
 
 void draw_box(int top, int left, int rows, int cols) {
     Window* f = frame();
@@ -121,12 +123,23 @@ void main_menu(int argc, char** argv) {
         draw_banner();
         switch (window_menu(frame(), 12, 30, "MAIN MENU", kMainItems, '1', '5', '1')) {
             case 0:
-            case 6: program_exit = 1; break;
-            case 1: edit_chosen_file(&program_exit); break;
-            case 2: print_file(); break;
-            case 3: setup_menu(nullptr); break;
-            case 4: show_info_page(); break;
-            default: break;
+            case 6:
+                program_exit = 1;
+                break;
+            case 1:
+                edit_chosen_file(&program_exit);
+                break;
+            case 2:
+                print_file();
+                break;
+            case 3:
+                setup_menu(nullptr);
+                break;
+            case 4:
+                show_info_page();
+                break;
+            default:
+                break;
         }
     }
 }
@@ -176,7 +189,13 @@ int command_line_file(int argc, char** argv) {
     }
 
     FileSlot& slot = store_state().slots[store_state().current_slot];
-    resolve_name(arg, slot.path, slot.name);
+    if (!resolve_name(arg, slot.path, slot.name)) {
+        // Completed against the browsing directory it would not fit a path.
+        slot.path[0] = '\0';
+        slot.name[0] = '\0';
+        show_disk_error(99);
+        return 0;
+    }
     if (slot.path[0] != '\0') {
         char dir[kPathMax];
         std::snprintf(dir, sizeof dir, "%s", slot.path);

@@ -20,7 +20,8 @@ using namespace e2e;
 void write_config(const std::string& dir) {
     SetupValues v = setup_defaults();
     v.word_wrap = 1;
-    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF), static_cast<char>(kSetupVersion >> 8)};
+    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF),
+                         static_cast<char>(kSetupVersion >> 8)};
     bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
     write_file(dir + "/TOQ.CFG", bytes);
 }
@@ -44,8 +45,10 @@ TEST(EditorStory, EditSaveMainMenuEditAnotherLeave) {
     ASSERT_TRUE(start_toq(t, dir, "notes.txt")) << t.error;
     ASSERT_TRUE(wait_for_text(t, "    first point«")) << capture(t);
     const std::string first = capture(t);
-    EXPECT_NE(first.find("TOQ: Help Insert Erase Pointer Goto Copy Move Zap Undel Locate Replace Quit Next"),
-              std::string::npos)
+    EXPECT_NE(
+        first.find(
+            "TOQ: Help Insert Erase Pointer Goto Copy Move Zap Undel Locate Replace Quit Next"),
+        std::string::npos)
         << first;
     EXPECT_NE(first.find("Line:     1  Col:    1    Overwrite"), std::string::npos) << first;
     EXPECT_NE(first.find("╡ notes.txt ╞"), std::string::npos) << first;
@@ -59,7 +62,8 @@ TEST(EditorStory, EditSaveMainMenuEditAnotherLeave) {
     ASSERT_TRUE(wait_for_text(t, "Insert   ")) << capture(t);
     // Past the right margin (65) the last word goes to a new line, indented
     // like its line.
-    ASSERT_TRUE(send_text(t, " and a long sentence that goes on and on past the right margin so it wraps"));
+    ASSERT_TRUE(
+        send_text(t, " and a long sentence that goes on and on past the right margin so it wraps"));
     ASSERT_TRUE(wait_for_text(t, "    the right margin so it wraps")) << capture(t);
     // Enter keeps the indentation.
     ASSERT_TRUE(send_keys(t, {"Enter"}));

@@ -76,10 +76,13 @@ void EditorScreenTest::reset_units() {
     keyboard_use_script({});
 }
 
-void EditorScreenTest::start() { ASSERT_TRUE(start_editor(nullptr)); }
+void EditorScreenTest::start() {
+    ASSERT_TRUE(start_editor(nullptr));
+}
 
 void EditorScreenTest::write_config() {
-    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF), static_cast<char>(kSetupVersion >> 8)};
+    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF),
+                         static_cast<char>(kSetupVersion >> 8)};
     bytes.append(reinterpret_cast<const char*>(&setup()), sizeof(SetupValues));
     write_file("TOQ.CFG", bytes);
 }
@@ -97,7 +100,9 @@ std::string EditorScreenTest::read_file(const std::string& name) {
     return s.str();
 }
 
-bool EditorScreenTest::file_exists(const std::string& name) { return fs::exists(dir_ + name); }
+bool EditorScreenTest::file_exists(const std::string& name) {
+    return fs::exists(dir_ + name);
+}
 
 int EditorScreenTest::edit(const std::string& name, const std::vector<uint16_t>& keys) {
     FileSlot& slot = store_state().slots[store_state().current_slot];

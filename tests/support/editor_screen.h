@@ -10,7 +10,7 @@
 #include <vector>
 
 class EditorScreenTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -15,6 +15,7 @@
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
+#include "platform/screen.h"
 #include "screen_text.h"
 #include "store/store.h"
 #include "ui/keycodes.h"
@@ -24,7 +25,8 @@ namespace {
 
 const char* const kLine1 =
     "TOQ: Help Insert Erase Pointer Goto Copy Move Zap Undel Locate Replace Quit Next";
-const char* const kLine2 = "TOQ: Write Append Format Other Bridge Dos eXecute Text (Y)ascii Setup Next";
+const char* const kLine2 =
+    "TOQ: Write Append Format Other Bridge Dos eXecute Text (Y)ascii Setup Next";
 
 const std::vector<uint16_t> kAbandon = script_keys({KEY_ALT_Q, 'A'});
 
@@ -35,7 +37,7 @@ std::string numbered_lines(int n) {
 }
 
 class LoopTest : public EditorScreenTest {
-protected:
+   protected:
     void SetUp() override {
         EditorScreenTest::SetUp();
         start();
@@ -112,14 +114,16 @@ TEST_F(LoopTest, DelKeySettingDecidesItsCommand) {
         uint16_t del_key, insert_type;
         KeyCode read, acted;
     } cases[] = {
-        {0, 0, KEY_DEL, KEY_KP_MINUS}, {1, 0, KEY_DEL, KEY_DEL},  {0, 0, KEY_INS, KEY_ALT_I},
-        {0, 0, KEY_ALT_I, KEY_INS},    {0, 1, KEY_INS, KEY_INS},    {0, 1, KEY_ALT_I, KEY_ALT_I},
+        {0, 0, KEY_DEL, KEY_KP_MINUS},      {1, 0, KEY_DEL, KEY_DEL},
+        {0, 0, KEY_INS, KEY_ALT_I},         {0, 0, KEY_ALT_I, KEY_INS},
+        {0, 1, KEY_INS, KEY_INS},           {0, 1, KEY_ALT_I, KEY_ALT_I},
         {1, 1, KEY_KP_MINUS, KEY_KP_MINUS}, {0, 0, KEY_ALT_E, KEY_ALT_E},
     };
     for (const Case& c : cases) {
         setup().del_key = c.del_key;
         setup().insert_type = c.insert_type;
-        EXPECT_EQ(dispatch_key(c.read), c.acted) << int(c.read) << " " << c.del_key << c.insert_type;
+        EXPECT_EQ(dispatch_key(c.read), c.acted)
+            << int(c.read) << " " << c.del_key << c.insert_type;
     }
 }
 
@@ -154,6 +158,26 @@ TEST_F(LoopTest, StatusNumbersFollowTheCursorAndLargeLineNumbers) {
     edit("notes.txt", script_keys({KEY_ALT_G, 'B'}) + kAbandon);
     EXPECT_EQ(cells(2, 7, 5), "40001");  // past 32767: never shown as a negative number
     EXPECT_EQ(cells(2, 19, 4), "   1");
+}
+
+// Unchanged numbers are not written again (a held paging key costs nothing
+// on row 2); the cells of a changed one are.
+TEST_F(LoopTest, StatusUpdateWritesOnlyWhatChanged) {
+    write_file("notes.txt", "text\r\n");
+    edit("notes.txt", kAbandon);
+    status_update(4, 10);
+    EXPECT_EQ(cells(2, 7, 5), "    5");
+    EXPECT_EQ(cells(2, 19, 4), "  10");
+    screen_cell(1, 10)->ch = '#';  // row 2, column 11: the line number's last digit
+    screen_cell(1, 21)->ch = '#';  // row 2, column 22: the column's last digit
+    status_update(4, 10);
+    EXPECT_EQ(cells(2, 7, 5), "    #");
+    EXPECT_EQ(cells(2, 19, 4), "  1#");
+    status_update(4, 11);
+    EXPECT_EQ(cells(2, 7, 5), "    #");
+    EXPECT_EQ(cells(2, 19, 4), "  11");
+    status_write(4, 11);  // the full write compares nothing
+    EXPECT_EQ(cells(2, 7, 5), "    5");
 }
 
 TEST_F(LoopTest, LoadFailureReturnsAtOnce) {

@@ -23,7 +23,7 @@ constexpr const char* kText = "one\r\ntwo\r\nthree";
 const std::string kSaved = std::string(kText) + "\x1A";
 
 class QuitTest : public EditorScreenTest {
-protected:
+   protected:
     void SetUp() override {
         EditorScreenTest::SetUp();
         start();
@@ -57,7 +57,7 @@ TEST_F(QuitTest, AbandonLeavesTheFileAndLandsInTheMainMenu) {
 TEST_F(QuitTest, KeepAndExitSavesAndEndsTheProgram) {
     run_main_menu({"notes.txt"}, script_keys({KEY_ALT_Q, 'K', '4', 'x'}));
     EXPECT_EQ(read_file("notes.txt"), kSaved);
-    EXPECT_EQ(keyboard_script_left(), 2);  // no main menu after it
+    EXPECT_EQ(keyboard_script_left(), 2);          // no main menu after it
     EXPECT_EQ(cells(14, 34, 12), "Keeping File");  // window row 11 of 22
 }
 
@@ -70,7 +70,7 @@ TEST_F(QuitTest, WriteAndContinueSavesAndKeepsEditing) {
 TEST_F(QuitTest, EscAndHelpShowTheMenuAgainWithNothingChanged) {
     // No help file: the help key's message box takes the blank.
     EXPECT_EQ(edit("notes.txt", script_keys({KEY_ALT_Q, KEY_ESC, KEY_ALT_Q, 'H', ' ', KEY_ESC,
-                                              KEY_ALT_Q, 'A', 'x'})),
+                                             KEY_ALT_Q, 'A', 'x'})),
               0);
     EXPECT_EQ(read_file("notes.txt"), kText);
     EXPECT_EQ(keyboard_script_left(), 1);

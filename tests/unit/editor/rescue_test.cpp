@@ -29,7 +29,7 @@
 namespace {
 
 class RescueTest : public EditorScreenTest {
-protected:
+   protected:
     void SetUp() override {
         EditorScreenTest::SetUp();
         start();
@@ -57,7 +57,8 @@ TEST_F(RescueTest, NameIsTheFileNameWithSav) {
 TEST_F(RescueTest, ChangedFileGoesToSavWithTheCharactersStillHeld) {
     write_file("notes.txt", "alpha\r\nbeta\r\n");
     open_as_in_the_loop("notes.txt");
-    for (char c : std::string("typed ")) pending_put(&store_state().pending, static_cast<uint8_t>(c), 1);
+    for (char c : std::string("typed "))
+        pending_put(&store_state().pending, static_cast<uint8_t>(c), 1);
     save_unsaved_files(SIGTERM);
     EXPECT_EQ(read_file("notes.txt.SAV"), "typed alpha\r\nbeta\r\n\x1A");
     EXPECT_EQ(read_file("notes.txt"), "alpha\r\nbeta\r\n");  // the file itself is untouched
@@ -106,7 +107,8 @@ TEST_F(RescueTest, SigtermWritesSavBeforeTheProgramEnds) {
     std::string seen;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     const auto read_until = [&](const char* text) {
-        while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        while (seen.find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
             struct pollfd p = {master, POLLIN, 0};
             if (poll(&p, 1, 100) <= 0) continue;
             char buf[4096];
@@ -122,7 +124,8 @@ TEST_F(RescueTest, SigtermWritesSavBeforeTheProgramEnds) {
     const char keys[] = "xyz\x1bt";
     ASSERT_EQ(write(master, keys, sizeof keys - 1), static_cast<ssize_t>(sizeof keys - 1));
     read_until("Graphics");
-    EXPECT_NE(seen.find("Graphics"), std::string::npos) << seen.size() << " bytes: " << seen.substr(0, 300);
+    EXPECT_NE(seen.find("Graphics"), std::string::npos)
+        << seen.size() << " bytes: " << seen.substr(0, 300);
     kill(child, SIGTERM);
     int status = 0;
     // Keep reading so that the child's last frames never block it.

@@ -69,7 +69,8 @@ TEST_F(StartupTest, DamagedConfigFilesGiveTheirMessageAndTheDefaults) {
         {"empty", true, "", "error reading TOQ.CFG"},
         {"one byte", true, "\x93", "error reading TOQ.CFG"},
         {"version only", true, version_bytes(403), "error reading TOQ.CFG"},
-        {"old version", true, version_bytes(402) + block, "Old TOQ.CFG is incompatable. Use Setup to make a new one."},
+        {"old version", true, version_bytes(402) + block,
+         "Old TOQ.CFG is incompatable. Use Setup to make a new one."},
         {"whole", true, version_bytes(403) + block, nullptr},
     };
     for (const Case& c : cases) {
@@ -132,7 +133,8 @@ TEST_F(StartupTest, MenuExitsAndItemsThatComeBack) {
     const Case cases[] = {
         {"item 6", script_keys({'6', 'x'}), 1},
         {"bar to item 6", script_keys({KEY_END, KEY_ENTER, 'x'}), 1},
-        {"help never leaves", script_keys({'5', ' ', 'H', ' ', KEY_ESC, 'x'}), 1},  // no help file: a box
+        {"help never leaves", script_keys({'5', ' ', 'H', ' ', KEY_ESC, 'x'}),
+         1},  // no help file: a box
         {"print comes back", script_keys({'2', KEY_ESC, 'x'}), 1},
         {"setup comes back", script_keys({'3', KEY_ESC, 'x'}), 1},
         {"edit given up", script_keys({'1', KEY_ESC, KEY_ESC, 'x'}), 1},
