@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr uint16_t kEscWord = 0x011B;
+constexpr int kScriptOverrunLimit = 100000;
 constexpr int kDefaultEscMs = 50;
 constexpr size_t kQueueSize = 4096;
 
@@ -27,6 +29,7 @@ struct KeyboardState {
     bool scripted = false;
     std::vector<uint16_t> script;
     size_t script_pos = 0;
+    int script_overrun = 0;  // Esc answers given past the script's end
     uint8_t queue[kQueueSize] = {};
     size_t head = 0;  // first byte not yet decoded
     size_t tail = 0;  // one past the last byte read
@@ -155,7 +158,15 @@ void read_item(KeyEvent* event, bool flush_screen) {
 }
 
 uint16_t next_script_word() {
-    if (g_keys.script_pos >= g_keys.script.size()) return kEscWord;
+    if (g_keys.script_pos >= g_keys.script.size()) {
+        // A dialog that refuses Esc would wait for ever on a used-up script:
+        // end the test run with a clear word instead of hanging it.
+        if (++g_keys.script_overrun > kScriptOverrunLimit) {
+            std::fprintf(stderr, "key script used up: a dialog keeps refusing Esc\n");
+            std::abort();
+        }
+        return kEscWord;
+    }
     return g_keys.script[g_keys.script_pos++];
 }
 
@@ -218,6 +229,7 @@ void keyboard_use_script(const std::vector<uint16_t>& words) {
     g_keys.scripted = true;
     g_keys.script = words;
     g_keys.script_pos = 0;
+    g_keys.script_overrun = 0;
 }
 
 void keyboard_use_terminal() {

@@ -217,7 +217,7 @@ std::string tidy_directory(const std::string& dir) {
         }
         p = q + 1;
     }
-    if (out.empty() && !dir.empty() && dir[0] == '/') out = "/";
+    if (out.empty() && !dir.empty() && dir[0] == '/') out += '/';  // the root
     return out;
 }
 

@@ -282,6 +282,36 @@ TEST_F(ChooserTest, CtrlPgDnWithADirectoryAloneListsEverything) {
     EXPECT_EQ(list_row(4), expected_row({"sub/", "one.c"}, 0));
 }
 
+TEST_F(ChooserTest, CtrlPgDnTexts) {
+    subdir("delta/sub");
+    subdir("q[1]");
+    struct Case {
+        std::string typed, browse, mask;
+    };
+    const Case cases[] = {
+        {"/", "/", "*.*"},
+        {"/*.txt", "/", "*.txt"},
+        {"./", dir, "*.*"},
+        {"delta/./sub//", dir + "/delta/sub", "*.*"},
+        {"delta/su*", dir + "/delta", "su*"},
+        {"q[1]", dir + "/q[1]", "*.*"},
+        {dir + "/q[1]/?.c", dir + "/q[1]", "?.c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        browse(dir);
+        ASSERT_NE(choose(Keys{KEY_CTRL_PGDN, KEY_CTRL_END}
+                             .text(c.typed)
+                             .then({KEY_ENTER})
+                             .text("x")
+                             .then({KEY_ENTER})),
+                  nullptr);
+        EXPECT_EQ(std::string(path_state().browse_dir), c.browse);
+        EXPECT_EQ(std::string(path_state().mask), c.mask);
+        close_windows_to(win);
+    }
+}
+
 TEST_F(ChooserTest, CtrlPgDnInvalidPathThenEsc) {
     const int bells = keyboard_bells();
     EXPECT_EQ(
