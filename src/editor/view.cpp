@@ -38,12 +38,18 @@ int width_of(const View& v) {
     return w ? w->inner_cols : 0;
 }
 
-void hide_cursor() { set_cursor_kind(kCursorHidden); }
+void hide_cursor() {
+    set_cursor_kind(kCursorHidden);
+}
 
-int16_t to16(int value) { return static_cast<int16_t>(std::clamp(value, -kLastColumn, kLastColumn)); }
+int16_t to16(int value) {
+    return static_cast<int16_t>(std::clamp(value, -kLastColumn, kLastColumn));
+}
 
 // Screen column of text column c, or 1 when c lies left of the window.
-int screen_col(const View& v, int c) { return c < v.first_col ? 1 : c - v.h_offset; }
+int screen_col(const View& v, int c) {
+    return c < v.first_col ? 1 : c - v.h_offset;
+}
 
 void clear_window(const View& v) {
     const Window* w = view_window(v);
@@ -331,9 +337,9 @@ void draw_typed_tail(View& v, const TextPos& cursor) {
     Window* w = view_window(v);
     const PendingInsert& pi = store_state().pending;
     char buf[kTailBuffer] = {};
-    int used = 0;       // bytes in buf
+    int used = 0;  // bytes in buf
     int counter = v.col;
-    int at = v.col;     // text column where buf starts
+    int at = v.col;  // text column where buf starts
     auto flush = [&] {
         if (used > 0 && at >= v.first_col && at <= v.last_col) {
             wprint(w, v.row, at - v.h_offset, "%s", buf);

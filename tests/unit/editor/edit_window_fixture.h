@@ -12,9 +12,9 @@
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
+#include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "key_script.h"
 #include "screen_text.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
@@ -24,7 +24,7 @@
 #include "ui/window.h"
 
 class EditWindowTest : public StoreTest {
-protected:
+   protected:
     static constexpr int kHeight = 22;  // inner rows of the edit window on 25 rows
 
     void SetUp() override {
@@ -58,7 +58,7 @@ protected:
     static View& v() { return editor().view; }
     static TextPos& current() { return cur_pos(kCurrent); }
     static TextPos& window_top() { return cur_pos(kWindowTop); }
-    static int line() { return current().line + 1; }  // as the status line shows it
+    static int line() { return current().line + 1; }                  // as the status line shows it
     static std::string row(int r) { return screen_row_text(3 + r); }  // window row r
     static std::vector<std::string> rows() {
         std::vector<std::string> out;
@@ -78,23 +78,63 @@ protected:
         View& view = v();
         bool goal = true;
         switch (k) {
-            case KEY_LEFT: char_left(view, n); break;
-            case KEY_RIGHT: char_right(view, n); break;
-            case KEY_UP: line_up(view, n); goal = false; break;
-            case KEY_DOWN: line_down(view, n); goal = false; break;
-            case KEY_HOME: line_start(view); break;
-            case KEY_END: line_end(view); break;
-            case KEY_PGUP: page_up(view, n); goal = false; break;
-            case KEY_PGDN: page_down(view, n); goal = false; break;
-            case KEY_CTRL_LEFT: word_left(view, n); break;
-            case KEY_CTRL_RIGHT: word_right(view, n); break;
-            case KEY_CTRL_HOME: scroll_view_right(view, n); break;
-            case KEY_CTRL_END: scroll_view_left(view, n); break;
-            case KEY_CTRL_PGUP: scroll_lines_up(view, n); goal = false; break;
-            case KEY_CTRL_PGDN: scroll_lines_down(view, n); goal = false; break;
-            case KEY_TAB: next_blank(view); break;
-            case KEY_ALT_G: goto_command(view); break;
-            default: goal = false; break;
+            case KEY_LEFT:
+                char_left(view, n);
+                break;
+            case KEY_RIGHT:
+                char_right(view, n);
+                break;
+            case KEY_UP:
+                line_up(view, n);
+                goal = false;
+                break;
+            case KEY_DOWN:
+                line_down(view, n);
+                goal = false;
+                break;
+            case KEY_HOME:
+                line_start(view);
+                break;
+            case KEY_END:
+                line_end(view);
+                break;
+            case KEY_PGUP:
+                page_up(view, n);
+                goal = false;
+                break;
+            case KEY_PGDN:
+                page_down(view, n);
+                goal = false;
+                break;
+            case KEY_CTRL_LEFT:
+                word_left(view, n);
+                break;
+            case KEY_CTRL_RIGHT:
+                word_right(view, n);
+                break;
+            case KEY_CTRL_HOME:
+                scroll_view_right(view, n);
+                break;
+            case KEY_CTRL_END:
+                scroll_view_left(view, n);
+                break;
+            case KEY_CTRL_PGUP:
+                scroll_lines_up(view, n);
+                goal = false;
+                break;
+            case KEY_CTRL_PGDN:
+                scroll_lines_down(view, n);
+                goal = false;
+                break;
+            case KEY_TAB:
+                next_blank(view);
+                break;
+            case KEY_ALT_G:
+                goto_command(view);
+                break;
+            default:
+                goal = false;
+                break;
         }
         if (goal) view.goal_col = view.col;
         settle();

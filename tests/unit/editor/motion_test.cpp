@@ -15,7 +15,7 @@
 namespace {
 
 class Motion : public EditWindowTest {
-protected:
+   protected:
     void SetUp() override {
         EditWindowTest::SetUp();
         bells_ = keyboard_bells();
@@ -87,14 +87,11 @@ TEST_F(Motion, DownKeepsTheGoalColumnThroughShortAndTabbedLines) {
         int line, col;
     };
     const Step steps[] = {
-        {KEY_DOWN, 2, 11},  // on the short line's CR
-        {KEY_DOWN, 3, 30},  // back to the goal
-        {KEY_DOWN, 4, 10},  // tab then "ab": the CR
-        {KEY_DOWN, 5, 30},
-        {KEY_DOWN, 6, 1},   // an empty line
-        {KEY_DOWN, 7, 30},
-        {KEY_UP, 6, 1},
-        {KEY_UP, 5, 30},
+        {KEY_DOWN, 2, 11},                    // on the short line's CR
+        {KEY_DOWN, 3, 30},                    // back to the goal
+        {KEY_DOWN, 4, 10},                    // tab then "ab": the CR
+        {KEY_DOWN, 5, 30}, {KEY_DOWN, 6, 1},  // an empty line
+        {KEY_DOWN, 7, 30}, {KEY_UP, 6, 1},   {KEY_UP, 5, 30},
     };
     for (const Step& s : steps) {
         press(s.key);
@@ -265,7 +262,7 @@ TEST_F(Motion, LineScrollsMoveTheTextAndKeepTheCursorOnItsLine) {
     press(KEY_CTRL_PGDN);  // at the text start: nothing
     EXPECT_EQ(window_top().line, 0);
     expect_consistent();
-    press(KEY_PGDN);  // row 12
+    press(KEY_PGDN);           // row 12
     press(KEY_CTRL_PGDN, 12);  // the cursor is pulled up to stay above row 22
     EXPECT_LE(v().row, kHeight - 1);
     expect_consistent();
@@ -312,7 +309,7 @@ Window* capture_menu(int, int, char subject, const char*) {
 }
 
 class GotoTest : public Motion {
-protected:
+   protected:
     void TearDown() override {
         reset_menu_help_hook();
         Motion::TearDown();
@@ -343,7 +340,7 @@ TEST_F(GotoTest, MarkersTwoAndFiveAddTheirItemsBeforeHelp) {
     press(KEY_ALT_G);
     EXPECT_EQ(g_help_subject, 'G');
     EXPECT_EQ(offered(), (std::vector<std::string>{"Top", "Bottom", "Line #", "2      1",
-                                                    "5    123", "Help"}));
+                                                   "5    123", "Help"}));
     EXPECT_NE(g_menu_rows[2].find("GOTO"), std::string::npos);
 }
 
@@ -356,9 +353,10 @@ TEST_F(GotoTest, ChoicesMoveTheCursorAndCentreTheWindow) {
         KeyCode key;
         int line, row;
     };
-    for (Case c : {Case{"Bottom", 'b', 301, 12}, Case{"Top", 't', 1, 1}, Case{"marker 7", '7', 200, 12},
-                   Case{"Enter takes the default Top", KEY_ENTER, 1, 1},
-                   Case{"Esc moves nothing", KEY_ESC, 1, 1}}) {
+    for (Case c :
+         {Case{"Bottom", 'b', 301, 12}, Case{"Top", 't', 1, 1}, Case{"marker 7", '7', 200, 12},
+          Case{"Enter takes the default Top", KEY_ENTER, 1, 1},
+          Case{"Esc moves nothing", KEY_ESC, 1, 1}}) {
         SCOPED_TRACE(c.name);
         keys({c.key});
         press(KEY_ALT_G);
@@ -380,8 +378,11 @@ TEST_F(GotoTest, GotoLineCentresTheLineAndRefusesNumbersOutOfRange) {
         {"line 100 lands on row 12", {'1', '0', '0'}, 100, 12, 0},
         {"line 3 puts the text start on row 1", {'3'}, 3, 3, 0},
         {"past the last line: its end", {'9', '9', '9'}, 300, 12, 0},
-        {"above 32000 refused, then 7", {'3', '2', '0', '0', '1', KEY_ENTER, KEY_HOME, KEY_CTRL_END, '7'},
-         7, 7, 1},
+        {"above 32000 refused, then 7",
+         {'3', '2', '0', '0', '1', KEY_ENTER, KEY_HOME, KEY_CTRL_END, '7'},
+         7,
+         7,
+         1},
         {"0 refused, then 1", {'0', KEY_ENTER, KEY_DEL, '1'}, 1, 1, 1},
     };
     for (const Case& c : cases) {
@@ -421,7 +422,7 @@ TEST_F(GotoTest, GotoLineOneLeavesACursorOnLineOneWhereItIs) {
 // A file larger than a small memory block: the motions run through paged
 // text and the window shows the right lines.
 class PagedMotion : public Motion {
-protected:
+   protected:
     void SetUp() override {
         Motion::SetUp();
         setup(0x700);  // a text area of about 4.5 KB

@@ -12,7 +12,7 @@
 namespace {
 
 class ViewTest : public EditWindowTest {
-protected:
+   protected:
     // Current to the start of 1-based line n, then the view re-centred.
     void centre_on_line(int n) {
         current() = cur_pos(kTop);
@@ -55,8 +55,8 @@ TEST_F(ViewTest, CentredRepaintPutsTheCursorLineInTheMiddleOrAsHighAsTheTextAllo
     struct Case {
         int line, row, top_line;
     };
-    for (Case c : {Case{100, 12, 89}, Case{3, 3, 1}, Case{1, 1, 1}, Case{12, 12, 1}, Case{13, 12, 2},
-                   Case{300, 12, 289}}) {
+    for (Case c : {Case{100, 12, 89}, Case{3, 3, 1}, Case{1, 1, 1}, Case{12, 12, 1},
+                   Case{13, 12, 2}, Case{300, 12, 289}}) {
         SCOPED_TRACE(c.line);
         centre_on_line(c.line);
         EXPECT_EQ(v().row, c.row);
@@ -136,7 +136,7 @@ TEST_F(ViewTest, AJumpFarRightRepaintsTheWholeBand) {
 
 // The editing loop around PgDn: the key a repaint took comes next.
 class TypeAhead : public ViewTest {
-protected:
+   protected:
     int run_pending() {
         int presses = 0;
         while (editor().pending_key == KEY_PGDN || editor().pending_key == KEY_PGUP) {
@@ -293,7 +293,7 @@ TEST(RenderChar, NeverWritesPastItsBuffer) {
 }
 
 class TypedTail : public ViewTest {
-protected:
+   protected:
     // Puts the text into the PendingInsert with the insertion point after
     // the first `before` characters, as typing leaves it.
     static void pending(const std::string& text, int before) {
