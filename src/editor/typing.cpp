@@ -275,8 +275,6 @@ void show_wrap(View& v) {
 void replace_char(View& v, uint8_t c, uint8_t d) {
     TextPos& cur = current();
     if (make_resident(&cur) == kPageFailed) return;
-    TextPos at = cur;
-    LocalTrack track(&at);
     put_byte(cur.addr, c);
     StoreState& s = store_state();
     s.slots[s.current_slot].changed = 1;
@@ -294,6 +292,9 @@ void replace_char(View& v, uint8_t c, uint8_t d) {
         return;
     }
     // A tab or a control character changes the widths: the rest of the row moves.
+    TextPos at = cur;
+    LocalTrack track(&at);
+    prev_char(&at);
     draw_text_row(v, &at, v.row, v.col);
     clear_to_line_end(w);
     v.col = to16(next_column(c, v.col));
