@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kCursorHidden = 3;
 constexpr int kTailBuffer = 82;
+constexpr int kMarkers = 8;  // named positions 0 to 7
 // Columns are 16-bit in the View; a sideways scroll never passes this.
 constexpr int kLastColumn = INT16_MAX;
 
@@ -94,7 +95,7 @@ void init_view(View& v) {
     repaint_centred(v, &cur_pos(kWindowTop), &cur_pos(kCurrent));
     v.goal_col = v.col;
     v.tags_shown = 0;
-    for (int i = 0; i < 8; ++i) cur_pos(i) = TextPos{};
+    for (int i = 0; i < kMarkers; ++i) cur_pos(i) = TextPos{};
 }
 
 int draw_text_row(View& v, TextPos* p, int row, int col) {

@@ -132,7 +132,7 @@ TEST_F(KeysTest, KeypadRepeatCounts) {
         EXPECT_EQ(get_command_key(main, 1, 1, &count), c.key);
         EXPECT_EQ(count, c.count);
     }
-    EXPECT_EQ(std::string(1, 'a') + command_keys(7), "abababab");
+    EXPECT_EQ(command_keys(7), "bababab");  // after the 'a' above
     EXPECT_EQ(key_state().macro_playing, -1);
 }
 
