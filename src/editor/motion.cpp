@@ -24,15 +24,23 @@ constexpr int kMarkers = 8;
 constexpr int kFirstLine = 1;
 constexpr int kLastGotoLine = 32000;
 
-TextPos& current() { return cur_pos(kCurrent); }
-TextPos& window_top() { return cur_pos(kWindowTop); }
-uint8_t under_cursor() { return pos_byte(current()); }
+TextPos& current() {
+    return cur_pos(kCurrent);
+}
+TextPos& window_top() {
+    return cur_pos(kWindowTop);
+}
+uint8_t under_cursor() {
+    return pos_byte(current());
+}
 
 bool is_word_char(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-int16_t col16(int c) { return static_cast<int16_t>(c > INT16_MAX ? INT16_MAX : c); }
+int16_t col16(int c) {
+    return static_cast<int16_t>(c > INT16_MAX ? INT16_MAX : c);
+}
 
 // One line of context stays below the cursor: row H is never used.
 void down_a_row(View& v) {

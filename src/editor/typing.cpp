@@ -153,7 +153,7 @@ struct LineHead {
     bool all_blanks = true;   // nothing but blanks before the cursor
     bool all_spacing = true;  // nothing but blanks and tabs before the cursor
     bool has_break = false;
-    TextPos last_break;  // the last blank after the first word
+    uint16_t break_offset = 0;  // of the last blank after the first word
 };
 
 LineHead read_line_head(const TextPos& cursor) {
@@ -165,7 +165,7 @@ LineHead read_line_head(const TextPos& cursor) {
         const uint8_t b = pos_byte(p);
         if (b == kBlank && !h.all_spacing) {
             h.has_break = true;
-            h.last_break = p;
+            h.break_offset = p.offset;
         }
         if (b != kBlank) h.all_blanks = false;
         if (h.all_blanks) ++h.lead_blanks;
@@ -227,8 +227,11 @@ int wrap_stored(View& v, const LineHead& h, int n) {
     PendingInsert& pi = held();
     pi.insert_at = pi.last + 1;
     if (!h.has_break) return 0;
-    TextPos at = h.last_break;
+    // Found again from the cursor: paging may have moved it since.
+    TextPos at = current();
     LocalTrack track(&at);
+    while (at.offset > h.break_offset && prev_char(&at)) {
+    }
     if (!flush_at(&current())) return 0;
     EditorState& e = editor();
     e.wrap_point = at;
@@ -257,11 +260,13 @@ void show_wrap(View& v) {
     prev_char(&line_end);
     end_row_at(v, v.row, display_column(line_end));
     open_row_below(v);
+    make_resident(&cur);
     v.col = to16(display_column(cur));
     // A view scrolled far right would leave the cursor left of the window.
     if (v.col <= v.first_col && v.h_offset > 0) show_columns(v, cur_pos(kWindowTop), v.col, v.col);
     const Window* w = view_window(v);
     window_goto(w, v.row, 1);
+    make_resident(&p);
     draw_line_segment(w, &p, 1, v.first_col, v.col - 1);
     goto_column(v, v.row, v.col);
 }
@@ -269,8 +274,7 @@ void show_wrap(View& v) {
 // The stored byte under the cursor becomes c.
 void replace_char(View& v, uint8_t c, uint8_t d) {
     TextPos& cur = current();
-    TextPos at = cur;
-    LocalTrack track(&at);
+    if (make_resident(&cur) == kPageFailed) return;
     put_byte(cur.addr, c);
     StoreState& s = store_state();
     s.slots[s.current_slot].changed = 1;
@@ -288,6 +292,9 @@ void replace_char(View& v, uint8_t c, uint8_t d) {
         return;
     }
     // A tab or a control character changes the widths: the rest of the row moves.
+    TextPos at = cur;
+    LocalTrack track(&at);
+    prev_char(&at);
     draw_text_row(v, &at, v.row, v.col);
     clear_to_line_end(w);
     v.col = to16(next_column(c, v.col));

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kCursorHidden = 3;
 constexpr int kTailBuffer = 82;
+constexpr int kMarkers = 8;  // named positions 0 to 7
 // Columns are 16-bit in the View; a sideways scroll never passes this.
 constexpr int kLastColumn = INT16_MAX;
 
@@ -37,12 +38,18 @@ int width_of(const View& v) {
     return w ? w->inner_cols : 0;
 }
 
-void hide_cursor() { set_cursor_kind(kCursorHidden); }
+void hide_cursor() {
+    set_cursor_kind(kCursorHidden);
+}
 
-int16_t to16(int value) { return static_cast<int16_t>(std::clamp(value, -kLastColumn, kLastColumn)); }
+int16_t to16(int value) {
+    return static_cast<int16_t>(std::clamp(value, -kLastColumn, kLastColumn));
+}
 
 // Screen column of text column c, or 1 when c lies left of the window.
-int screen_col(const View& v, int c) { return c < v.first_col ? 1 : c - v.h_offset; }
+int screen_col(const View& v, int c) {
+    return c < v.first_col ? 1 : c - v.h_offset;
+}
 
 void clear_window(const View& v) {
     const Window* w = view_window(v);
@@ -94,7 +101,7 @@ void init_view(View& v) {
     repaint_centred(v, &cur_pos(kWindowTop), &cur_pos(kCurrent));
     v.goal_col = v.col;
     v.tags_shown = 0;
-    for (int i = 0; i < 8; ++i) cur_pos(i) = TextPos{};
+    for (int i = 0; i < kMarkers; ++i) cur_pos(i) = TextPos{};
 }
 
 int draw_text_row(View& v, TextPos* p, int row, int col) {
@@ -330,9 +337,9 @@ void draw_typed_tail(View& v, const TextPos& cursor) {
     Window* w = view_window(v);
     const PendingInsert& pi = store_state().pending;
     char buf[kTailBuffer] = {};
-    int used = 0;       // bytes in buf
+    int used = 0;  // bytes in buf
     int counter = v.col;
-    int at = v.col;     // text column where buf starts
+    int at = v.col;  // text column where buf starts
     auto flush = [&] {
         if (used > 0 && at >= v.first_col && at <= v.last_col) {
             wprint(w, v.row, at - v.h_offset, "%s", buf);

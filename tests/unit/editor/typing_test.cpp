@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "config/setup_values.h"
 #include "editor/editor.h"
 #include "editor/view.h"
 #include "screen_text.h"
+#include "store/check.h"
 #include "store/edit.h"
+#include "store/swap.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
 #include "ui/video.h"
@@ -460,6 +463,65 @@ TEST_F(TypingTest, FullBufferIsFlushedBeforeItWouldOverflow) {
     type_insert(v(), kTabKey);
     EXPECT_EQ(v().col, 3000);
     EXPECT_EQ(stored(), "a" + std::string(2998, ' ') + "b\r\n");
+}
+
+// Random typing in the middle of a text larger than memory, so that flushes
+// and wraps run into paged text: the store stays sound, and only whitespace
+// is ever added or removed around the typed characters.
+TEST_F(TypingTest, RandomTypingOnPagedTextKeepsEveryTypedCharacter) {
+    setup(paragraphs_for_text_area(24000));
+    std::string text;
+    for (int i = 0; text.size() < 80000; ++i) {
+        text += (i % 7 == 0 ? "    " : "") + std::string("word ") + std::to_string(i) + " more";
+        text += i % 3 == 0 ? "\r\n" : " ";
+    }
+    const uint32_t at = static_cast<uint32_t>(text.find("word 900 "));
+    start(text.substr(0, 0));
+    ASSERT_EQ(load(text), 1);
+    cur_pos(kCurrent) = pos_at(at);
+    cur_pos(kWindowTop) = cur_pos(kCurrent);
+    to_line_start(&cur_pos(kWindowTop));
+    v().row = 1;
+    make_resident(&cur_pos(kCurrent));
+    v().col = static_cast<int16_t>(display_column(cur_pos(kCurrent)));
+    ::setup().word_wrap = 1;
+    ::setup().auto_indent = 1;
+    ::setup().right_margin = 40;
+    ASSERT_GT(store_state().swap_used, 0);
+
+    auto solid = [](const std::string& s) {
+        std::string out;
+        for (char c : s) {
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
+        }
+        return out;
+    };
+    const uint64_t written = store_state().stats.swap_written_bytes;
+    std::mt19937 random(5);
+    std::string typed;
+    const std::string choices = "abcdefgh   ";
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned r = random() % 40;
+        if (r == 0) {
+            key(kEnter);
+        } else if (r == 1) {
+            key(kCtrlM);
+        } else if (r == 2) {
+            key(kKeypadPlus);
+        } else if (r == 3) {
+            key(kTabKey);
+        } else {
+            const char c = choices[random() % choices.size()];
+            if (c != ' ') typed += c;
+            key(static_cast<uint8_t>(c));
+        }
+        ASSERT_LE(store_state().pending.last + 1, 1024);
+        if (step % 500 == 0) expect_ok();
+    }
+    EXPECT_GT(store_state().stats.swap_written_bytes, written);  // typing paged text out
+    const std::string before = solid(text.substr(0, at));
+    const std::string after = solid(text.substr(at));
+    EXPECT_EQ(solid(stored()), before + typed + after);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace {
 
 class LinePainter : public StoreTest {
-protected:
+   protected:
     void SetUp() override {
         StoreTest::SetUp();
         reset_setup();
@@ -78,7 +78,10 @@ TEST_F(LinePainter, DrawsEachKindOfCharacterWithinTheVisibleColumns) {
         {"lone CR ends the line too", "ab\rnext", 1, 1, 80, "ab\u00ab", 1, 4},
         {"lone LF is ^J inside the line", "a\nb\r\n", 1, 1, 80, "a^Jb\u00ab", 1, 6},
         {"last line without a break: no symbol", "abc", 1, 1, 80, "abc", 0, 4},
-        {"DEL is ^ and the house glyph", "a\x7f" "b\r\n", 1, 1, 80, "a^\u2302b\u00ab", 1, 6},
+        {"DEL is ^ and the house glyph",
+         "a\x7f"
+         "b\r\n",
+         1, 1, 80, "a^\u2302b\u00ab", 1, 6},
         {"high bytes are themselves", "\xc4\xb3\r\n", 1, 1, 80, "\u2500\u2502\u00ab", 1, 4},
         {"starting column moves the tab stop", "\tX\r\n", 5, 1, 80, "   X\u00ab", 1, 6},
         {"everything left of the window", "abcd\r\n", 1, 10, 20, "", 1, 1},
@@ -116,7 +119,9 @@ TEST_F(LinePainter, UsesTheEolnSettingAndTheWindowAttribute) {
 }
 
 TEST_F(LinePainter, SnowRemovalLeavesTheSameCellsAndCursor) {
-    const std::string line = "\tA\x01\x7f" "b@\nc\r\n";
+    const std::string line =
+        "\tA\x01\x7f"
+        "b@\nc\r\n";
     std::string cells[2], attrs[2];
     int cursor[2] = {};
     for (int snow = 0; snow < 2; ++snow) {
