@@ -333,15 +333,16 @@ TEST_F(TypedTail, RedrawsThePendingTailThenTheStoredText) {
 TEST_F(TypedTail, ALongTailIsWrittenInPiecesAndClippedAtTheWindow) {
     open("abc\r\n");
     current() = pos_at(1);
-    pending("X" + std::string(60, '@'), 1);
+    // Built by append: GCC 12 at -O3 takes "X" + std::string for an overlap.
+    pending(std::string("X").append(60, '@'), 1);
     wprint(view_window(v()), 1, 2, "X");
     v().col = 3;
     draw_typed_tail(v(), current());
-    EXPECT_EQ(row(1), "aX" + std::string(60, '@') + "bc" + kEoln);
+    EXPECT_EQ(row(1), std::string("aX").append(60, '@').append("bc").append(kEoln));
 
-    pending("X" + std::string(100, '@'), 1);
+    pending(std::string("X").append(100, '@'), 1);
     draw_typed_tail(v(), current());
-    EXPECT_EQ(row(1), "aX" + std::string(78, '@'));
+    EXPECT_EQ(row(1), std::string("aX").append(78, '@'));
 }
 
 }  // namespace
