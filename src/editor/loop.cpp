@@ -285,9 +285,7 @@ Window* open_loading_notice() {
 // Slot 0 alone, its name and directory kept across the emptying.
 void start_with_slot_zero() {
     StoreState& s = store_state();
-    FileSlot& current = s.slots[s.current_slot];
-    static FileSlot kept;
-    kept = current;
+    const FileSlot kept = s.slots[s.current_slot];
     empty_store();
     FileSlot& zero = s.slots[0];
     std::snprintf(zero.name, sizeof zero.name, "%s", kept.name);

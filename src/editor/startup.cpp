@@ -95,7 +95,10 @@ void edit_chosen_file(int16_t* program_exit) {
 }  // namespace
 
 int program_entry(int argc, char** argv) {
-    term_begin();  // no terminal (tests, pipes): the grid alone
+    if (!term_begin()) {
+        std::fprintf(stderr, "toq: standard input and output must be a terminal\n");
+        return 1;
+    }
     term_set_exit_hook(save_unsaved_files);
     if (!start_editor(argv)) {
         video_shutdown();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "config/setup_values.h"
@@ -154,6 +155,18 @@ TEST(EditorStory, ClosedTerminalLeavesTheWorkInSav) {
     }
     EXPECT_EQ(saved, "typed kept\r\n\x1A");
     EXPECT_EQ(read_file(dir.path + "/notes.txt"), "kept\r\n");
+}
+
+// Without a terminal there is nothing to edit on: a message, and no hang.
+TEST(EditorStory, NoTerminalGivesAMessage) {
+    FILE* p = popen((std::string(TOQ_BINARY) + " notes.txt </dev/null 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    EXPECT_NE(pclose(p), 0);
+    EXPECT_EQ(out, "toq: standard input and output must be a terminal\n");
 }
 
 }  // namespace
