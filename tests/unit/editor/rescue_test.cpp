@@ -23,6 +23,7 @@
 #include "platform/terminal.h"
 #include "store/edit.h"
 #include "store/load.h"
+#include "store/save.h"
 #include "store/store.h"
 #include "ui/window.h"
 
@@ -64,14 +65,21 @@ TEST_F(RescueTest, ChangedFileGoesToSavWithTheCharactersStillHeld) {
     EXPECT_EQ(read_file("notes.txt"), "alpha\r\nbeta\r\n");  // the file itself is untouched
 }
 
-TEST_F(RescueTest, NothingWrittenWithoutChangesOrOutsideTheLoop) {
+TEST_F(RescueTest, NothingWrittenWithoutChangesSinceTheSaveOrOutsideTheLoop) {
     write_file("notes.txt", "alpha\r\n");
     open_as_in_the_loop("notes.txt");
+    PendingInsert& pending = store_state().pending;
     save_unsaved_files(SIGHUP);
     EXPECT_FALSE(file_exists("notes.txt.SAV"));
 
-    pending_put(&store_state().pending, 'x', 1);
-    pending_flush(&store_state().pending, &cur_pos(kCurrent));
+    pending_put(&pending, 'x', 1);
+    pending_flush(&pending, &cur_pos(kCurrent));
+    ASSERT_EQ(save_file(&editor().view), 1);  // "Write and continue"
+    save_unsaved_files(SIGHUP);
+    EXPECT_FALSE(file_exists("notes.txt.SAV"));
+
+    pending_put(&pending, 'y', 1);
+    pending_flush(&pending, &cur_pos(kCurrent));
     set_view_window(editor().view, nullptr);  // the loop has ended (file abandoned)
     save_unsaved_files(SIGHUP);
     EXPECT_FALSE(file_exists("notes.txt.SAV"));
