@@ -27,9 +27,12 @@ bool open_swap_file() {
     StoreState& s = st();
     if (s.swap_handle != 0) return true;
     // The field comes from TOQ.CFG unchecked: it may lack its terminator.
-    char dir[sizeof setup().swap_path + 1];
+    // A path typed without its closing "/" still names the directory.
+    char dir[sizeof setup().swap_path + 2];
     std::memcpy(dir, setup().swap_path, sizeof setup().swap_path);
     dir[sizeof setup().swap_path] = '\0';
+    size_t n = std::strlen(dir);
+    if (n > 0 && dir[n - 1] != '/') std::memcpy(dir + n, "/", 2);
     int err = 0;
     delete_file(dir, kSwapFileName);
     Handle h = 0;
