@@ -411,11 +411,14 @@ bool into_insert_mode(Session& s, const Editor& e, const Frame& open, std::strin
     press(s, times(right(s), 30));
     if (e.id == kVim) press(s, "i");
     if (e.id != kToq) return true;
-    // TOQ's status line says which mode it is in; Alt-I toggles it.
+    // TOQ's status line says which mode it is in. With "insert type" at
+    // "push" (as it ships) Ins toggles the mode and Alt-I drops down an
+    // insert; with "drop down" the two keys trade places.
     if (visible_text(open.raw).find("Overwrite") == std::string::npos) return true;
-    Frame f = press(s, "\x1bi");
+    bool push = setup_defaults().insert_type == 0;
+    Frame f = press(s, push ? "\x1b[2~" : "\x1bi");
     if (visible_text(f.raw).find("Insert") == std::string::npos) {
-        why = "Alt-I did not show \"Insert\"";
+        why = push ? "Ins did not show \"Insert\"" : "Alt-I did not show \"Insert\"";
         return false;
     }
     return true;
