@@ -33,7 +33,7 @@ constexpr int kQuietMs = 150;
 constexpr int kHoldQuietMs = 300;
 constexpr int kStartTimeoutMs = 15000;
 constexpr int kKeyTimeoutMs = 3000;
-constexpr int kRepeats = 5;
+constexpr int kRepeats = 9;
 constexpr int kHeldPresses = 200;
 constexpr int kHeldRuns = 3;
 
@@ -578,7 +578,7 @@ int main(int argc, char** argv) {
     std::printf("bytes the editor writes from the key until %d ms of quiet (%d ms after the held keys),\n",
                 kQuietMs, kHoldQuietMs);
     std::printf("ms from the key to its last byte; medians of %d presses (open 400 KB: of 3 starts,\n", kRepeats);
-    std::printf("the 5 MB rows: of %d starts)\n", kHeldRuns);
+    std::printf("the 5 MB rows: of %d starts); ratios are the peer's figure over toq's\n", kHeldRuns);
 
     static Samples all[kEditorCount][kScenarioCount];
     for (int e = 0; e < kEditorCount; ++e) {
