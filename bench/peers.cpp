@@ -497,7 +497,10 @@ bool toq_edits(Editor& toq, const Setting& set) {
     Frame open;
     bool ok = start(s, toq, set, "text400.txt", open);
     stop(s);
-    if (!ok) toq.why = "toq FILE does not show the file yet";
+    if (!ok) {
+        std::string said = visible_text(open.raw).substr(0, 60);
+        toq.why = "toq FILE does not show the file yet" + (said.empty() ? "" : "; it wrote: " + said);
+    }
     return ok;
 }
 
