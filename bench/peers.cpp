@@ -43,11 +43,11 @@ const char* const kMarker = "quokka";
 // ---------------------------------------------------------------------------
 // Test files
 
-const char* const kWords[] = {"line", "of",     "words", "for",   "paging", "through", "a",
-                              "text", "that",   "keeps", "each",  "row",    "short",   "enough",
-                              "to",   "fit",    "the",   "screen", "and",   "never",   "wraps",
-                              "so",   "every",  "editor", "shows", "same",  "cells",   "one",
-                              "key",  "moves",  "down",  "page",  "typed", "middle",  "end"};
+const char* const kWords[] = {"line", "of",    "words",  "for",    "paging", "through", "a",
+                              "text", "that",  "keeps",  "each",   "row",    "short",   "enough",
+                              "to",   "fit",   "the",    "screen", "and",    "never",   "wraps",
+                              "so",   "every", "editor", "shows",  "same",   "cells",   "one",
+                              "key",  "moves", "down",   "page",   "typed",  "middle",  "end"};
 constexpr unsigned kWordCount = sizeof kWords / sizeof kWords[0];
 
 struct Lcg {
@@ -136,9 +136,12 @@ void find_peers(Editor& nano, Editor& vim) {
     if (!missing.empty() && geteuid() == 0) {
         std::printf("installing%s with apt-get\n", missing.c_str());
         std::fflush(stdout);
-        std::string cmd = "apt-get install -y" + missing + " >/dev/null 2>&1 || (apt-get update >/dev/null 2>&1 && apt-get install -y" +
-                          missing + " >/dev/null 2>&1)";
-        if (std::system(cmd.c_str()) != 0) std::printf("apt-get could not install%s\n", missing.c_str());
+        std::string cmd =
+            "apt-get install -y" + missing +
+            " >/dev/null 2>&1 || (apt-get update >/dev/null 2>&1 && apt-get install -y" + missing +
+            " >/dev/null 2>&1)";
+        if (std::system(cmd.c_str()) != 0)
+            std::printf("apt-get could not install%s\n", missing.c_str());
     }
     nano.path = on_path("nano");
     vim.path = on_path("vim");
@@ -235,8 +238,10 @@ bool sleeping(pid_t pid) {
 void note_modes(Session& s, const std::string& raw) {
     size_t set = raw.rfind("\x1b[?1h");
     size_t reset = raw.rfind("\x1b[?1l");
-    if (set != std::string::npos && (reset == std::string::npos || set > reset)) s.app_cursor = true;
-    if (reset != std::string::npos && (set == std::string::npos || reset > set)) s.app_cursor = false;
+    if (set != std::string::npos && (reset == std::string::npos || set > reset))
+        s.app_cursor = true;
+    if (reset != std::string::npos && (set == std::string::npos || reset > set))
+        s.app_cursor = false;
 }
 
 // Reads what the editor writes from `from` on until it has written at least
@@ -288,8 +293,8 @@ Frame collect(Session& s, Clock::time_point from, const char* marker, int quiet_
     return f;
 }
 
-[[noreturn]] void run_child(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                            const std::string& dir) {
+[[noreturn]] void run_child(const std::vector<std::string>& args,
+                            const std::vector<std::string>& env, const std::string& dir) {
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
@@ -359,8 +364,12 @@ Frame press(Session& s, const std::string& keys, int quiet_ms = kQuietMs) {
     return collect(s, t0, nullptr, quiet_ms, kKeyTimeoutMs);
 }
 
-std::string down(const Session& s) { return s.app_cursor ? "\x1bOB" : "\x1b[B"; }
-std::string right(const Session& s) { return s.app_cursor ? "\x1bOC" : "\x1b[C"; }
+std::string down(const Session& s) {
+    return s.app_cursor ? "\x1bOB" : "\x1b[B";
+}
+std::string right(const Session& s) {
+    return s.app_cursor ? "\x1bOC" : "\x1b[C";
+}
 const char* const kPgDn = "\x1b[6~";
 
 std::string times(const std::string& key, int n) {
@@ -374,8 +383,8 @@ std::string times(const std::string& key, int n) {
 
 enum Scenario { kOpen, kType, kDown, kPage, kHold, kOpenBig, kScenarioCount };
 const char* const kScenarioNames[kScenarioCount] = {
-    "open 400 KB, first screen", "type 1 char mid-line (ins)", "Down, scrolls one row",
-    "PgDn",                      "200 x PgDn at once, 5 MB",   "open 5 MB, first screen"};
+    "open 400 KB, first screen", "type 1 char mid-line (ins)", "Down, scrolls one row", "PgDn",
+    "200 x PgDn at once, 5 MB",  "open 5 MB, first screen"};
 
 struct Samples {
     std::vector<double> bytes, ms;
@@ -499,7 +508,8 @@ bool toq_edits(Editor& toq, const Setting& set) {
     stop(s);
     if (!ok) {
         std::string said = visible_text(open.raw).substr(0, 60);
-        toq.why = "toq FILE does not show the file yet" + (said.empty() ? "" : "; it wrote: " + said);
+        toq.why =
+            "toq FILE does not show the file yet" + (said.empty() ? "" : "; it wrote: " + said);
     }
     return ok;
 }
@@ -525,8 +535,8 @@ std::string ratio(const Cell& peer, const Cell& toq, bool bytes) {
 void print_table(const Editor eds[], Samples all[][kScenarioCount]) {
     std::printf("\n%-28s %15s %15s %15s   %11s %11s\n", "", "toq  ", "nano  ", "vim  ", "nano/toq ",
                 "vim/toq ");
-    std::printf("%-28s %8s %6s %8s %6s %8s %6s   %5s %5s %5s %5s\n", "scenario", "bytes", "ms", "bytes", "ms",
-                "bytes", "ms", "bytes", "time", "bytes", "time");
+    std::printf("%-28s %8s %6s %8s %6s %8s %6s   %5s %5s %5s %5s\n", "scenario", "bytes", "ms",
+                "bytes", "ms", "bytes", "ms", "bytes", "time", "bytes", "time");
     for (int sc = 0; sc < kScenarioCount; ++sc) {
         Cell cells[kEditorCount];
         std::printf("%-28s", kScenarioNames[sc]);
@@ -540,14 +550,17 @@ void print_table(const Editor eds[], Samples all[][kScenarioCount]) {
             std::printf(" %8.0f %6.1f", cells[e].bytes, cells[e].ms);
         }
         std::printf("   %5s %5s %5s %5s\n", ratio(cells[kNano], cells[kToq], true).c_str(),
-                    ratio(cells[kNano], cells[kToq], false).c_str(), ratio(cells[kVim], cells[kToq], true).c_str(),
+                    ratio(cells[kNano], cells[kToq], false).c_str(),
+                    ratio(cells[kVim], cells[kToq], true).c_str(),
                     ratio(cells[kVim], cells[kToq], false).c_str());
     }
     for (int e = 0; e < kEditorCount; ++e) {
-        if (!eds[e].why.empty()) std::printf("%s: not measured: %s\n", kEditorNames[e], eds[e].why.c_str());
+        if (!eds[e].why.empty())
+            std::printf("%s: not measured: %s\n", kEditorNames[e], eds[e].why.c_str());
         for (int sc = 0; sc < kScenarioCount; ++sc) {
             if (eds[e].why.empty() && !all[e][sc].why.empty())
-                std::printf("%s, %s: %s\n", kEditorNames[e], kScenarioNames[sc], all[e][sc].why.c_str());
+                std::printf("%s, %s: %s\n", kEditorNames[e], kScenarioNames[sc],
+                            all[e][sc].why.c_str());
         }
     }
 }
@@ -571,17 +584,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Editor eds[kEditorCount] = {{kToq, argc > 1 ? argv[1] : toq_beside_us(), ""}, {kNano, "", ""}, {kVim, "", ""}};
+    Editor eds[kEditorCount] = {
+        {kToq, argc > 1 ? argv[1] : toq_beside_us(), ""}, {kNano, "", ""}, {kVim, "", ""}};
     find_peers(eds[kNano], eds[kVim]);
     toq_edits(eds[kToq], set);
 
-    std::printf("peers: %dx%d pty, TERM=xterm-256color, no replies to terminal queries\n", kCols, kRows);
-    std::printf("files: %zu bytes (%s), %zu bytes in 64000 lines; CR LF line ends\n", small.size(), "400 KB",
-                big.size());
-    std::printf("bytes the editor writes from the key until %d ms of quiet (%d ms after the held keys),\n",
-                kQuietMs, kHoldQuietMs);
-    std::printf("ms from the key to its last byte; medians of %d presses (open 400 KB: of 3 starts,\n", kRepeats);
-    std::printf("the 5 MB rows: of %d starts); ratios are the peer's figure over toq's\n", kHeldRuns);
+    std::printf("peers: %dx%d pty, TERM=xterm-256color, no replies to terminal queries\n", kCols,
+                kRows);
+    std::printf("files: %zu bytes (%s), %zu bytes in 64000 lines; CR LF line ends\n", small.size(),
+                "400 KB", big.size());
+    std::printf(
+        "bytes the editor writes from the key until %d ms of quiet (%d ms after the held keys),\n",
+        kQuietMs, kHoldQuietMs);
+    std::printf(
+        "ms from the key to its last byte; medians of %d presses (open 400 KB: of 3 starts,\n",
+        kRepeats);
+    std::printf("the 5 MB rows: of %d starts); ratios are the peer's figure over toq's\n",
+                kHeldRuns);
 
     static Samples all[kEditorCount][kScenarioCount];
     for (int e = 0; e < kEditorCount; ++e) {
