@@ -111,8 +111,14 @@ TEST(FieldE2e, NumberOutOfRangeBeepsAndEscKeepsTheValue) {
     ASSERT_TRUE(send(s, "5"));
     ASSERT_TRUE(send_key(s, VTERM_KEY_ENTER));
     ASSERT_TRUE(wait_until(s, [&] { return s.bells == 1; })) << dump(s);
-    ASSERT_TRUE(send_key(s, VTERM_KEY_ESCAPE));
-    EXPECT_EQ(wait_exit(s), 0) << dump(s);
+    // The beep empties the type-ahead just after the bell, so an Esc sent at
+    // once may be dropped with it: send it until the field gives up.
+    int status = -1;
+    for (int i = 0; i < 20 && status == -1; ++i) {
+        ASSERT_TRUE(send_key(s, VTERM_KEY_ESCAPE));
+        status = wait_exit(s, 500);
+    }
+    EXPECT_EQ(status, 0) << dump(s);
     EXPECT_TRUE(printed(s, "result: number 0 50"));
 }
 
