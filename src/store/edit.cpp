@@ -175,11 +175,9 @@ int update_lines(TextPos* d, uint32_t g) {
         t = entry_at(pk.line + static_cast<uint32_t>(k));
         merged = pk.saved + t - d->offset;
         join_after = byte_at(last) == kCr && byte_at(last + 1) == kLf;
-        if (join_after) {
-            merged -= 1;
-            if (entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF) error = kLineTooLongText;
-        }
-        if (merged > 0xFFFF) error = kLineTooLongText;
+        // The LF then passes to the line before; shift_line_start moves it.
+        if (join_after && entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF) error = kLineTooLongText;
+        if (merged - (join_after ? 1 : 0) > 0xFFFF) error = kLineTooLongText;
     }
     if (error) {
         unpark(pk);
@@ -317,9 +315,12 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
     LocalTrack track_s(&s);
     uint32_t remaining = range_length(s, e);
     if (remaining == 0) return 1;
+    // A source that holds d goes in as two copies: the bytes before d, then
+    // those from d on, which the first copy has moved up to stand at d.
+    uint32_t before_d = pos_after(*d, s) && pos_after(e, *d) ? range_length(s, *d) : 0;
     int ok = 1;
     while (remaining != 0) {
-        uint32_t g = open_gap(remaining, d, &s);
+        uint32_t g = open_gap(before_d ? before_d : remaining, d, &s);
         if (g == 0) {
             report_message(1);
             ok = 0;
@@ -335,6 +336,10 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
             break;
         }
         remaining -= g;
+        if (before_d != 0) {
+            before_d -= g;
+            if (before_d == 0) s = *d;
+        }
     }
     show_size_free();
     return ok;

@@ -16,38 +16,74 @@ bool top_paged() { return cur_pos(kTop).paged != 0; }
 
 // Moves addr forward by step bytes, paging in whenever the in-memory part
 // ends first, so that an exchange never reaches the position itself.
-void forward_addr(TextPos* p, uint32_t step) {
+// Returns the bytes it could not move because the text would not come in.
+uint32_t forward_addr(TextPos* p, uint32_t step) {
     while (step != 0) {
         uint32_t end = store_state().text_end;
         if (!bottom_paged() || p->addr + step <= end) {
             p->addr += step;
-            return;
+            return 0;
         }
         uint32_t avail = end - p->addr;
         if (avail == 0) {
-            if (page_in_after() == kPageFailed) return;
+            if (page_in_after() == kPageFailed) return step;
             continue;
         }
         p->addr += avail;
         step -= avail;
     }
+    return 0;
 }
 
-void backward_addr(TextPos* p, uint32_t step) {
+uint32_t backward_addr(TextPos* p, uint32_t step) {
     while (step != 0) {
         uint32_t start = store_state().text_start;
         if (!top_paged() || p->addr >= start + step) {
             p->addr -= step;
-            return;
+            return 0;
         }
         uint32_t avail = p->addr - start;
         if (avail == 0) {
-            if (page_in_before() == kPageFailed) return;
+            if (page_in_before() == kPageFailed) return step;
             continue;
         }
         p->addr -= avail;
         step -= avail;
     }
+    return 0;
+}
+
+// A byte step cut short by text that would not come in (the message has
+// been shown) ends where memory ends, on the line and offset of that byte:
+// on the LF of a CR LF it goes back to the CR (forward) or on (backward).
+bool on_pair_lf(const TextPos& p) {
+    return p.offset > 0 && byte_at(p.addr) == kLf && p.offset == entry_at(p.line) - 1;
+}
+
+void stop_short(TextPos* p, uint16_t line, uint16_t offset, bool forward) {
+    p->line = line;
+    p->offset = offset;
+    if (!on_pair_lf(*p)) return;
+    if (forward) {
+        p->addr -= 1;
+        p->offset -= 1;
+    } else {
+        p->addr += 1;
+        p->line += 1;
+        p->offset = 0;
+    }
+}
+
+// An exchange sends out up to one buffer from the far end of memory; a
+// position in that piece would be paged out under its own step.
+bool clear_of_start(const TextPos& p) {
+    const StoreState& s = store_state();
+    return p.addr - s.text_start >= static_cast<uint32_t>(s.swap_buffer_size);
+}
+
+bool clear_of_end(const TextPos& p) {
+    const StoreState& s = store_state();
+    return s.text_end - p.addr >= static_cast<uint32_t>(s.swap_buffer_size);
 }
 
 // The byte before p is in memory afterwards (when there is one).
@@ -114,6 +150,8 @@ int prev_char(TextPos* p) {
 void advance_by(TextPos* p, uint16_t n) {
     LocalTrack track(p);
     while (n != 0) {
+        uint16_t line = p->line;
+        uint16_t offset = p->offset;
         uint16_t rest = static_cast<uint16_t>(entry_at(p->line) - p->offset);
         uint16_t step;
         if (rest > n) {
@@ -124,8 +162,13 @@ void advance_by(TextPos* p, uint16_t n) {
             p->line += 1;
             p->offset = 0;
         }
-        if (bottom_paged() && p->addr + n > store_state().text_end) page_in_after();
-        forward_addr(p, step);
+        // Brought in early only while the exchange cannot take p's own byte.
+        if (bottom_paged() && p->addr + n > store_state().text_end && clear_of_start(*p)) page_in_after();
+        uint32_t left = forward_addr(p, step);
+        if (left != 0) {
+            stop_short(p, line, static_cast<uint16_t>(offset + step - left), true);
+            return;
+        }
         n -= step;
     }
 }
@@ -133,6 +176,8 @@ void advance_by(TextPos* p, uint16_t n) {
 void retreat_by(TextPos* p, uint16_t n) {
     LocalTrack track(p);
     while (n != 0) {
+        uint16_t line = p->line;
+        uint16_t offset = p->offset;
         uint16_t step;
         if (p->offset >= n) {
             step = n;
@@ -142,8 +187,12 @@ void retreat_by(TextPos* p, uint16_t n) {
             p->line -= 1;
             p->offset = static_cast<uint16_t>(entry_at(p->line) - 1);
         }
-        if (top_paged() && p->addr < store_state().text_start + step) page_in_before();
-        backward_addr(p, step);
+        if (top_paged() && p->addr < store_state().text_start + step && clear_of_end(*p)) page_in_before();
+        uint32_t left = backward_addr(p, step);
+        if (left != 0) {
+            stop_short(p, line, static_cast<uint16_t>(offset - (step - left)), false);
+            return;
+        }
         n -= step;
     }
 }

@@ -1,0 +1,301 @@
+// Insertion and deletion in memory: the tie rules at the insertion point,
+// line ends that join or split lines, the PendingInsert flush, deletion of
+// spans across lines and over markers, and the two refusals: a line table
+// that is full and a swap file that takes no more.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/report.h"
+#include "store/edit.h"
+#include "store/swap.h"
+#include "store/textpos.h"
+#include "store_fixture.h"
+#include "store_model.h"
+
+namespace {
+
+constexpr int kNoMark = -1;
+
+class Edit : public StoreTest {
+protected:
+    // Inserts raw bytes at d through the undelete buffer, as Undelete does.
+    int insert_bytes(const std::string& bytes, TextPos* d) {
+        const StoreState& s = store_state();
+        copy_in(reinterpret_cast<const uint8_t*>(bytes.data()), s.undelete_buffer,
+                static_cast<uint32_t>(bytes.size()));
+        TextPos from;
+        from.addr = s.undelete_buffer;
+        TextPos to;
+        to.addr = s.undelete_buffer + static_cast<uint32_t>(bytes.size());
+        return insert_copy(from, to, d);
+    }
+    // Markers 1 to 3 at byte indices (kNoMark: unset), marker 4 unset.
+    void set_marks(const std::vector<int>& marks) {
+        for (size_t i = 0; i < marks.size(); ++i) {
+            cur_pos(static_cast<int>(i)) = marks[i] == kNoMark ? TextPos{} : pos_at(static_cast<uint32_t>(marks[i]));
+        }
+    }
+    void expect_marks(const std::string& t, const std::vector<int>& marks, const char* name) {
+        for (size_t i = 0; i < marks.size(); ++i) {
+            const TextPos& p = cur_pos(static_cast<int>(i));
+            if (marks[i] == kNoMark) {
+                EXPECT_TRUE(is_unset(p)) << name << " marker " << i + 1;
+            } else {
+                EXPECT_TRUE(designates(p, t, static_cast<uint32_t>(marks[i]))) << name << " marker " << i + 1;
+            }
+        }
+        EXPECT_TRUE(is_unset(cur_pos(3))) << name;
+        EXPECT_TRUE(designates(cur_pos(kTop), t, 0)) << name;
+    }
+};
+
+// Current is the destination; the third marker's text gives the tie rules.
+struct InsertCase {
+    const char* name;
+    std::string text;
+    uint32_t at;
+    std::string insert;
+    std::vector<int> marks;
+    uint32_t window_top;
+    std::string result;
+    std::vector<int> marks_after;
+    uint32_t window_top_after;
+    uint32_t current_after;
+};
+
+TEST_F(Edit, InsertionMovesEveryNamedPositionByItsTieRule) {
+    const std::vector<InsertCase> cases = {
+        {"marker at d moves, WindowTop at d stays", "abc\r\ndef", 5, "XYZ", {5, 7, 1}, 5, "abc\r\nXYZdef", {8, 10, 1}, 5, 8},
+        {"new line ends shift lines and offsets", "abc\r\ndef", 6, "1\r\n2", {6, 8, 5}, 5, "abc\r\nd1\r\n2ef", {10, 12, 5}, 5, 10},
+        {"at Top: Top stays first", "abc", 0, "new", {0, 2, kNoMark}, 0, "newabc", {3, 5, kNoMark}, 0, 3},
+        {"on the mark", "ab", 2, "cd\r", {2, 0, kNoMark}, 0, "abcd\r", {5, 0, kNoMark}, 0, 5},
+        {"WindowTop after d moves", "a\r\nb\r\nc", 1, "Z", {3, 6, 0}, 3, "aZ\r\nb\r\nc", {4, 7, 0}, 4, 2},
+        {"LF after a lone CR joins its line", "ab\rcd", 3, "\n", {3, 4, 2}, 3, "ab\r\ncd", {4, 5, 2}, 4, 4},
+        {"CR before a lone LF joins it", "ab\ncd", 2, "\r", {2, 3, 1}, 0, "ab\r\ncd", {4, 4, 1}, 0, 4},
+        {"LF at the text start is a byte", "abc", 0, "\n", {0, kNoMark, kNoMark}, 0, "\nabc", {1, kNoMark, kNoMark}, 0, 1},
+        {"CR LF pieces of a line", "xy", 1, "\r\n\r", {1, 2, 0}, 0, "x\r\n\ry", {4, 5, 0}, 0, 4},
+    };
+    for (const InsertCase& c : cases) {
+        ASSERT_EQ(load(c.text), 1) << c.name;
+        set_marks(c.marks);
+        cur_pos(kWindowTop) = pos_at(c.window_top);
+        cur_pos(kCurrent) = pos_at(c.at);
+        ASSERT_EQ(insert_bytes(c.insert, &cur_pos(kCurrent)), 1) << c.name;
+        EXPECT_EQ(text(), c.result) << c.name;
+        expect_marks(c.result, c.marks_after, c.name);
+        EXPECT_TRUE(designates(cur_pos(kWindowTop), c.result, c.window_top_after)) << c.name;
+        EXPECT_TRUE(designates(cur_pos(kCurrent), c.result, c.current_after)) << c.name;
+        expect_ok();
+    }
+}
+
+TEST_F(Edit, CopiesOfTheSameTextKeepTheirSourceWhereverItLies) {
+    struct Case {
+        const char* name;
+        uint32_t s, e, d;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {"source after d", 3, 6, 0, "defabcdef"},
+        {"source before d", 0, 2, 4, "abcdabef"},
+        {"d inside the source", 1, 4, 2, "abbcdcdef"},
+        {"whole text at the end", 0, 6, 6, "abcdefabcdef"},
+        {"whole text at the start", 0, 6, 0, "abcdefabcdef"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(load("abcdef"), 1);
+        cur_pos(kCurrent) = pos_at(c.d);
+        EXPECT_EQ(insert_copy(pos_at(c.s), pos_at(c.e), &cur_pos(kCurrent)), 1) << c.name;
+        EXPECT_EQ(text(), c.result) << c.name;
+        EXPECT_TRUE(designates(cur_pos(kCurrent), c.result, c.d + c.e - c.s)) << c.name;
+        expect_ok();
+    }
+}
+
+TEST_F(Edit, AnEndOfTextMarkIsNeverInserted) {
+    ASSERT_EQ(load("abc"), 1);
+    cur_pos(kCurrent) = pos_at(1);
+    EXPECT_EQ(insert_bytes("x\x1ay", &cur_pos(kCurrent)), 0);
+    EXPECT_EQ(text(), "abc");
+    EXPECT_EQ(report_state().errors.size(), 1u);
+    EXPECT_TRUE(designates(cur_pos(kCurrent), "abc", 1));
+    expect_ok();
+}
+
+TEST_F(Edit, FlushingThreeTypedLettersPutsThemBeforeTheCursor) {
+    const std::string t = "ab\r\ncd";
+    ASSERT_EQ(load(t), 1);
+    cur_pos(kCurrent) = pos_at(4);
+    cur_pos(kWindowTop) = pos_at(4);
+    PendingInsert& pi = store_state().pending;
+    for (char c : std::string("xyz")) ASSERT_EQ(pending_put(&pi, static_cast<uint8_t>(c), 1), 1);
+    ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
+    EXPECT_EQ(text(), "ab\r\nxyzcd");
+    EXPECT_TRUE(designates(cur_pos(kCurrent), text(), 7));
+    EXPECT_TRUE(designates(cur_pos(kWindowTop), text(), 4));
+    EXPECT_EQ(pi.last, -1);
+    EXPECT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);  // nothing held
+    expect_ok();
+}
+
+TEST_F(Edit, FlushingAHeldLineEndSplitsTheLine) {
+    ASSERT_EQ(load("abc\r\nd"), 1);
+    cur_pos(kCurrent) = pos_at(3);  // on the CR
+    PendingInsert& pi = store_state().pending;
+    ASSERT_EQ(pending_put(&pi, 13, 1), 1);  // a CR is held with its LF
+    EXPECT_EQ(pi.last, 1);
+    ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
+    EXPECT_EQ(text(), "abc\r\n\r\nd");
+    EXPECT_EQ(entry_at(0), 5);
+    EXPECT_EQ(entry_at(1), 2);
+    EXPECT_EQ(cur_pos(kCurrent).line, 1);
+    EXPECT_EQ(cur_pos(kCurrent).offset, 0);
+    expect_ok();
+}
+
+TEST_F(Edit, FlushingWithTheInsertionPointMovedBackLeavesTheCursorThere) {
+    ASSERT_EQ(load("ab"), 1);
+    cur_pos(kCurrent) = pos_at(1);
+    PendingInsert& pi = store_state().pending;
+    ASSERT_EQ(pending_put(&pi, 'x', 2), 1);
+    ASSERT_EQ(pending_put(&pi, 13, 1), 1);
+    ASSERT_EQ(pending_back(&pi), 1);
+    ASSERT_EQ(pending_back(&pi), 1);  // before the CR LF
+    ASSERT_EQ(pending_put(&pi, 'y', 1), 1);
+    ASSERT_EQ(pending_back(&pi), 1);
+    pending_delete(&pi);  // the y again
+    ASSERT_EQ(pending_forward(&pi), 1);
+    ASSERT_EQ(pending_back(&pi), 1);
+    ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
+    EXPECT_EQ(text(), "axx\r\nb");
+    EXPECT_TRUE(designates(cur_pos(kCurrent), text(), 3));  // two before the end of "xx\r\n"
+    expect_ok();
+}
+
+TEST_F(Edit, APendingInsertNeverGrowsPastItsBuffer) {
+    PendingInsert& pi = store_state().pending;
+    ASSERT_EQ(pending_put(&pi, 'a', 1023), 1);
+    EXPECT_EQ(pending_put(&pi, 13, 1), 0);  // two bytes do not fit
+    EXPECT_EQ(pi.last, 1022);
+    EXPECT_EQ(pending_put(&pi, 'b', 1), 1);
+    EXPECT_EQ(pending_put(&pi, 'c', 1), 0);
+    EXPECT_EQ(pi.last, 1023);
+}
+
+struct DeleteCase {
+    const char* name;
+    std::string text;
+    uint32_t a, b;
+    std::vector<int> marks;
+    std::string result;
+    std::vector<int> marks_after;
+};
+
+TEST_F(Edit, DeletionMovesPositionsOutOfTheSpanToItsStart) {
+    const std::vector<DeleteCase> cases = {
+        {"inside a line; a marker at b ends at a", "abcdef", 1, 3, {2, 3, 5}, "adef", {1, 1, 3}},
+        {"across lines merges the first and last", "ab\r\ncd\r\nef", 1, 5, {4, 5, 8}, "ad\r\nef", {1, 1, 4}},
+        {"a = b changes nothing", "abc", 1, 1, {1, 2, 0}, "abc", {1, 2, 0}},
+        {"a line end", "ab\r\ncd", 2, 4, {4, 2, 6}, "abcd", {2, 2, 4}},
+        {"a lone CR meets an LF", "ab\rX\ncd", 3, 4, {3, 4, 5}, "ab\r\ncd", {4, 4, 4}},
+        {"everything", "ab\r\ncd", 0, 6, {3, 6, kNoMark}, "", {0, 0, kNoMark}},
+        {"the last line end", "ab\r\n", 2, 4, {4, 0, kNoMark}, "ab", {2, 0, kNoMark}},
+    };
+    for (const DeleteCase& c : cases) {
+        ASSERT_EQ(load(c.text), 1) << c.name;
+        set_marks(c.marks);
+        TextPos a = pos_at(c.a);
+        TextPos b = pos_at(c.b);
+        cur_pos(kCurrent) = b;
+        ASSERT_EQ(delete_range(a, b), 1) << c.name;
+        EXPECT_EQ(text(), c.result) << c.name;
+        expect_marks(c.result, c.marks_after, c.name);
+        expect_ok();
+    }
+}
+
+TEST_F(Edit, AFullLineTableRefusesThePieceAndKeepsTheText) {
+    setup(0x700);  // 3584 line-table entries
+    const std::string t(3580, '\r');
+    struct Case {
+        uint32_t line_ends;
+        int ok;
+    };
+    for (Case c : {Case{4, 0}, Case{3, 1}}) {
+        ASSERT_EQ(load(t), 1);
+        cur_pos(0) = pos_at(3000);
+        cur_pos(kCurrent) = pos_at(10);
+        reset_report();
+        std::string piece = "x" + std::string(c.line_ends, '\r') + "y";
+        EXPECT_EQ(insert_bytes(piece, &cur_pos(kCurrent)), c.ok) << c.line_ends;
+        std::string want = c.ok ? t.substr(0, 10) + piece + t.substr(10) : t;
+        EXPECT_EQ(text(), want);
+        EXPECT_TRUE(designates(cur_pos(0), want, c.ok ? 3000 + static_cast<uint32_t>(piece.size()) : 3000));
+        if (c.ok) {
+            EXPECT_TRUE(report_state().errors.empty());
+        } else {
+            ASSERT_EQ(report_state().errors.size(), 1u);
+            EXPECT_EQ(report_state().errors[0], "too many lines in file");
+        }
+        expect_ok();
+    }
+}
+
+// Insertions that need more room than memory and the swap file give: what
+// fits goes in, then "out of swap space".
+class OutOfSwap : public Edit {
+protected:
+    void TearDown() override {
+        struct rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, SIG_DFL);
+        Edit::TearDown();
+    }
+    // Copies the whole text to its end twice; the second copy cannot fit.
+    void fill(const char* name) {
+        const std::string t = numbered_lines(300, 60);  // 19 KB in a 31 KB text area
+        ASSERT_EQ(load(t), 1);
+        reset_report();
+        std::string want = t;
+        int ok = 1;
+        for (int round = 0; round < 2 && ok; ++round) {
+            cur_pos(kCurrent) = cur_pos(kBottom);
+            make_current_resident();
+            ok = insert_copy(cur_pos(kTop), cur_pos(kBottom), &cur_pos(kCurrent));
+            std::string now = text();
+            ASSERT_GE(now.size(), want.size()) << name;
+            ASSERT_EQ(now.substr(0, want.size()), want) << name;
+            std::string added = now.substr(want.size());
+            EXPECT_EQ(added, want.substr(0, added.size())) << name;
+            if (!ok) {
+                EXPECT_LT(added.size(), want.size()) << name;
+            }
+            want = now;
+            expect_ok();
+        }
+        EXPECT_EQ(ok, 0) << name;
+        ASSERT_FALSE(report_state().errors.empty()) << name;
+        EXPECT_EQ(report_state().errors.back(), "out of swap space") << name;
+    }
+};
+
+TEST_F(OutOfSwap, NoSwapFileCanBeMade) {
+    std::snprintf(store_state().settings.swap_path, kPathMax, "%snone/", dir_.c_str());
+    fill("no directory");
+    EXPECT_EQ(report_state().errors.front(), "can't open swap file");
+}
+
+TEST_F(OutOfSwap, TheSwapFileFillsUp) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = {24 * 1024, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    fill("swap limit");
+    EXPECT_EQ(report_state().errors.front(), "error writing to swap file");
+    EXPECT_GT(store_state().stats.swap_written_bytes, 0u);
+}
+
+}  // namespace
