@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
+#include "config/setup_values.h"
 #include "store/edit.h"
 #include "store/load.h"
 #include "store/save.h"
@@ -130,7 +131,7 @@ void fresh_store(const std::string& dir) {
     reset_files();
     reset_store();
     memory_set_limit(kFullBlockParagraphs);
-    std::snprintf(store_state().settings.swap_path, kPathMax, "%s", dir.c_str());
+    std::snprintf(::setup().swap_path, sizeof ::setup().swap_path, "%s", dir.c_str());
     if (!setup_store()) {
         std::fprintf(stderr, "setup_store failed\n");
         std::exit(1);

@@ -295,6 +295,7 @@ uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s) {
     // follow it in the source must arrive in the same piece.
     if (g < n && g > 0 && source_byte(*s, g - 1) == kCr) g -= 1;
     if (g == 0) return 0;
+    S.slots[S.current_slot].changed = 1;
     uint32_t at = d->addr;
     uint32_t old_end = S.text_end;
     copy_descending(at, at + g, old_end - at + 1);
@@ -386,6 +387,7 @@ int delete_range(TextPos a, TextPos b) {
         return 0;
     }
     uint32_t n = byte_distance(a.addr, b.addr);
+    S.slots[S.current_slot].changed = 1;
     uint16_t k = static_cast<uint16_t>(b.line - a.line);
     uint32_t bottom_line = cur_pos(kBottom).line;
     uint16_t merged = static_cast<uint16_t>(a.offset + entry_at(b.line) - b.offset);

@@ -213,6 +213,7 @@ int load_file(View* view) {
     StoreState& S = st();
     FileSlot& slot = S.slots[S.current_slot];
     for (TextPos& p : slot.positions) p = TextPos{};
+    slot.changed = 0;
     // Even an empty text needs one byte; callers leave a buffer's worth.
     if (room_after_current() == 0 && page_out_before() == 0) {
         report_message(1);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/setup_values.h"
 #include "platform/memory.h"
 
 namespace {
@@ -24,10 +25,8 @@ const char* const kLineTooLongText = "line longer than 65535 bytes";
 StoreState& store_state() { return g_store; }
 
 void reset_store() {
-    StoreSettings settings = g_store.settings;
     StoreHooks hooks = g_store.hooks;
     g_store = StoreState{};
-    g_store.settings = settings;
     g_store.hooks = hooks;
     for (int& r : g_local_refs) r = 0;
 }
@@ -41,7 +40,8 @@ bool setup_store() {
     s.block = b;
     s.paragraphs = p;
     s.max_lines = p < 0x8000 ? 2 * p : 0xFFFE;
-    s.undelete_size = s.settings.undelete_size;
+    // TOQ.CFG is read after this, so the size is always the built-in one.
+    s.undelete_size = setup().undelete_size;
     s.undelete_buffer = b;
     s.line_table = s.undelete_buffer + s.undelete_size;
     s.swap_buffer = s.line_table + 2 * s.max_lines;

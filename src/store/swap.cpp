@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "config/setup_values.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
@@ -25,9 +26,13 @@ void notice_end() {
 bool open_swap_file() {
     StoreState& s = st();
     if (s.swap_handle != 0) return true;
-    char dir[kPathMax];
-    std::strncpy(dir, s.settings.swap_path, kPathMax - 1);
-    dir[kPathMax - 1] = '\0';
+    // The field comes from TOQ.CFG unchecked: it may lack its terminator.
+    // A path typed without its closing "/" still names the directory.
+    char dir[sizeof setup().swap_path + 2];
+    std::memcpy(dir, setup().swap_path, sizeof setup().swap_path);
+    dir[sizeof setup().swap_path] = '\0';
+    size_t n = std::strlen(dir);
+    if (n > 0 && dir[n - 1] != '/') std::memcpy(dir + n, "/", 2);
     int err = 0;
     delete_file(dir, kSwapFileName);
     Handle h = 0;

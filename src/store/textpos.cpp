@@ -3,6 +3,7 @@
 // corrects it together with the named positions, exactly once.
 #include "store/textpos.h"
 
+#include "config/setup_values.h"
 #include "store/swap.h"
 
 namespace {
@@ -266,7 +267,7 @@ uint32_t range_length(const TextPos& a, const TextPos& b) {
 }
 
 int next_tab_stop(int k) {
-    for (uint16_t stop : store_state().settings.tab_stops) {
+    for (uint16_t stop : setup().tab_stops) {
         if (stop == 0) break;
         if (stop > k) return stop;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/report.h"
+#include "config/setup_values.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -284,7 +285,7 @@ protected:
 };
 
 TEST_F(OutOfSwap, NoSwapFileCanBeMade) {
-    std::snprintf(store_state().settings.swap_path, kPathMax, "%snone/", dir_.c_str());
+    std::snprintf(::setup().swap_path, sizeof ::setup().swap_path, "%snone/", dir_.c_str());
     fill("no directory");
     EXPECT_EQ(report_state().errors.front(), "can't open swap file");
 }

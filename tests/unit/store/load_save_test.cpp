@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/report.h"
+#include "config/setup_values.h"
 #include "store/edit.h"
 #include "store/load.h"
 #include "store/save.h"
@@ -241,7 +242,7 @@ TEST_F(Save, MakesNoBackupWhenNoneIsDue) {
                    Case{"BAK files off", "OFF.TXT", false, true}}) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directory(dir_);
-        store_state().settings.make_bak = c.make_bak;
+        ::setup().make_bak = c.make_bak;
         empty_store();
         if (c.exists) write_file(c.file, "text");
         FileSlot& slot = store_state().slots[0];

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/report.h"
+#include "config/setup_values.h"
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/save.h"
@@ -225,7 +226,7 @@ TEST_F(Paging, AnUnwritableSwapPathFailsTheLoadCleanly) {
     const std::string t = numbered_lines(1000, 60);
     write_file("big.txt", t);
     write_file("blocker", "a file where a directory should be");
-    std::snprintf(store_state().settings.swap_path, kPathMax, "%sblocker/", dir_.c_str());
+    std::snprintf(::setup().swap_path, sizeof ::setup().swap_path, "%sblocker/", dir_.c_str());
     EXPECT_EQ(load(t, "big.txt"), 0);
     ASSERT_FALSE(report_state().errors.empty());
     EXPECT_EQ(report_state().errors.front(), "can't open swap file");
