@@ -22,6 +22,7 @@ struct Load {
     uint32_t b = 0;
     uint8_t last_byte = 0;  // the last byte read so far, for a CR LF split between pieces
     bool any_byte = false;
+    bool read_failed = false;  // the disk failed: what came is not the whole file
 };
 
 // Reads up to want bytes to text_end + 1; the bytes stay in the free room.
@@ -32,6 +33,11 @@ uint32_t read_piece(Load& ld, uint32_t want) {
     mem_at(at + want - 1);
     uint32_t n = read_block(ld.h, mem_at(at), want);
     S.stats.file_read_bytes += n;
+    if (int err = read_block_error(); err != 0) {
+        show_disk_error(err);
+        ld.read_failed = true;
+        return 0;
+    }
     return n;
 }
 
@@ -76,6 +82,7 @@ Step phase_one(Load& ld) {
     int64_t want = static_cast<int64_t>(room_after_current()) - ld.b;
     if (want > 0) {
         uint32_t n = read_piece(ld, static_cast<uint32_t>(want));
+        if (ld.read_failed) return Step::kFailed;
         bool at_mark = false;
         if (n > 0 && !scan_piece(ld, n, &at_mark)) return Step::kFailed;
         if (n > 0) S.text_end = bottom.addr;
@@ -133,6 +140,7 @@ bool phase_two(Load& ld) {
             return false;
         }
         uint32_t n = read_piece(ld, want);
+        if (ld.read_failed) return false;
         if (n == 0) break;
         bottom.paged = 1;
         if (!scan_piece(ld, n, &at_mark)) return false;

@@ -110,6 +110,25 @@ TEST_F(Load, AFileThatCannotBeOpenedIsRefusedWithItsMessage) {
     }
 }
 
+// A disk that fails in the middle of the file must not pass for its end: a
+// text cut short and saved later would truncate the user's file.
+TEST_F(Load, AFailingReadRefusesTheLoad) {
+    const std::string text = filler(123818);
+    std::ofstream(dir_ + "big.txt", std::ios::binary) << text;
+    for (int piece : {1, 2}) {
+        empty_store();
+        reset_report();
+        FileSlot& slot = store_state().slots[0];
+        std::snprintf(slot.path, kPathMax, "%s", dir_.c_str());
+        std::snprintf(slot.name, kNameMax, "%s", "big.txt");
+        files_fail_io_after(piece);
+        EXPECT_EQ(load_file(&view_), 0) << piece;
+        files_fail_io_after(0);
+        EXPECT_EQ(report_state().errors, std::vector<std::string>{"error # 30"}) << piece;
+        expect_ok();
+    }
+}
+
 TEST_F(Load, MoreLinesThanTheTableHoldsAreRefused) {
     setup(0x700);  // 3584 entries, a 6848-byte text area
     struct Case {
