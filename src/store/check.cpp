@@ -75,8 +75,12 @@ bool check_position(const TextPos& p, const SlotView& v, const std::vector<uint3
     size_t line = 0;
     while (line + 1 < starts.size() && starts[line + 1] <= rel) ++line;
     if (p.line != line || p.offset != rel - starts[line]) {
-        return fail(why, "slot %lld position %lld line/offset wrong (%lld)", slot, index,
-                    static_cast<long long>(p.line) * 100000 + p.offset);
+        char buf[80];
+        std::snprintf(buf, sizeof buf, " (index %lld: line %u offset %u, expected %zu %zu)",
+                      static_cast<long long>(rel), p.line, p.offset, line, static_cast<size_t>(rel - starts[line]));
+        fail(why, "slot %lld position %lld line/offset wrong", slot, index);
+        if (why) *why += buf;
+        return false;
     }
     return true;
 }
@@ -84,7 +88,10 @@ bool check_position(const TextPos& p, const SlotView& v, const std::vector<uint3
 bool check_table(const std::vector<uint32_t>& want, uint32_t table_addr, int slot, std::string* why) {
     for (size_t i = 0; i < want.size(); ++i) {
         uint16_t v = static_cast<uint16_t>(byte_at(table_addr + 2 * i) | byte_at(table_addr + 2 * i + 1) << 8);
-        if (v != want[i]) return fail(why, "slot %lld line %lld entry %lld wrong", slot, static_cast<long long>(i), v);
+        if (v != want[i]) {
+            return fail(why, "slot %lld line %lld entry %lld wrong", slot, static_cast<long long>(i),
+                        static_cast<long long>(v) * 100000 + want[i]);
+        }
     }
     return true;
 }
@@ -95,7 +102,12 @@ bool check_pointers(std::string* why) {
     if (S.text_end + 1 < S.text_start) return fail(why, "text_end before text_start");
     if (S.text_end > current_limit() || current_limit() > S.area_end) return fail(why, "limits out of order");
     if (S.swap_boundary < 0 || S.swap_boundary > S.swap_used) return fail(why, "swap boundary out of range");
-    if (cur_pos(kBottom).paged && part3_size() != 0) return fail(why, "slot above in memory while Bottom is paged");
+    const TextPos& top = cur_pos(kTop);
+    const TextPos& bottom = cur_pos(kBottom);
+    if (bottom.paged && part3_size() != 0) return fail(why, "slot above in memory while Bottom is paged");
+    if (top.paged && top.swap_offset >= S.swap_boundary) return fail(why, "current Top paged after the memory");
+    if (bottom.paged && bottom.swap_offset < S.swap_boundary) return fail(why, "current Bottom paged before the memory");
+    if (!top.paged && (top.addr < S.text_start || top.addr > S.text_end)) return fail(why, "current Top outside memory text");
     return true;
 }
 }  // namespace
@@ -172,7 +184,7 @@ std::string slot_text(int slot) {
     return t.substr(0, t.size() - 1);
 }
 
-bool check_store(std::string* why) {
+bool check_store(std::string* why, std::vector<std::string>* texts) {
     if (!check_pointers(why)) return false;
     std::string seq = logical_sequence();
     std::vector<SlotView> views;
@@ -192,6 +204,10 @@ bool check_store(std::string* why) {
             }
             if (!check_position(p, v, starts, i, k, why)) return false;
         }
+    }
+    if (texts) {
+        texts->clear();
+        for (const SlotView& v : views) texts->push_back(v.text.substr(0, v.text.size() - 1));
     }
     return true;
 }

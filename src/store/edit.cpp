@@ -99,11 +99,11 @@ int copy_chunk(TextPos* s, TextPos* d, uint32_t g) {
 }
 
 // Moves the positions of one line that now starts a byte later: the LF at x
-// joined the lone CR before it.
+// joined the lone CR before it. The caller has left that LF out of the
+// line's own entry already.
 void shift_line_start(uint32_t x, uint16_t line, const TextPos* except) {
     int32_t sig = st().swap_boundary;
     set_entry(line - 1u, static_cast<uint16_t>(entry_at(line - 1u) + 1));
-    set_entry(line, static_cast<uint16_t>(entry_at(line) - 1));
     for_current_named([&](TextPos& p) {
         if (&p == except || is_top(p) || p.line != line) return;
         if (!p.paged && p.addr >= x) {
@@ -281,7 +281,16 @@ int pending_flush(PendingInsert* pi, TextPos* d) {
         }
         return 0;
     }
-    if (pi->insert_at <= pi->last) retreat_by(d, static_cast<uint16_t>(pi->last - pi->insert_at + 1));
+    if (pi->insert_at <= pi->last) {
+        retreat_by(d, static_cast<uint16_t>(pi->last - pi->insert_at + 1));
+        // Held text that began with an LF may have joined a lone CR before
+        // it; the insertion point then lies after that pair.
+        if (byte_at(d->addr) == kLf && d->offset > 0 && byte_before(*d) == kCr) {
+            d->addr += 1;
+            d->line += 1;
+            d->offset = 0;
+        }
+    }
     pending_clear(pi);
     return 1;
 }
@@ -379,7 +388,7 @@ int delete_range(TextPos a, TextPos b) {
     uint32_t n = byte_distance(a.addr, b.addr);
     uint16_t k = static_cast<uint16_t>(b.line - a.line);
     uint32_t bottom_line = cur_pos(kBottom).line;
-    uint16_t merged = static_cast<uint16_t>(a.offset + entry_at(b.line) - b.offset);
+    uint16_t merged = static_cast<uint16_t>(a.offset + entry_at(b.line) - b.offset - (join ? 1 : 0));
     copy_ascending(b.addr, a.addr, S.text_end - b.addr + 1);
     copy_ascending(entry_addr(b.line), entry_addr(a.line), (bottom_line - b.line + 1) * 2);
     set_entry(a.line, merged);

@@ -12,6 +12,7 @@ constexpr uint8_t kEot = 26;
 
 bool bottom_paged() { return cur_pos(kBottom).paged != 0; }
 bool top_paged() { return cur_pos(kTop).paged != 0; }
+uint32_t buffer_bytes() { return static_cast<uint32_t>(store_state().swap_buffer_size); }
 
 // Moves addr forward by step bytes, paging in whenever the in-memory part
 // ends first, so that an exchange never reaches the position itself.
@@ -123,7 +124,12 @@ void advance_by(TextPos* p, uint16_t n) {
             p->line += 1;
             p->offset = 0;
         }
-        if (bottom_paged() && p->addr + n > store_state().text_end) page_in_after();
+        // The piece that comes in may push out the beginning of memory: only
+        // ask for it early when p is clear of that beginning.
+        const StoreState& S = store_state();
+        if (bottom_paged() && p->addr + n > S.text_end && p->addr - S.text_start >= buffer_bytes()) {
+            page_in_after();
+        }
         forward_addr(p, step);
         n -= step;
     }
@@ -141,7 +147,11 @@ void retreat_by(TextPos* p, uint16_t n) {
             p->line -= 1;
             p->offset = static_cast<uint16_t>(entry_at(p->line) - 1);
         }
-        if (top_paged() && p->addr < store_state().text_start + step) page_in_before();
+        const StoreState& S = store_state();
+        if (top_paged() && p->addr < S.text_start + step &&
+            (slot_above_in_memory() || S.text_end - p->addr >= buffer_bytes())) {
+            page_in_before();
+        }
         backward_addr(p, step);
         n -= step;
     }
