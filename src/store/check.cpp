@@ -75,7 +75,7 @@ bool check_position(const TextPos& p, const SlotView& v, const std::vector<uint3
     size_t line = 0;
     while (line + 1 < starts.size() && starts[line + 1] <= rel) ++line;
     if (p.line != line || p.offset != rel - starts[line]) {
-        char buf[80];
+        char buf[160];
         std::snprintf(buf, sizeof buf, " (index %lld: line %u offset %u, expected %zu %zu)",
                       static_cast<long long>(rel), p.line, p.offset, line, static_cast<size_t>(rel - starts[line]));
         fail(why, "slot %lld position %lld line/offset wrong", slot, index);
