@@ -67,6 +67,9 @@ bool setup_store() {
 void empty_store() {
     StoreState& s = g_store;
     s.text_end = s.text_start - 1;
+    // Nothing of an earlier text stays in the swap file's bookkeeping either.
+    s.swap_boundary = 0;
+    s.swap_used = 0;
     s.current_slot = 0;
     s.last_slot = 0;
     for (FileSlot& f : s.slots) f = FileSlot{};
