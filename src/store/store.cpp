@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/memory.h"
+#include "store/swap.h"
 
 namespace {
 StoreState g_store;
@@ -24,6 +25,7 @@ const char* const kLineTooLongText = "line longer than 65535 bytes";
 StoreState& store_state() { return g_store; }
 
 void reset_store() {
+    close_swap_file();
     StoreSettings settings = g_store.settings;
     StoreHooks hooks = g_store.hooks;
     g_store = StoreState{};

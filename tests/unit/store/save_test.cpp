@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/files.h"
 #include "platform/report.h"
 #include "store/check.h"
 #include "store/edit.h"
@@ -175,6 +176,40 @@ TEST_F(Saving, ClosingAFileMakesTheMostRecentOtherOneCurrent) {
                                            static_cast<int32_t>(store_state().text_end - store_state().text_start + 1) -
                                            static_cast<int32_t>(store_state().area_end - current_limit()));
     expect_ok();
+}
+
+}  // namespace
+
+namespace {
+
+// A failing disk at every step of a save of a file bigger than memory: the
+// save reports it, the text in the store stays whole, and the next save
+// writes every byte.
+TEST_F(Saving, EachFailingIoOfASaveLeavesTheTextWhole) {
+    setup(0x800);
+    std::string t;
+    for (int i = 0; t.size() < 30000; ++i) t += "save row " + std::to_string(i) + "\r\n";
+    ASSERT_EQ(load(t, "S.TXT"), 1);
+    TextPos& cur = cur_pos(kCurrent);
+    for (int i = 0; i < 600; ++i) next_line(&cur);  // both ends paged
+    ASSERT_TRUE(cur_pos(kTop).paged);
+    ASSERT_TRUE(cur_pos(kBottom).paged);
+    for (int n = 1; n <= 12; ++n) {
+        reset_report();
+        files_fail_io_after(n);
+        int ok = write_text(dir_.c_str(), "out.txt");
+        files_fail_io_after(0);
+        if (ok) {
+            EXPECT_EQ(read_file("out.txt"), t + "\x1a") << n;
+        } else {
+            EXPECT_FALSE(report_state().errors.empty()) << n;
+        }
+        expect_ok();
+        EXPECT_EQ(text(), t) << n;
+    }
+    reset_report();
+    ASSERT_EQ(write_text(dir_.c_str(), "out.txt"), 1);
+    EXPECT_EQ(read_file("out.txt"), t + "\x1a");
 }
 
 }  // namespace
