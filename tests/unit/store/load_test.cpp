@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "platform/files.h"
 #include "platform/report.h"
 #include "store/check.h"
 #include "store/load.h"
@@ -158,6 +159,34 @@ TEST_F(Loading, AnUnreadableFileShowsItsError) {
     ASSERT_EQ(report_state().errors.size(), 1u);
     EXPECT_EQ(report_state().errors[0], "Can't open subdirectory");
     expect_ok();
+}
+
+}  // namespace
+
+namespace {
+
+// A failing disk at each read or write of a load into a small block: either
+// the load is refused with a message and nothing of the file stays (memory or
+// swap file), or it succeeds with a prefix of the file, since a failed read
+// looks like the end of the file to the loader.
+TEST_F(Loading, EachFailingIoOfALoadLeavesTheStoreConsistent) {
+    setup(0x800);
+    std::string t;
+    for (int i = 0; t.size() < 30000; ++i) t += "load row " + std::to_string(i) + "\r\n";
+    for (int n = 1; n <= 24; ++n) {
+        reset_report();
+        files_fail_io_after(n);
+        int ok = load(t);
+        files_fail_io_after(0);
+        if (ok) {
+            EXPECT_EQ(t.compare(0, text().size(), text()), 0) << n;
+        } else {
+            EXPECT_FALSE(report_state().errors.empty()) << n;
+            EXPECT_EQ(text(), "") << n;
+            EXPECT_EQ(store_state().swap_used, 0) << n;
+        }
+        expect_ok();
+    }
 }
 
 }  // namespace
