@@ -54,12 +54,14 @@ bool load_fresh(const std::string& dir, const std::string& name) {
     return true;
 }
 
-void print_delta(const char* what, double ms, const StoreStats& a, const StoreStats& b, uint64_t steps) {
-    std::printf("  %-28s %9.2f ms  %7.3f us/step  moved %10llu  swap read %10llu  swap written %10llu\n", what, ms,
-                steps ? ms * 1000 / static_cast<double>(steps) : 0.0,
-                static_cast<unsigned long long>(b.moved_bytes - a.moved_bytes),
-                static_cast<unsigned long long>(b.swap_read_bytes - a.swap_read_bytes),
-                static_cast<unsigned long long>(b.swap_written_bytes - a.swap_written_bytes));
+void print_delta(const char* what, double ms, const StoreStats& a, const StoreStats& b,
+                 uint64_t steps) {
+    std::printf(
+        "  %-28s %9.2f ms  %7.3f us/step  moved %10llu  swap read %10llu  swap written %10llu\n",
+        what, ms, steps ? ms * 1000 / static_cast<double>(steps) : 0.0,
+        static_cast<unsigned long long>(b.moved_bytes - a.moved_bytes),
+        static_cast<unsigned long long>(b.swap_read_bytes - a.swap_read_bytes),
+        static_cast<unsigned long long>(b.swap_written_bytes - a.swap_written_bytes));
 }
 
 void step_through(const std::string& dir) {
@@ -68,8 +70,8 @@ void step_through(const std::string& dir) {
         std::printf("load failed\n");
         return;
     }
-    std::printf("5 MB file of 64,000 lines, block %u KB, swap buffer %d bytes\n", store_state().paragraphs / 64,
-                store_state().swap_buffer_size);
+    std::printf("5 MB file of 64,000 lines, block %u KB, swap buffer %d bytes\n",
+                store_state().paragraphs / 64, store_state().swap_buffer_size);
     TextPos& cur = cur_pos(kCurrent);
     StoreStats s0 = store_state().stats;
     auto t0 = Clock::now();
@@ -101,8 +103,8 @@ void insert_at_top(const std::string& dir) {
         std::printf("load failed\n");
         return;
     }
-    std::printf("400 KB text in a %u KB block (%u bytes free after it)\n", store_state().paragraphs / 64,
-                room_after_current());
+    std::printf("400 KB text in a %u KB block (%u bytes free after it)\n",
+                store_state().paragraphs / 64, room_after_current());
     PendingInsert* pi = &store_state().pending;
     const int kTimes = 200;
     StoreStats s0 = store_state().stats;
@@ -115,7 +117,8 @@ void insert_at_top(const std::string& dir) {
     double ms = ms_since(t0);
     print_delta("one character at the top", ms, s0, store_state().stats, kTimes);
     std::printf("  (%d insertions; per insertion %.3f ms, %llu bytes moved)\n", kTimes, ms / kTimes,
-                static_cast<unsigned long long>((store_state().stats.moved_bytes - s0.moved_bytes) / kTimes));
+                static_cast<unsigned long long>((store_state().stats.moved_bytes - s0.moved_bytes) /
+                                                kTimes));
     close_swap_file();
 }
 

@@ -107,17 +107,19 @@ void run_case(const std::string& dir, const char* what, size_t bytes, size_t lin
     auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
     std::printf("%s: %zu bytes, %zu lines, block %u KB\n", what, text.size(), lines,
                 store_state().paragraphs / 64);
-    std::printf("  load  %8.2f ms   file read %9llu   swap written %9llu   swap read %llu   moved %llu\n",
-                best(load_ms), static_cast<unsigned long long>(load.stats.file_read_bytes),
-                static_cast<unsigned long long>(load.stats.swap_written_bytes),
-                static_cast<unsigned long long>(load.stats.swap_read_bytes),
-                static_cast<unsigned long long>(load.stats.moved_bytes));
-    std::printf("  save  %8.2f ms   file written %9llu   swap read %9llu   moved %llu   %s\n", best(save_ms),
-                static_cast<unsigned long long>(save.stats.file_written_bytes),
+    std::printf(
+        "  load  %8.2f ms   file read %9llu   swap written %9llu   swap read %llu   moved %llu\n",
+        best(load_ms), static_cast<unsigned long long>(load.stats.file_read_bytes),
+        static_cast<unsigned long long>(load.stats.swap_written_bytes),
+        static_cast<unsigned long long>(load.stats.swap_read_bytes),
+        static_cast<unsigned long long>(load.stats.moved_bytes));
+    std::printf("  save  %8.2f ms   file written %9llu   swap read %9llu   moved %llu   %s\n",
+                best(save_ms), static_cast<unsigned long long>(save.stats.file_written_bytes),
                 static_cast<unsigned long long>(save.stats.swap_read_bytes),
-                static_cast<unsigned long long>(save.stats.moved_bytes), same ? "bytes equal" : "BYTES DIFFER");
-    std::printf("  cat   %8.2f ms (the file), %.2f ms (the saved file), best of %d runs\n", best(cat_ms),
-                best(cat_out_ms), runs);
+                static_cast<unsigned long long>(save.stats.moved_bytes),
+                same ? "bytes equal" : "BYTES DIFFER");
+    std::printf("  cat   %8.2f ms (the file), %.2f ms (the saved file), best of %d runs\n",
+                best(cat_ms), best(cat_out_ms), runs);
 }
 
 }  // namespace

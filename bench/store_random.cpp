@@ -1,14 +1,14 @@
 // The long randomized model run of the text store:
 //   bench_store_random SEED STEPS [PARAGRAPHS] [CHECK_EVERY]
 // prints progress and the final result; exit status 1 on the first mismatch.
+#include "../tests/support/store_random.h"
+
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-
-#include "../tests/support/store_random.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -46,16 +46,21 @@ int main(int argc, char** argv) {
         sum.deletes += r.deletes;
         sum.moves += r.moves;
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("seed %llu: %llu steps %s (%.0f s so far)\n", static_cast<unsigned long long>(o.seed),
+        std::printf("seed %llu: %llu steps %s (%.0f s so far)\n",
+                    static_cast<unsigned long long>(o.seed),
                     static_cast<unsigned long long>(r.steps_done), r.ok ? "ok" : "FAILED", secs);
         std::fflush(stdout);
     }
-    std::printf("steps %llu, inserts %llu, deletes %llu, moves %llu, switches %llu, opens %llu, closes %llu, saves %llu\n",
-                static_cast<unsigned long long>(sum.steps_done), static_cast<unsigned long long>(sum.inserts),
-                static_cast<unsigned long long>(sum.deletes), static_cast<unsigned long long>(sum.moves),
-                static_cast<unsigned long long>(sum.switches), static_cast<unsigned long long>(sum.opens),
-                static_cast<unsigned long long>(sum.closes), static_cast<unsigned long long>(sum.saves));
-    std::printf("swap bytes read %llu, written %llu\n", static_cast<unsigned long long>(sum.swap_reads),
+    std::printf(
+        "steps %llu, inserts %llu, deletes %llu, moves %llu, switches %llu, opens %llu, closes "
+        "%llu, saves %llu\n",
+        static_cast<unsigned long long>(sum.steps_done),
+        static_cast<unsigned long long>(sum.inserts), static_cast<unsigned long long>(sum.deletes),
+        static_cast<unsigned long long>(sum.moves), static_cast<unsigned long long>(sum.switches),
+        static_cast<unsigned long long>(sum.opens), static_cast<unsigned long long>(sum.closes),
+        static_cast<unsigned long long>(sum.saves));
+    std::printf("swap bytes read %llu, written %llu\n",
+                static_cast<unsigned long long>(sum.swap_reads),
                 static_cast<unsigned long long>(sum.swap_writes));
     std::printf("%s\n", sum.ok ? "result: ok" : ("result: FAILED " + sum.failure).c_str());
     std::error_code ec;

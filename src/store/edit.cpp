@@ -13,14 +13,18 @@ constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
 constexpr uint8_t kEot = 26;
 
-StoreState& st() { return store_state(); }
+StoreState& st() {
+    return store_state();
+}
 
 template <typename F>
 void for_current_named(F f) {
     for (TextPos& p : st().slots[st().current_slot].positions) f(p);
 }
 
-bool is_top(const TextPos& p) { return &p == &cur_pos(kTop); }
+bool is_top(const TextPos& p) {
+    return &p == &cur_pos(kTop);
+}
 
 uint8_t swap_byte(int32_t offset) {
     uint8_t v = 0;
@@ -34,7 +38,8 @@ uint8_t source_byte(const TextPos& s, uint32_t i) {
     int32_t sig = S.swap_boundary;
     int32_t off = static_cast<int32_t>(i);
     if (s.paged) {
-        if (s.swap_offset >= sig || s.swap_offset + off < sig) return swap_byte(s.swap_offset + off);
+        if (s.swap_offset >= sig || s.swap_offset + off < sig)
+            return swap_byte(s.swap_offset + off);
         return byte_at(S.text_start + static_cast<uint32_t>(off - (sig - s.swap_offset)));
     }
     uint32_t end = s.addr > S.text_end ? S.area_end : S.text_end;
@@ -137,7 +142,8 @@ void move_positions_after(TextPos* d, uint32_t k, uint16_t old_offset, uint16_t 
     int32_t sig = st().swap_boundary;
     for_current_named([&](TextPos& p) {
         if (&p == d || is_top(p)) return;
-        bool after = (!p.paged && p.addr != 0 && p.addr >= d->addr) || (p.paged && p.swap_offset >= sig);
+        bool after =
+            (!p.paged && p.addr != 0 && p.addr >= d->addr) || (p.paged && p.swap_offset >= sig);
         if (!after) return;
         p.line = static_cast<uint16_t>(p.line + k);
         if (p.line == d->line) p.offset = static_cast<uint16_t>(p.offset - old_offset + t);
@@ -177,7 +183,8 @@ int update_lines(TextPos* d, uint32_t g) {
         join_after = byte_at(last) == kCr && byte_at(last + 1) == kLf;
         if (join_after) {
             merged -= 1;
-            if (entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF) error = kLineTooLongText;
+            if (entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF)
+                error = kLineTooLongText;
         }
         if (merged > 0xFFFF) error = kLineTooLongText;
     }
@@ -212,7 +219,9 @@ int update_lines(TextPos* d, uint32_t g) {
 
 const char* const kEotInsertText = "can't insert the end-of-text mark (Ctrl-Z)";
 
-uint8_t pos_byte(const TextPos& p) { return p.paged ? swap_byte(p.swap_offset) : byte_at(p.addr); }
+uint8_t pos_byte(const TextPos& p) {
+    return p.paged ? swap_byte(p.swap_offset) : byte_at(p.addr);
+}
 
 uint8_t byte_before(const TextPos& p) {
     const StoreState& S = st();
@@ -234,7 +243,8 @@ int pending_put(PendingInsert* pi, uint8_t c, uint16_t n) {
     if (pi->last + 1 + m > pi->capacity) return 0;
     uint32_t at = pi->buffer + static_cast<uint32_t>(pi->insert_at);
     if (pi->insert_at <= pi->last) {
-        copy_descending(at, at + static_cast<uint32_t>(m), static_cast<uint32_t>(pi->last - pi->insert_at + 1));
+        copy_descending(at, at + static_cast<uint32_t>(m),
+                        static_cast<uint32_t>(pi->last - pi->insert_at + 1));
     }
     for (uint16_t i = 0; i < n; ++i) {
         put_byte(pi->buffer + static_cast<uint32_t>(pi->insert_at++), c);
@@ -388,7 +398,8 @@ int delete_range(TextPos a, TextPos b) {
     uint32_t n = byte_distance(a.addr, b.addr);
     uint16_t k = static_cast<uint16_t>(b.line - a.line);
     uint32_t bottom_line = cur_pos(kBottom).line;
-    uint16_t merged = static_cast<uint16_t>(a.offset + entry_at(b.line) - b.offset - (join ? 1 : 0));
+    uint16_t merged =
+        static_cast<uint16_t>(a.offset + entry_at(b.line) - b.offset - (join ? 1 : 0));
     copy_ascending(b.addr, a.addr, S.text_end - b.addr + 1);
     copy_ascending(entry_addr(b.line), entry_addr(a.line), (bottom_line - b.line + 1) * 2);
     set_entry(a.line, merged);

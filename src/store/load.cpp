@@ -13,7 +13,9 @@ namespace {
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kEot = 26;
 
-StoreState& st() { return store_state(); }
+StoreState& st() {
+    return store_state();
+}
 
 enum class Step { kMore, kComplete, kPhaseTwo, kFailed };
 

@@ -10,9 +10,15 @@ constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
 constexpr uint8_t kEot = 26;
 
-bool bottom_paged() { return cur_pos(kBottom).paged != 0; }
-bool top_paged() { return cur_pos(kTop).paged != 0; }
-uint32_t buffer_bytes() { return static_cast<uint32_t>(store_state().swap_buffer_size); }
+bool bottom_paged() {
+    return cur_pos(kBottom).paged != 0;
+}
+bool top_paged() {
+    return cur_pos(kTop).paged != 0;
+}
+uint32_t buffer_bytes() {
+    return static_cast<uint32_t>(store_state().swap_buffer_size);
+}
 
 // Moves addr forward by step bytes, paging in whenever the in-memory part
 // ends first, so that an exchange never reaches the position itself.
@@ -127,7 +133,8 @@ void advance_by(TextPos* p, uint16_t n) {
         // The piece that comes in may push out the beginning of memory: only
         // ask for it early when p is clear of that beginning.
         const StoreState& S = store_state();
-        if (bottom_paged() && p->addr + n > S.text_end && p->addr - S.text_start >= buffer_bytes()) {
+        if (bottom_paged() && p->addr + n > S.text_end &&
+            p->addr - S.text_start >= buffer_bytes()) {
             page_in_after();
         }
         forward_addr(p, step);
@@ -157,7 +164,9 @@ void retreat_by(TextPos* p, uint16_t n) {
     }
 }
 
-void to_line_start(TextPos* p) { retreat_by(p, p->offset); }
+void to_line_start(TextPos* p) {
+    retreat_by(p, p->offset);
+}
 
 void to_line_end(TextPos* p) {
     LocalTrack track(p);
@@ -220,8 +229,9 @@ uint32_t range_length(const TextPos& a, const TextPos& b) {
         return byte_distance(a.addr, end) + 1 + static_cast<uint32_t>(b.swap_offset - s);
     }
     if (a.swap_offset < s && b.swap_offset >= s) {
-        return static_cast<uint32_t>(s - a.swap_offset) + byte_distance(st.text_start, st.text_end) +
-               1 + static_cast<uint32_t>(b.swap_offset - s);
+        return static_cast<uint32_t>(s - a.swap_offset) +
+               byte_distance(st.text_start, st.text_end) + 1 +
+               static_cast<uint32_t>(b.swap_offset - s);
     }
     return static_cast<uint32_t>(b.swap_offset - a.swap_offset);
 }

@@ -26,7 +26,7 @@ constexpr char kCr = 13;
 constexpr char kLf = 10;
 
 struct ModelFile {
-    std::string text;  // without the end-of-text mark
+    std::string text;          // without the end-of-text mark
     int64_t pos[kNamedCount];  // index in text, -1 unset; Bottom is not kept
     View view;
     int16_t age = 0;
@@ -144,7 +144,7 @@ inline void write_whole(const std::string& path, const std::string& bytes) {
 }
 
 class Run {
-public:
+   public:
     explicit Run(const RandomRunOptions& o) : o_(o), rng_(o.seed) {}
 
     RandomRunResult go() {
@@ -162,7 +162,7 @@ public:
         return r_;
     }
 
-private:
+   private:
     RandomRunOptions o_;
     std::mt19937_64 rng_;
     RandomRunResult r_;
@@ -179,7 +179,8 @@ private:
         if (!r_.ok) return;
         r_.ok = false;
         char buf[160];
-        std::snprintf(buf, sizeof buf, "seed %llu step %llu (%s): ", static_cast<unsigned long long>(o_.seed),
+        std::snprintf(buf, sizeof buf,
+                      "seed %llu step %llu (%s): ", static_cast<unsigned long long>(o_.seed),
                       static_cast<unsigned long long>(step_), op_.c_str());
         r_.failure = buf + why;
     }
@@ -360,7 +361,8 @@ private:
                 held.erase(ia, static_cast<size_t>(steps));
             }
         }
-        if (static_cast<int32_t>(held.size()) - 1 != pi->last || static_cast<int32_t>(ia) != pi->insert_at) {
+        if (static_cast<int32_t>(held.size()) - 1 != pi->last ||
+            static_cast<int32_t>(ia) != pi->insert_at) {
             return failed("pending record out of step");
         }
         for (size_t k = 0; k < held.size(); ++k) {
@@ -369,7 +371,8 @@ private:
             }
         }
         int64_t d = cur().pos[kCurrent];
-        if (!pending_flush(pi, &spos(kCurrent))) return failed("pending_flush failed: " + last_error());
+        if (!pending_flush(pi, &spos(kCurrent)))
+            return failed("pending_flush failed: " + last_error());
         m_insert(cur(), d, held, kCurrent);
         if (!held.empty()) cur().pos[kCurrent] = d + static_cast<int64_t>(ia);
         fix_pairs(cur());
@@ -392,7 +395,8 @@ private:
         f.pos[7] = j;
         if (make_current_resident() == kPageFailed) return failed("make_current_resident");
         std::string ins = f.text.substr(static_cast<size_t>(i), static_cast<size_t>(j - i));
-        if (!insert_copy(spos(6), spos(7), &spos(kCurrent))) return failed("insert_copy failed: " + last_error());
+        if (!insert_copy(spos(6), spos(7), &spos(kCurrent)))
+            return failed("insert_copy failed: " + last_error());
         m_insert(f, d, ins, kCurrent);
         ++r_.inserts;
     }
@@ -415,9 +419,11 @@ private:
         if (make_current_resident() == kPageFailed) return failed("make_current_resident");
         TextPos s = named(o, ka);
         TextPos e = named(o, kb);
-        std::string ins = of.text.substr(static_cast<size_t>(of.pos[ka]), static_cast<size_t>(of.pos[kb] - of.pos[ka]));
+        std::string ins = of.text.substr(static_cast<size_t>(of.pos[ka]),
+                                         static_cast<size_t>(of.pos[kb] - of.pos[ka]));
         int64_t d = cur().pos[kCurrent];
-        if (!insert_copy(s, e, &spos(kCurrent))) return failed("insert_copy other failed: " + last_error());
+        if (!insert_copy(s, e, &spos(kCurrent)))
+            return failed("insert_copy other failed: " + last_error());
         m_insert(cur(), d, ins, kCurrent);
         ++r_.inserts;
     }
@@ -427,7 +433,8 @@ private:
         StoreState& S = store_state();
         std::string ins = random_text(rnd(S.undelete_size));
         if (ins.size() > S.undelete_size) ins.resize(S.undelete_size);
-        for (size_t k = 0; k < ins.size(); ++k) put_byte(S.undelete_buffer + static_cast<uint32_t>(k), static_cast<uint8_t>(ins[k]));
+        for (size_t k = 0; k < ins.size(); ++k)
+            put_byte(S.undelete_buffer + static_cast<uint32_t>(k), static_cast<uint8_t>(ins[k]));
         TextPos s;
         s.addr = S.undelete_buffer;
         TextPos e;
@@ -452,7 +459,9 @@ private:
         op_ = "delete";
         ModelFile& f = cur();
         int64_t a = f.pos[kCurrent];
-        int64_t b = rnd(2) ? random_index(f.text) : std::min<int64_t>(static_cast<int64_t>(f.text.size()), a + static_cast<int64_t>(rnd(40)));
+        int64_t b = rnd(2) ? random_index(f.text)
+                           : std::min<int64_t>(static_cast<int64_t>(f.text.size()),
+                                               a + static_cast<int64_t>(rnd(40)));
         if (!valid_index(f.text, b)) b += 1;
         if (a > b) std::swap(a, b);
         if (b - a > 3 * static_cast<int64_t>(o_.max_copy)) b = a;
@@ -478,12 +487,36 @@ private:
         int got = -1;
         int expect = -1;
         switch (what) {
-            case 0: got = next_char(p); expect = m_next_char(f.text, &want); op_ = "next_char"; break;
-            case 1: got = prev_char(p); expect = m_prev_char(f.text, &want); op_ = "prev_char"; break;
-            case 2: got = next_line(p); expect = m_next_line(f.text, &want); op_ = "next_line"; break;
-            case 3: got = prev_line(p); expect = m_prev_line(f.text, &want); op_ = "prev_line"; break;
-            case 4: to_line_start(p); want = m_line_start(f.text, want); op_ = "to_line_start"; break;
-            case 5: to_line_end(p); want = m_line_end(f.text, want); op_ = "to_line_end"; break;
+            case 0:
+                got = next_char(p);
+                expect = m_next_char(f.text, &want);
+                op_ = "next_char";
+                break;
+            case 1:
+                got = prev_char(p);
+                expect = m_prev_char(f.text, &want);
+                op_ = "prev_char";
+                break;
+            case 2:
+                got = next_line(p);
+                expect = m_next_line(f.text, &want);
+                op_ = "next_line";
+                break;
+            case 3:
+                got = prev_line(p);
+                expect = m_prev_line(f.text, &want);
+                op_ = "prev_line";
+                break;
+            case 4:
+                to_line_start(p);
+                want = m_line_start(f.text, want);
+                op_ = "to_line_start";
+                break;
+            case 5:
+                to_line_end(p);
+                want = m_line_end(f.text, want);
+                op_ = "to_line_end";
+                break;
             case 6: {
                 op_ = "back_page";
                 int rows = 1 + static_cast<int>(rnd(30));
@@ -499,7 +532,8 @@ private:
             }
             case 7: {
                 op_ = "advance_by";
-                int64_t n = static_cast<int64_t>(rnd(std::min<uint64_t>(f.text.size() - want + 1, 20000)));
+                int64_t n =
+                    static_cast<int64_t>(rnd(std::min<uint64_t>(f.text.size() - want + 1, 20000)));
                 while (!valid_index(f.text, want + n)) --n;
                 advance_by(p, static_cast<uint16_t>(n));
                 want += n;
@@ -514,11 +548,14 @@ private:
                 break;
             }
         }
-        if (got != expect) return failed("result " + std::to_string(got) + " expected " + std::to_string(expect));
+        if (got != expect)
+            return failed("result " + std::to_string(got) + " expected " + std::to_string(expect));
         if (use_local) {
             // The local copy was corrected by paging like a named position.
             int64_t li = logical_index(local) - logical_index(spos(kTop));
-            if (li != want) return failed("local position at " + std::to_string(li) + " expected " + std::to_string(want));
+            if (li != want)
+                return failed("local position at " + std::to_string(li) + " expected " +
+                              std::to_string(want));
             spos(kCurrent) = local;
         }
         f.pos[kCurrent] = want;
@@ -538,7 +575,8 @@ private:
         if (pos_equal(a, b) != (ia == ib)) return failed("pos_equal");
         if (pos_after(a, b) != (ia > ib)) return failed("pos_after");
         uint32_t len = ia <= ib ? range_length(a, b) : range_length(b, a);
-        if (len != static_cast<uint32_t>(ia > ib ? ia - ib : ib - ia)) return failed("range_length");
+        if (len != static_cast<uint32_t>(ia > ib ? ia - ib : ib - ia))
+            return failed("range_length");
         int64_t ls = m_line_start(f.text, ib);
         int col = 1;
         for (int64_t i = ls; i < ib; ++i) col = next_column(static_cast<uint8_t>(f.text[i]), col);
@@ -580,7 +618,8 @@ private:
             if (m.age < age) m.age += 1;
         }
         files_[static_cast<size_t>(a)].age = 0;
-        if (std::memcmp(&view_, &files_[static_cast<size_t>(a)].view, 16) != 0) return failed("View not restored");
+        if (std::memcmp(&view_, &files_[static_cast<size_t>(a)].view, 16) != 0)
+            return failed("View not restored");
         ++r_.switches;
     }
 
@@ -628,14 +667,16 @@ private:
         for (ModelFile& m : files_) m.age -= 1;
         size_t now = static_cast<size_t>(store_state().current_slot);
         if (files_[now].age != 0) return failed("the next current slot is not the most recent");
-        if (std::memcmp(&view_, &files_[now].view, 16) != 0) return failed("View not restored after close");
+        if (std::memcmp(&view_, &files_[now].view, 16) != 0)
+            return failed("View not restored after close");
         ++r_.closes;
     }
 
     void op_save() {
         op_ = "save";
         std::string name = "save.out";
-        if (!write_text(o_.dir.c_str(), name.c_str())) return failed("write_text failed: " + last_error());
+        if (!write_text(o_.dir.c_str(), name.c_str()))
+            return failed("write_text failed: " + last_error());
         if (read_whole(o_.dir + name) != cur().text + "\x1a") return failed("saved bytes differ");
         ++r_.saves;
     }
@@ -648,11 +689,15 @@ private:
         const TextPos& c = spos(kCurrent);
         uint32_t b = static_cast<uint32_t>(S.swap_buffer_size);
         switch (rnd(4)) {
-            case 0: page_out_before(); break;
+            case 0:
+                page_out_before();
+                break;
             case 1:
                 if (!c.paged && S.text_end - c.addr > b) page_out_after();
                 break;
-            case 2: page_in_after(); break;
+            case 2:
+                page_in_after();
+                break;
             default:
                 if (spos(kTop).paged) page_in_before();
                 break;
@@ -700,7 +745,9 @@ private:
         // Keep the files from growing without end.
         if (r_.ok && cur().text.size() > 3 * o_.max_file) {
             op_ = "trim";
-            int64_t bi = valid_index(cur().text, static_cast<int64_t>(o_.max_file)) ? o_.max_file : o_.max_file + 1;
+            int64_t bi = valid_index(cur().text, static_cast<int64_t>(o_.max_file))
+                             ? o_.max_file
+                             : o_.max_file + 1;
             spos(7) = store_pos(bi);
             cur().pos[7] = bi;
             TextPos a = spos(kTop);  // paged or not: delete_span brings it in
@@ -711,18 +758,20 @@ private:
 
     void trace_step() {
         const ModelFile& f = cur();
-        std::fprintf(stderr, "step %llu %s: slot %d/%d len %zu cur %lld m6 %lld m7 %lld s %d used %d\n",
-                     static_cast<unsigned long long>(step_), op_.c_str(), store_state().current_slot,
-                     store_state().last_slot, f.text.size(), static_cast<long long>(f.pos[kCurrent]),
-                     static_cast<long long>(f.pos[6]), static_cast<long long>(f.pos[7]),
-                     store_state().swap_boundary, store_state().swap_used);
+        std::fprintf(
+            stderr, "step %llu %s: slot %d/%d len %zu cur %lld m6 %lld m7 %lld s %d used %d\n",
+            static_cast<unsigned long long>(step_), op_.c_str(), store_state().current_slot,
+            store_state().last_slot, f.text.size(), static_cast<long long>(f.pos[kCurrent]),
+            static_cast<long long>(f.pos[6]), static_cast<long long>(f.pos[7]),
+            store_state().swap_boundary, store_state().swap_used);
         for (int k : {kTop, 6, 7, kCurrent, kBottom}) {
             const TextPos& p = spos(k);
-            std::fprintf(stderr, "   [%d] addr %u line %u off %u paged %u swap %d idx %lld\n", k, p.addr, p.line,
-                         p.offset, p.paged, p.swap_offset, static_cast<long long>(logical_index(p)));
+            std::fprintf(stderr, "   [%d] addr %u line %u off %u paged %u swap %d idx %lld\n", k,
+                         p.addr, p.line, p.offset, p.paged, p.swap_offset,
+                         static_cast<long long>(logical_index(p)));
         }
-        std::fprintf(stderr, "   T %u E %u A %u L %u\n", store_state().text_start, store_state().text_end,
-                     store_state().area_end, current_limit());
+        std::fprintf(stderr, "   T %u E %u A %u L %u\n", store_state().text_start,
+                     store_state().text_end, store_state().area_end, current_limit());
     }
 
     void verify() {
@@ -733,7 +782,8 @@ private:
         if (static_cast<size_t>(S.last_slot) + 1 != files_.size()) return failed("slot count");
         for (int i = 0; i <= S.last_slot; ++i) {
             const ModelFile& m = files_[static_cast<size_t>(i)];
-            if (texts[static_cast<size_t>(i)] != m.text) return failed("text of slot " + std::to_string(i) + " differs");
+            if (texts[static_cast<size_t>(i)] != m.text)
+                return failed("text of slot " + std::to_string(i) + " differs");
             if (S.slots[i].age != m.age) return failed("age of slot " + std::to_string(i));
             int64_t top = logical_index(named(i, kTop));
             for (int k = 0; k < kNamedCount; ++k) {
@@ -741,8 +791,9 @@ private:
                 const TextPos& p = named(i, k);
                 int64_t got = is_set(p) ? logical_index(p) - top : -1;
                 if (got != m.pos[k]) {
-                    return failed("slot " + std::to_string(i) + " position " + std::to_string(k) + " at " +
-                                  std::to_string(got) + " expected " + std::to_string(m.pos[k]));
+                    return failed("slot " + std::to_string(i) + " position " + std::to_string(k) +
+                                  " at " + std::to_string(got) + " expected " +
+                                  std::to_string(m.pos[k]));
                 }
             }
         }

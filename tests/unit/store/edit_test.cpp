@@ -1,13 +1,14 @@
 // Typed text, range insertion and deletion: the bytes, the line table and
 // where every named position ends up, including the refusals that must leave
 // the text as it was.
+#include "store/edit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/report.h"
 #include "store/check.h"
-#include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
@@ -15,7 +16,7 @@
 namespace {
 
 class Editing : public StoreTest {
-protected:
+   protected:
     PendingInsert* pi() { return &store_state().pending; }
     TextPos& cur() { return cur_pos(kCurrent); }
     void type(const std::string& s) {
@@ -27,7 +28,8 @@ protected:
     // Inserts bytes from the undelete buffer at the destination.
     int insert_bytes(const std::string& bytes, TextPos* d) {
         uint32_t at = store_state().undelete_buffer;
-        for (size_t i = 0; i < bytes.size(); ++i) put_byte(at + static_cast<uint32_t>(i), static_cast<uint8_t>(bytes[i]));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            put_byte(at + static_cast<uint32_t>(i), static_cast<uint8_t>(bytes[i]));
         TextPos s;
         s.addr = at;
         TextPos e;
@@ -108,7 +110,7 @@ TEST_F(Editing, TieRulesAtTheInsertionPoint) {
 
 TEST_F(Editing, DeletionMovesPositionsInsideToItsStart) {
     ASSERT_EQ(load("one\r\ntwo\r\nthree\r\n"), 1);
-    TextPos a = pos_at(2);  // "e" of one
+    TextPos a = pos_at(2);   // "e" of one
     TextPos b = pos_at(12);  // "r" of three
     cur_pos(0) = pos_at(6);  // inside
     cur_pos(1) = b;          // exactly at b
@@ -134,7 +136,7 @@ TEST_F(Editing, DeletionToAPagedOutBottomKeepsTheMark) {
     ASSERT_EQ(load(t), 1);
     ASSERT_TRUE(cur_pos(kBottom).paged);
     cur_pos(0) = pos_at(30000);  // a marker inside the span
-    TextPos a = pos_at(100);      // (a local position is good until the next paging)
+    TextPos a = pos_at(100);     // (a local position is good until the next paging)
     ASSERT_TRUE(cur_pos(0).paged);
     ASSERT_EQ(delete_span(&a, cur_pos(kBottom)), 1);
     EXPECT_EQ(text(), t.substr(0, 100));
@@ -180,7 +182,8 @@ TEST_F(Editing, CrAndLfThatMeetBecomeOneLineEnd) {
 
 TEST_F(Editing, InsertionBiggerThanRoomAndSwapInsertsWhatFits) {
     setup(0x800);
-    std::snprintf(store_state().settings.swap_path, kPathMax, "%s", (dir_ + "no/such/dir/").c_str());
+    std::snprintf(store_state().settings.swap_path, kPathMax, "%s",
+                  (dir_ + "no/such/dir/").c_str());
     ASSERT_EQ(load("start\r\n"), 1);
     uint32_t room = room_after_current();
     // From the undelete buffer, 4000 bytes at a time, until nothing fits.

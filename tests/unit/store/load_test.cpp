@@ -1,14 +1,15 @@
 // Loading: the bytes kept, the end-of-text mark, the line table, files that
 // do not fit in memory, and the loads that are refused.
+#include "store/load.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
-#include <sys/stat.h>
 
 #include "platform/files.h"
 #include "platform/report.h"
 #include "store/check.h"
-#include "store/load.h"
 #include "store/slots.h"
 #include "store/swap.h"
 #include "store_fixture.h"
@@ -29,7 +30,11 @@ TEST_F(Loading, BytesAreKeptUpToTheFirstCtrlZ) {
         {"no final line end", "ab\r\ncd", "ab\r\ncd", {4, 3}},
         {"final line end", "ab\r\n", "ab\r\n", {4, 1}},
         {"ends with Ctrl-Z", "ab\r\x1a", "ab\r", {3, 1}},
-        {"Ctrl-Z in the middle", "ab\x1a" "cd\r\n", "ab", {3}},
+        {"Ctrl-Z in the middle",
+         "ab\x1a"
+         "cd\r\n",
+         "ab",
+         {3}},
         {"starts with a line feed", "\nab\r", "\nab\r", {4, 1}},
         {"lone CR and lone LF", "a\rb\nc", "a\rb\nc", {2, 4}},
     };
@@ -38,7 +43,8 @@ TEST_F(Loading, BytesAreKeptUpToTheFirstCtrlZ) {
         EXPECT_EQ(text(), c.text) << c.what;
         EXPECT_EQ(view_.new_file, 0) << c.what;
         EXPECT_EQ(cur_pos(kBottom).line + 1u, c.entries.size()) << c.what;
-        for (size_t i = 0; i < c.entries.size(); ++i) EXPECT_EQ(entry_at(i), c.entries[i]) << c.what;
+        for (size_t i = 0; i < c.entries.size(); ++i)
+            EXPECT_EQ(entry_at(i), c.entries[i]) << c.what;
         EXPECT_EQ(byte_at(store_state().text_end), 26) << c.what;
         expect_ok();
     }
@@ -58,7 +64,8 @@ TEST_F(Loading, AMissingFileIsANewEmptyText) {
 }
 
 TEST_F(Loading, AFileThatFillsTheFirstReadExactly) {
-    uint32_t first_read = room_after_current() - static_cast<uint32_t>(store_state().swap_buffer_size);
+    uint32_t first_read =
+        room_after_current() - static_cast<uint32_t>(store_state().swap_buffer_size);
     std::string t(first_read, 'f');
     ASSERT_EQ(load(t), 1);
     EXPECT_EQ(text(), t);
@@ -136,7 +143,8 @@ TEST_F(Loading, RefusedLoadsLeaveAnEmptyTextAndNothingInTheSwapFile) {
     const std::vector<Case> cases = {
         {"a line longer than 65,535 bytes", std::string(70000, 'L'), kLineTooLongText},
         {"more lines than the table holds", std::string(5000, '\r'), "too many lines in file"},
-        {"a long line after the first piece", std::string(3000, '\r') + std::string(66000, 'x'), kLineTooLongText},
+        {"a long line after the first piece", std::string(3000, '\r') + std::string(66000, 'x'),
+         kLineTooLongText},
     };
     for (const Case& c : cases) {
         reset_report();

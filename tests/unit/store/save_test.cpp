@@ -1,5 +1,7 @@
 // Saving: the backup names and when a backup is made, the bytes written, the
 // retry through "New Output File", and closing the current file.
+#include "store/save.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/load.h"
-#include "store/save.h"
 #include "store/slots.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -40,7 +41,7 @@ TEST(BackupName, ReplacesTheExtension) {
 }
 
 class Saving : public StoreTest {
-protected:
+   protected:
     void name_slot(const std::string& name) {
         FileSlot& slot = store_state().slots[store_state().current_slot];
         std::snprintf(slot.name, kNameMax, "%s", name.c_str());
@@ -53,7 +54,8 @@ TEST_F(Saving, BackupOnEverySaveOfAnExistingFile) {
     EXPECT_EQ(read_file("DATA.BAK"), "first\r\n");
     EXPECT_EQ(read_file("DATA.TXT"), "first\r\n\x1a");
     TextPos& cur = cur_pos(kCurrent);
-    for (char c : std::string("more ")) ASSERT_EQ(pending_put(&store_state().pending, static_cast<uint8_t>(c), 1), 1);
+    for (char c : std::string("more "))
+        ASSERT_EQ(pending_put(&store_state().pending, static_cast<uint8_t>(c), 1), 1);
     ASSERT_EQ(pending_flush(&store_state().pending, &cur), 1);
     ASSERT_EQ(save_file(&view_), 1);
     EXPECT_EQ(read_file("DATA.BAK"), "first\r\n\x1a");  // the first save's text
@@ -80,7 +82,9 @@ TEST_F(Saving, ANewFileIsNeverBackedUp) {
 TEST_F(Saving, AFileBiggerThanMemoryIsEditedAtBothEndsAndSavedByteForByte) {
     setup(0x1000);  // a 64 KB block
     std::string t;
-    for (int i = 0; t.size() < 300000; ++i) t += "line " + std::to_string(i) + " of a big file, long enough to stay below the line limit\r\n";
+    for (int i = 0; t.size() < 300000; ++i)
+        t += "line " + std::to_string(i) +
+             " of a big file, long enough to stay below the line limit\r\n";
     ASSERT_EQ(load(t, "BIG.TXT"), 1);
     ASSERT_TRUE(cur_pos(kBottom).paged);
     TextPos& cur = cur_pos(kCurrent);
@@ -172,9 +176,10 @@ TEST_F(Saving, ClosingAFileMakesTheMostRecentOtherOneCurrent) {
     EXPECT_EQ(text(1), "two\r\n");
     EXPECT_EQ(store_state().slots[0].age, 0);
     EXPECT_EQ(store_state().slots[1].age, 1);
-    EXPECT_EQ(store_state().swap_used, static_cast<int32_t>(logical_sequence().size()) -
-                                           static_cast<int32_t>(store_state().text_end - store_state().text_start + 1) -
-                                           static_cast<int32_t>(store_state().area_end - current_limit()));
+    EXPECT_EQ(store_state().swap_used,
+              static_cast<int32_t>(logical_sequence().size()) -
+                  static_cast<int32_t>(store_state().text_end - store_state().text_start + 1) -
+                  static_cast<int32_t>(store_state().area_end - current_limit()));
     expect_ok();
 }
 

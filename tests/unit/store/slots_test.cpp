@@ -1,5 +1,7 @@
 // File slots: stashing and restoring, switching both ways, slot tables and
 // ages.
+#include "store/slots.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 
 #include "store/check.h"
 #include "store/edit.h"
-#include "store/slots.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
@@ -15,7 +16,7 @@
 namespace {
 
 class Slots : public StoreTest {
-protected:
+   protected:
     void load_three(const std::string& a, const std::string& b, const std::string& c) {
         ASSERT_EQ(load(a, "a.txt"), 1);
         ASSERT_EQ(load_other(b, "b.txt"), 1);
@@ -29,7 +30,8 @@ TEST_F(Slots, SwitchingDownAndUpMovesTheSlotsBetweenAndKeepsEveryByte) {
     ASSERT_EQ(switch_to_file(&view_, 0), 1);
     // Slots 1 and 2 now end at the top of the area, trailers and all.
     const StoreState& s = store_state();
-    EXPECT_EQ(logical_index(named(2, kBottom)), static_cast<int64_t>(logical_sequence().size()) - 1);
+    EXPECT_EQ(logical_index(named(2, kBottom)),
+              static_cast<int64_t>(logical_sequence().size()) - 1);
     EXPECT_EQ(current_limit() + 1, named(1, kTop).addr);
     EXPECT_EQ(named(2, kBottom).addr, s.area_end);
     expect_ok();
@@ -105,7 +107,8 @@ TEST_F(Slots, UnsetMarkersStayUnsetThroughSwitchesAndPaging) {
 
 TEST_F(Slots, TenSlotsAtMost) {
     ASSERT_EQ(load("0"), 1);
-    for (int i = 1; i < kSlotCount; ++i) ASSERT_EQ(load_other(std::to_string(i), "f" + std::to_string(i)), 1);
+    for (int i = 1; i < kSlotCount; ++i)
+        ASSERT_EQ(load_other(std::to_string(i), "f" + std::to_string(i)), 1);
     EXPECT_EQ(insert_slot(), 0);
     EXPECT_EQ(store_state().last_slot, 9);
     ASSERT_EQ(switch_to_file(&view_, 4), 1);

@@ -1,5 +1,7 @@
 // Paging: the order in which data go out, the logical sequence kept byte for
 // byte, the swap file's life, and steps on a failing disk.
+#include "store/swap.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,14 +11,13 @@
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/slots.h"
-#include "store/swap.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
 
 namespace {
 
 class Paging : public StoreTest {
-protected:
+   protected:
     std::string lines(size_t bytes, char c) {
         std::string t;
         while (t.size() < bytes) t += std::string(40, c) + "\r\n";

@@ -1,5 +1,7 @@
 // Character, byte and line steps, comparisons and display columns, in memory
 // and across paged-out text.
+#include "store/textpos.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/swap.h"
-#include "store/textpos.h"
 #include "store_fixture.h"
 
 namespace {
@@ -17,12 +18,13 @@ namespace {
 const std::string kText = "ab\r\ncd\ref\ngh";
 
 class Positions : public StoreTest {
-protected:
+   protected:
     void SetUp() override {
         StoreTest::SetUp();
         ASSERT_EQ(load(kText), 1);
     }
-    void expect_at(const TextPos& p, int64_t index, uint16_t line, uint16_t offset, const char* what) {
+    void expect_at(const TextPos& p, int64_t index, uint16_t line, uint16_t offset,
+                   const char* what) {
         EXPECT_EQ(index_of(p), index) << what;
         EXPECT_EQ(p.line, line) << what;
         EXPECT_EQ(p.offset, offset) << what;
@@ -124,7 +126,10 @@ TEST_F(Positions, LocalPositionWalksAFileBiggerThanMemory) {
     setup(0x800);
     std::string t;
     for (int i = 0; t.size() < 50000; ++i) {
-        t += "line " + std::to_string(i) + " of the walk" + (i % 3 ? "\r\n" : i % 5 ? "\r" : "\n\t");
+        t += "line " + std::to_string(i) + " of the walk" +
+             (i % 3   ? "\r\n"
+              : i % 5 ? "\r"
+                      : "\n\t");
     }
     ASSERT_EQ(load(t), 1);
     ASSERT_TRUE(cur_pos(kBottom).paged);
@@ -133,7 +138,8 @@ TEST_F(Positions, LocalPositionWalksAFileBiggerThanMemory) {
     uint32_t line = 0, offset = 0;
     auto expect_here = [&]() {
         ASSERT_EQ(index_of(p), i);
-        ASSERT_EQ(pos_byte(p), static_cast<uint8_t>(i < static_cast<int64_t>(t.size()) ? t[i] : 26));
+        ASSERT_EQ(pos_byte(p),
+                  static_cast<uint8_t>(i < static_cast<int64_t>(t.size()) ? t[i] : 26));
         ASSERT_EQ(p.line, line);
         ASSERT_EQ(p.offset, offset);
     };
