@@ -13,14 +13,18 @@ constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
 constexpr uint8_t kEot = 26;
 
-const StoreState& st() { return store_state(); }
+const StoreState& st() {
+    return store_state();
+}
 
 uint32_t part2_size() {
     const StoreState& S = st();
     return S.text_end + 1 - S.text_start;
 }
 
-uint32_t part3_size() { return st().area_end - current_limit(); }
+uint32_t part3_size() {
+    return st().area_end - current_limit();
+}
 
 void append_swap(std::string* out, int32_t from, int32_t to) {
     std::vector<uint8_t> buf(static_cast<size_t>(to > from ? to - from : 0));
@@ -39,7 +43,8 @@ std::vector<uint32_t> line_entries(const std::string& text_with_mark) {
         uint8_t c = static_cast<uint8_t>(text_with_mark[i]);
         ++k;
         if (c == kCr) {
-            if (i + 1 < text_with_mark.size() && static_cast<uint8_t>(text_with_mark[i + 1]) == kLf) {
+            if (i + 1 < text_with_mark.size() &&
+                static_cast<uint8_t>(text_with_mark[i + 1]) == kLf) {
                 ++k;
                 ++i;
             }
@@ -64,27 +69,39 @@ bool fail(std::string* why, const char* fmt, long long a = 0, long long b = 0, l
     return false;
 }
 
-bool check_position(const TextPos& p, const SlotView& v, const std::vector<uint32_t>& starts, int slot,
-                    int index, std::string* why) {
+bool check_position(const TextPos& p, const SlotView& v, const std::vector<uint32_t>& starts,
+                    int slot, int index, std::string* why) {
     int64_t j = logical_index(p);
-    if (j < v.top || j > v.mark) return fail(why, "slot %lld position %lld outside its text (%lld)", slot, index, j);
+    if (j < v.top || j > v.mark)
+        return fail(why, "slot %lld position %lld outside its text (%lld)", slot, index, j);
     size_t rel = static_cast<size_t>(j - v.top);
-    if (rel > 0 && static_cast<uint8_t>(v.text[rel]) == kLf && static_cast<uint8_t>(v.text[rel - 1]) == kCr) {
+    if (rel > 0 && static_cast<uint8_t>(v.text[rel]) == kLf &&
+        static_cast<uint8_t>(v.text[rel - 1]) == kCr) {
         return fail(why, "slot %lld position %lld between CR and LF", slot, index);
     }
     size_t line = 0;
     while (line + 1 < starts.size() && starts[line + 1] <= rel) ++line;
     if (p.line != line || p.offset != rel - starts[line]) {
-        return fail(why, "slot %lld position %lld line/offset wrong (%lld)", slot, index,
-                    static_cast<long long>(p.line) * 100000 + p.offset);
+        char buf[160];
+        std::snprintf(buf, sizeof buf, " (index %lld: line %u offset %u, expected %zu %zu)",
+                      static_cast<long long>(rel), p.line, p.offset, line,
+                      static_cast<size_t>(rel - starts[line]));
+        fail(why, "slot %lld position %lld line/offset wrong", slot, index);
+        if (why) *why += buf;
+        return false;
     }
     return true;
 }
 
-bool check_table(const std::vector<uint32_t>& want, uint32_t table_addr, int slot, std::string* why) {
+bool check_table(const std::vector<uint32_t>& want, uint32_t table_addr, int slot,
+                 std::string* why) {
     for (size_t i = 0; i < want.size(); ++i) {
-        uint16_t v = static_cast<uint16_t>(byte_at(table_addr + 2 * i) | byte_at(table_addr + 2 * i + 1) << 8);
-        if (v != want[i]) return fail(why, "slot %lld line %lld entry %lld wrong", slot, static_cast<long long>(i), v);
+        uint16_t v = static_cast<uint16_t>(byte_at(table_addr + 2 * i) |
+                                           byte_at(table_addr + 2 * i + 1) << 8);
+        if (v != want[i]) {
+            return fail(why, "slot %lld line %lld entry %lld wrong", slot,
+                        static_cast<long long>(i), static_cast<long long>(v) * 100000 + want[i]);
+        }
     }
     return true;
 }
@@ -93,9 +110,20 @@ bool check_pointers(std::string* why) {
     const StoreState& S = st();
     if (S.local_count != 0) return fail(why, "%lld local positions left tracked", S.local_count);
     if (S.text_end + 1 < S.text_start) return fail(why, "text_end before text_start");
-    if (S.text_end > current_limit() || current_limit() > S.area_end) return fail(why, "limits out of order");
-    if (S.swap_boundary < 0 || S.swap_boundary > S.swap_used) return fail(why, "swap boundary out of range");
-    if (cur_pos(kBottom).paged && part3_size() != 0) return fail(why, "slot above in memory while Bottom is paged");
+    if (S.text_end > current_limit() || current_limit() > S.area_end)
+        return fail(why, "limits out of order");
+    if (S.swap_boundary < 0 || S.swap_boundary > S.swap_used)
+        return fail(why, "swap boundary out of range");
+    const TextPos& top = cur_pos(kTop);
+    const TextPos& bottom = cur_pos(kBottom);
+    if (bottom.paged && part3_size() != 0)
+        return fail(why, "slot above in memory while Bottom is paged");
+    if (top.paged && top.swap_offset >= S.swap_boundary)
+        return fail(why, "current Top paged after the memory");
+    if (bottom.paged && bottom.swap_offset < S.swap_boundary)
+        return fail(why, "current Bottom paged before the memory");
+    if (!top.paged && (top.addr < S.text_start || top.addr > S.text_end))
+        return fail(why, "current Top outside memory text");
     return true;
 }
 }  // namespace
@@ -119,7 +147,8 @@ int64_t logical_index(const TextPos& p) {
         return s + part2_size() + part3_size() + (p.swap_offset - s);
     }
     if (p.addr >= S.text_start && p.addr <= S.text_end) return s + (p.addr - S.text_start);
-    if (p.addr > current_limit() && p.addr <= S.area_end) return s + part2_size() + (p.addr - current_limit() - 1);
+    if (p.addr > current_limit() && p.addr <= S.area_end)
+        return s + part2_size() + (p.addr - current_limit() - 1);
     return -1;
 }
 
@@ -144,22 +173,32 @@ bool walk_slots(const std::string& seq, std::vector<SlotView>* views, std::strin
         int64_t end = v.mark;
         if (i == S.current_slot) {
             if (!check_table(entries, S.line_table, i, why)) return false;
-            if (!pos[kBottom].paged && S.text_end != pos[kBottom].addr) return fail(why, "text_end is not Bottom");
+            if (!pos[kBottom].paged && S.text_end != pos[kBottom].addr)
+                return fail(why, "text_end is not Bottom");
         } else {
             end = v.mark + kViewBytes + line_table_bytes(i);
-            if (end >= static_cast<int64_t>(seq.size())) return fail(why, "slot %lld trailer cut off", i);
-            std::string table = seq.substr(static_cast<size_t>(v.mark + 1 + kViewBytes), line_table_bytes(i));
+            if (end >= static_cast<int64_t>(seq.size()))
+                return fail(why, "slot %lld trailer cut off", i);
+            std::string table =
+                seq.substr(static_cast<size_t>(v.mark + 1 + kViewBytes), line_table_bytes(i));
             for (size_t k = 0; k < entries.size(); ++k) {
-                uint32_t got = static_cast<uint8_t>(table[2 * k]) | static_cast<uint8_t>(table[2 * k + 1]) << 8;
-                if (got != entries[k]) return fail(why, "slot %lld trailer entry %lld wrong", i, static_cast<long long>(k));
+                uint32_t got = static_cast<uint8_t>(table[2 * k]) |
+                               static_cast<uint8_t>(table[2 * k + 1]) << 8;
+                if (got != entries[k])
+                    return fail(why, "slot %lld trailer entry %lld wrong", i,
+                                static_cast<long long>(k));
             }
         }
-        if (logical_index(pos[kBottom]) != end) return fail(why, "slot %lld Bottom at %lld, expected %lld", i, logical_index(pos[kBottom]), end);
-        if (pos[kBottom].offset != entries.back() - 1) return fail(why, "slot %lld Bottom offset wrong", i);
+        if (logical_index(pos[kBottom]) != end)
+            return fail(why, "slot %lld Bottom at %lld, expected %lld", i,
+                        logical_index(pos[kBottom]), end);
+        if (pos[kBottom].offset != entries.back() - 1)
+            return fail(why, "slot %lld Bottom offset wrong", i);
         views->push_back(v);
         at = end + 1;
     }
-    if (at != static_cast<int64_t>(seq.size())) return fail(why, "data end at %lld, sequence %lld", at, static_cast<long long>(seq.size()));
+    if (at != static_cast<int64_t>(seq.size()))
+        return fail(why, "data end at %lld, sequence %lld", at, static_cast<long long>(seq.size()));
     return true;
 }
 }  // namespace
@@ -172,7 +211,7 @@ std::string slot_text(int slot) {
     return t.substr(0, t.size() - 1);
 }
 
-bool check_store(std::string* why) {
+bool check_store(std::string* why, std::vector<std::string>* texts) {
     if (!check_pointers(why)) return false;
     std::string seq = logical_sequence();
     std::vector<SlotView> views;
@@ -182,16 +221,22 @@ bool check_store(std::string* why) {
         const SlotView& v = views[static_cast<size_t>(i)];
         std::vector<uint32_t> starts{0};
         std::vector<uint32_t> entries = line_entries(v.text);
-        for (size_t k = 0; k + 1 < entries.size(); ++k) starts.push_back(starts.back() + entries[k]);
+        for (size_t k = 0; k + 1 < entries.size(); ++k)
+            starts.push_back(starts.back() + entries[k]);
         for (int k = 0; k < kNamedCount; ++k) {
             if (k == kBottom) continue;
             const TextPos& p = S.slots[i].positions[k];
             if (k != kTop && p.addr == 0 && !p.paged) {
-                if (p.line || p.offset || p.swap_offset) return fail(why, "slot %lld unset position %lld not zero", i, k);
+                if (p.line || p.offset || p.swap_offset)
+                    return fail(why, "slot %lld unset position %lld not zero", i, k);
                 continue;
             }
             if (!check_position(p, v, starts, i, k, why)) return false;
         }
+    }
+    if (texts) {
+        texts->clear();
+        for (const SlotView& v : views) texts->push_back(v.text.substr(0, v.text.size() - 1));
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "store/store.h"
 
@@ -15,4 +16,5 @@ int64_t logical_index(const TextPos& p);
 // The text of a slot without its end-of-text mark ("" when the store is bad).
 std::string slot_text(int slot);
 // True when every invariant holds; otherwise why says which one failed.
-bool check_store(std::string* why);
+// texts, when given, receives every slot's text (without its mark).
+bool check_store(std::string* why, std::vector<std::string>* texts = nullptr);

@@ -13,7 +13,9 @@ namespace {
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kEot = 26;
 
-StoreState& st() { return store_state(); }
+StoreState& st() {
+    return store_state();
+}
 
 enum class Step { kMore, kComplete, kPhaseTwo, kFailed };
 
@@ -80,6 +82,10 @@ Step phase_one(Load& ld) {
     TextPos& top = cur_pos(kTop);
     TextPos& bottom = cur_pos(kBottom);
     int64_t want = static_cast<int64_t>(room_after_current()) - ld.b;
+    bool can_page = slot_above_in_memory() || top.addr - S.text_start >= ld.b;
+    // The file's beginning must be in memory before the rest goes to the swap
+    // file: with no room to spare and none to make, half the room is used.
+    if (want <= 0 && !can_page && !ld.any_byte) want = room_after_current() / 2;
     if (want > 0) {
         uint32_t n = read_piece(ld, static_cast<uint32_t>(want));
         if (ld.read_failed) return Step::kFailed;
@@ -99,11 +105,18 @@ Step phase_one(Load& ld) {
     }
     // Room comes from the slots above first, then from the slots below; the
     // file's own beginning never goes out in this phase.
-    if (slot_above_in_memory() || top.addr - S.text_start >= ld.b) {
+    if (!ld.any_byte && want <= 0 && !can_page) {
+        report_message(1);
+        return Step::kFailed;
+    }
+    if (can_page) {
         if (page_out_before() == 0) {
             report_message(1);
             return Step::kFailed;
         }
+        // Before its first byte the file has no place that paging could
+        // move: it starts after text_end, wherever that is now.
+        if (!ld.any_byte) top.addr = bottom.addr = S.text_end + 1;
         return Step::kMore;
     }
     return Step::kPhaseTwo;

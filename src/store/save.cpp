@@ -13,7 +13,9 @@
 #include "store/swap.h"
 
 namespace {
-StoreState& st() { return store_state(); }
+StoreState& st() {
+    return store_state();
+}
 
 enum class Piece { kOk, kReadFailed, kWriteFailed };
 

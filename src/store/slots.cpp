@@ -10,7 +10,9 @@
 #include "store/swap.h"
 
 namespace {
-StoreState& st() { return store_state(); }
+StoreState& st() {
+    return store_state();
+}
 }  // namespace
 
 int stash_current(const View* view) {

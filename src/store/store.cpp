@@ -8,6 +8,7 @@
 
 #include "config/setup_values.h"
 #include "platform/memory.h"
+#include "store/swap.h"
 
 namespace {
 StoreState g_store;
@@ -25,6 +26,7 @@ const char* const kLineTooLongText = "line longer than 65535 bytes";
 StoreState& store_state() { return g_store; }
 
 void reset_store() {
+    close_swap_file();  // a test that ends mid-paging leaves no file or handle behind
     StoreHooks hooks = g_store.hooks;
     g_store = StoreState{};
     g_store.hooks = hooks;

@@ -69,11 +69,11 @@ struct StoreHooks {
 
 // Byte traffic, for the benchmarks and the tests of the piece sizes.
 struct StoreStats {
-    uint64_t moved_bytes = 0;   // through copy_ascending / copy_descending
+    uint64_t moved_bytes = 0;  // through copy_ascending / copy_descending
     uint64_t move_pieces = 0;
     uint64_t swap_read_bytes = 0;
     uint64_t swap_written_bytes = 0;
-    uint64_t file_read_bytes = 0;  // by the loader
+    uint64_t file_read_bytes = 0;     // by the loader
     uint64_t file_written_bytes = 0;  // by write_text
 };
 
@@ -125,7 +125,8 @@ void reset_store();  // back to the state before setup_store (hooks kept)
 // Takes the block and lays out the regions. False when the system grants too
 // little for the fixed regions and a usable text area.
 bool setup_store();
-// Empties the text: no file, slot 0 current and alone.
+// Empties the text: no file, slot 0 current and alone, nothing in the swap
+// file's bookkeeping (the file itself stays open).
 void empty_store();
 
 // Named positions of a slot, and whether a pointer is one of them.
@@ -144,7 +145,7 @@ uint32_t entry_addr(uint32_t line);
 constexpr uint32_t kMovePiece = 0x7000;
 void copy_ascending(uint32_t source, uint32_t dest, uint32_t count);
 void copy_descending(uint32_t source, uint32_t dest, uint32_t count);
-void copy_out(uint32_t source, uint8_t* dest, uint32_t count);  // block to host
+void copy_out(uint32_t source, uint8_t* dest, uint32_t count);       // block to host
 void copy_in(const uint8_t* source, uint32_t dest, uint32_t count);  // host to block
 
 uint32_t byte_distance(uint32_t a, uint32_t b);
@@ -159,8 +160,8 @@ uint32_t line_table_bytes(int slot);
 // of the negative codes (the entries written so far are then meaningless).
 constexpr int32_t kScanTooManyLines = -1;
 constexpr int32_t kScanLineTooLong = -2;
-int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry,
-                   uint32_t entry_last, bool join_lf);
+int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry, uint32_t entry_last,
+                   bool join_lf);
 
 void shift_positions(int32_t delta, uint32_t from, uint32_t to);
 

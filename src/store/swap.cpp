@@ -13,10 +13,16 @@
 #include "platform/terminal.h"
 
 namespace {
-StoreState& st() { return store_state(); }
-int32_t buf_size() { return st().swap_buffer_size; }
+StoreState& st() {
+    return store_state();
+}
+int32_t buf_size() {
+    return st().swap_buffer_size;
+}
 
-void notice_begin() { notice_open("Swapping"); }
+void notice_begin() {
+    notice_open("Swapping");
+}
 
 void notice_end() {
     notice_close();
@@ -36,7 +42,8 @@ bool open_swap_file() {
     int err = 0;
     delete_file(dir, kSwapFileName);
     Handle h = 0;
-    if (join_path(s.swap_name, dir, kSwapFileName)) h = create_exclusive_file(dir, kSwapFileName, &err);
+    if (join_path(s.swap_name, dir, kSwapFileName))
+        h = create_exclusive_file(dir, kSwapFileName, &err);
     if (h == 0) {
         s.swap_name[0] = '\0';
         report_error("can't open swap file");
@@ -63,10 +70,14 @@ void raise_swap_offsets(int32_t from, int32_t n) {
     });
 }
 
-int32_t min32(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t min32(int32_t a, int32_t b) {
+    return a < b ? a : b;
+}
 }  // namespace
 
-bool slot_above_in_memory() { return current_limit() < st().area_end; }
+bool slot_above_in_memory() {
+    return current_limit() < st().area_end;
+}
 
 int swap_write(uint32_t addr, uint32_t n, int32_t offset) {
     if (!open_swap_file()) return 0;
@@ -271,7 +282,7 @@ int32_t page_in_after() {
     if (k <= 0) return kPageFailed;
     notice_begin();
     int32_t r = static_cast<uint32_t>(k + buf_size()) < room_after_current() ? append_after(k)
-                                                                              : exchange_after(k);
+                                                                             : exchange_after(k);
     notice_end();
     return r;
 }
@@ -348,16 +359,22 @@ int32_t make_resident(TextPos* p) {
     return last;
 }
 
-int32_t make_current_resident() { return make_resident(&cur_pos(kCurrent)); }
+int32_t make_current_resident() {
+    return make_resident(&cur_pos(kCurrent));
+}
 
 void reset_swap() {
     st().swap_boundary = 0;
     st().swap_used = 0;
 }
 
-void set_swap_boundary(int32_t value) { st().swap_boundary = value; }
+void set_swap_boundary(int32_t value) {
+    st().swap_boundary = value;
+}
 
-int32_t swap_boundary() { return st().swap_boundary; }
+int32_t swap_boundary() {
+    return st().swap_boundary;
+}
 
 void close_swap_file() {
     StoreState& s = st();

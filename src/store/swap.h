@@ -21,8 +21,8 @@ int close_swap_room(int32_t o, int32_t n);
 // The position correction of one paging step: memory bytes out_start.. (t
 // of them) went to swap [s, s+t), swap [s, s+t) came to in_start.., and
 // memory move_from..move_to moved by delta. 0 means "no such range".
-void adjust_for_paging(int32_t delta, uint32_t out_start, uint32_t in_start,
-                       uint32_t move_from, uint32_t move_to);
+void adjust_for_paging(int32_t delta, uint32_t out_start, uint32_t in_start, uint32_t move_from,
+                       uint32_t move_to);
 
 uint32_t page_out_before();
 uint32_t page_out_above();

@@ -1,6 +1,9 @@
 // Moving positions through the current file by characters, bytes and lines,
 // comparing them and measuring the text between them. Text that is paged out
-// is brought back when a position runs into it.
+// is brought back when a position runs into it. A position handed to any of
+// these operations is kept right through the paging they do; a local copy
+// that is not handed in is stale after the next paging step (keep it in a
+// named position, a marker, across steps that may page).
 #pragma once
 #include <cstdint>
 

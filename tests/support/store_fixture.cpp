@@ -66,7 +66,9 @@ std::string StoreTest::read_file(const std::string& name) {
     return ss.str();
 }
 
-bool StoreTest::file_exists(const std::string& name) { return fs::exists(dir_ + name); }
+bool StoreTest::file_exists(const std::string& name) {
+    return fs::exists(dir_ + name);
+}
 
 int StoreTest::load(const std::string& bytes, const std::string& name) {
     empty_store();
@@ -111,9 +113,13 @@ TextPos StoreTest::pos_at(uint32_t index) {
     return p;
 }
 
-int64_t StoreTest::index_of(const TextPos& p) { return logical_index(p) - logical_index(cur_pos(kTop)); }
+int64_t StoreTest::index_of(const TextPos& p) {
+    return logical_index(p) - logical_index(cur_pos(kTop));
+}
 
-std::string StoreTest::text(int slot) { return slot_text(slot < 0 ? store_state().current_slot : slot); }
+std::string StoreTest::text(int slot) {
+    return slot_text(slot < 0 ? store_state().current_slot : slot);
+}
 
 void StoreTest::expect_ok() {
     std::string why;

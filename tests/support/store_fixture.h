@@ -10,7 +10,7 @@
 #include "store/store.h"
 
 class StoreTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -31,8 +31,8 @@ protected:
     // The position of the index-th byte of the current text, from Top.
     TextPos pos_at(uint32_t index);
     int64_t index_of(const TextPos& p);  // byte index in the current text
-    std::string text(int slot = -1);    // the current slot when -1
-    void expect_ok();                  // invariant check, reported on failure
+    std::string text(int slot = -1);     // the current slot when -1
+    void expect_ok();                    // invariant check, reported on failure
 
     std::string dir_;
     View view_;

@@ -18,7 +18,8 @@ TEST(StoreLayout, RegionsFollowEachOtherInOrder) {
         uint32_t paragraphs;
         uint32_t max_lines;
     };
-    for (Case c : {Case{0xA000, 0xFFFE}, Case{0x8000, 0xFFFE}, Case{0x7FFF, 0xFFFE}, Case{0x4000, 32768}}) {
+    for (Case c :
+         {Case{0xA000, 0xFFFE}, Case{0x8000, 0xFFFE}, Case{0x7FFF, 0xFFFE}, Case{0x4000, 32768}}) {
         reset_store();
         memory_set_limit(c.paragraphs);
         ASSERT_TRUE(setup_store());
@@ -56,11 +57,13 @@ TEST_F(BlockMove, SeventyThousandBytesGoInThreePieces) {
     uint64_t pieces = s.stats.move_pieces;
     copy_descending(a, a + 1000, 70000);  // overlapping, upwards
     EXPECT_EQ(s.stats.move_pieces - pieces, 3u);
-    for (uint32_t i = 0; i < 70000; i += 997) ASSERT_EQ(byte_at(a + 1000 + i), static_cast<uint8_t>(i * 7));
+    for (uint32_t i = 0; i < 70000; i += 997)
+        ASSERT_EQ(byte_at(a + 1000 + i), static_cast<uint8_t>(i * 7));
     pieces = s.stats.move_pieces;
     copy_ascending(a + 1000, a + 10, 70000);  // overlapping, downwards
     EXPECT_EQ(s.stats.move_pieces - pieces, 3u);
-    for (uint32_t i = 0; i < 70000; i += 997) ASSERT_EQ(byte_at(a + 10 + i), static_cast<uint8_t>(i * 7));
+    for (uint32_t i = 0; i < 70000; i += 997)
+        ASSERT_EQ(byte_at(a + 10 + i), static_cast<uint8_t>(i * 7));
     pieces = s.stats.move_pieces;
     copy_ascending(a, a + 5, 0);
     EXPECT_EQ(s.stats.move_pieces, pieces);
@@ -77,12 +80,13 @@ struct ScanCase {
 };
 
 class Scanner : public StoreTest {
-protected:
-    int32_t run(const std::string& bytes, uint32_t c, uint32_t* end, uint32_t capacity = 100, bool join = false,
-                uint32_t first_entry = 1) {
+   protected:
+    int32_t run(const std::string& bytes, uint32_t c, uint32_t* end, uint32_t capacity = 100,
+                bool join = false, uint32_t first_entry = 1) {
         const StoreState& s = store_state();
         uint32_t at = s.text_start + 16;
-        for (size_t i = 0; i < bytes.size(); ++i) put_byte(at + static_cast<uint32_t>(i), static_cast<uint8_t>(bytes[i]));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            put_byte(at + static_cast<uint32_t>(i), static_cast<uint8_t>(bytes[i]));
         uint32_t scan = at;
         uint32_t entry = entry_addr(first_entry);
         int32_t r = scan_lines(c, &scan, at + static_cast<uint32_t>(bytes.size()) - 1, &entry,
@@ -98,7 +102,13 @@ TEST_F(Scanner, WritesOneEntryPerLineEnd) {
         {"lone CR ends a line", "ab\rcd", 0, 1, {3, 2}, 4},
         {"lone LF is a byte", "a\nb\r\n", 0, 1, {5, 0}, 4},
         {"starting column counts", "xy\r\n", 5, 1, {9, 0}, 3},
-        {"mark stops the scan", "ab\x1a" "cd\r\n", 0, 0, {3}, 2},
+        {"mark stops the scan",
+         "ab\x1a"
+         "cd\r\n",
+         0,
+         0,
+         {3},
+         2},
         {"mark after a line end", "a\r\n\x1a", 0, 1, {3, 1}, 3},
         {"CR at the run's end is a lone CR", "ab\r", 0, 1, {3, 0}, 2},
         {"LF at a text start is a byte", "\nab", 0, 0, {3}, 2},
@@ -106,7 +116,8 @@ TEST_F(Scanner, WritesOneEntryPerLineEnd) {
     for (const ScanCase& c : cases) {
         uint32_t end = 0;
         EXPECT_EQ(run(c.bytes, c.c, &end), c.found) << c.name;
-        for (size_t i = 0; i < c.entries.size(); ++i) EXPECT_EQ(entry_at(1 + i), c.entries[i]) << c.name << " " << i;
+        for (size_t i = 0; i < c.entries.size(); ++i)
+            EXPECT_EQ(entry_at(1 + i), c.entries[i]) << c.name << " " << i;
         EXPECT_EQ(end, c.scan_end) << c.name;
     }
 }

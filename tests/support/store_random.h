@@ -1,0 +1,31 @@
+// The model-based randomized run of the text store: random typing, copies
+// (same file, other files, memory), deletions, moves, markers, slot switches,
+// opens, closes, saves and paging steps on a small block, each step checked
+// against a std::string model of every file and the store's invariant check.
+// Header-only, so that the suite and bench/store_random share it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct RandomRunOptions {
+    uint64_t seed = 1;
+    uint64_t steps = 1000;
+    uint32_t paragraphs = 0x700;  // the block: small, so that almost every step pages
+    uint32_t max_file = 12000;    // largest file opened
+    uint32_t max_copy = 4000;     // longest range copied
+    std::string dir;              // scratch directory, ending in "/"
+    uint64_t check_every = 1;     // full check after every n-th step
+};
+
+struct RandomRunResult {
+    bool ok = true;
+    uint64_t steps_done = 0;
+    std::string failure;  // the step and what went wrong
+    uint64_t swap_reads = 0;
+    uint64_t swap_writes = 0;
+    uint64_t opens = 0, closes = 0, saves = 0, switches = 0, inserts = 0, deletes = 0, moves = 0;
+};
+
+RandomRunResult run_store_random(const RandomRunOptions& options);
+
+#include "store_random_impl.h"
