@@ -31,7 +31,6 @@ constexpr const char* kCommandLines[2] = {
 };
 
 constexpr int kCursorHidden = 3;
-constexpr uint8_t kEndOfText = 26;
 
 // Status line columns.
 constexpr int kLineCol = 7;
@@ -139,7 +138,7 @@ void do_toggle_graphics(View&, int) {
 }
 
 void do_enter(View& v, int n) {
-    if (editor().insert_mode || pos_byte(cur_pos(kCurrent)) == kEndOfText) {
+    if (editor().insert_mode || pos_byte(cur_pos(kCurrent)) == kEot) {
         break_line(v);
     } else {
         v.goal_col = 1;

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kEot = 26;
 constexpr int kMarkers = 8;
 constexpr int kFirstLine = 1;
 constexpr int kLastGotoLine = 32000;

@@ -20,8 +20,6 @@
 namespace {
 
 constexpr uint8_t kTab = 9;
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kEot = 26;
 constexpr uint8_t kBlank = 32;
 constexpr uint8_t kDel = 127;
 constexpr uint8_t kGraphicsBit = 0x80;

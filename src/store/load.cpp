@@ -10,8 +10,6 @@
 #include "store/swap.h"
 
 namespace {
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kEot = 26;
 
 StoreState& st() {
     return store_state();

@@ -14,9 +14,6 @@ namespace {
 StoreState g_store;
 int g_local_refs[kLocalMax] = {};
 
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kEot = 26;
 constexpr uint32_t kPendingBytes = 1024;
 constexpr uint32_t kSaveStackBytes = 8000;
 }  // namespace

@@ -6,6 +6,12 @@
 
 #include "platform/files.h"
 
+// The bytes that shape a text: a line ends with CR LF or a lone CR, and the
+// end-of-text mark closes every stored text.
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kEot = 26;
+
 // One place in a text. While `paged` is set, `addr` is meaningless and the
 // byte lives at `swap_offset` of the swap file.
 struct TextPos {

@@ -7,9 +7,6 @@
 #include "store/swap.h"
 
 namespace {
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kEot = 26;
 
 bool bottom_paged() { return cur_pos(kBottom).paged != 0; }
 bool top_paged() { return cur_pos(kTop).paged != 0; }
