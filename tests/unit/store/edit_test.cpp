@@ -9,6 +9,7 @@
 
 #include "platform/report.h"
 #include "store/check.h"
+#include "store/slots.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
@@ -259,6 +260,37 @@ TEST_F(Editing, AFailedFlushLeavesTheTextAsItWasAndTheCharactersHeld) {
     EXPECT_EQ(text(), before);
     EXPECT_EQ(index_of(cur()), static_cast<int64_t>(before.size()) - 7);
     EXPECT_EQ(pi()->last, 999);
+    expect_ok();
+}
+
+}  // namespace
+
+namespace {
+
+// Typing into a small file while the file after it fills memory: the room
+// comes from paging out the file above, though the cursor lies within one
+// buffer of both ends of its own text.
+TEST_F(Editing, RoomForASmallFileComesFromTheFileAboveIt) {
+    setup(0x800);
+    ASSERT_EQ(load("tiny\r\n", "a.txt"), 1);
+    std::string big(20000, 'B');
+    for (size_t i = 50; i < big.size(); i += 60) big[i] = '\r';
+    ASSERT_EQ(load_other(big, "b.txt"), 1);
+    ASSERT_EQ(switch_to_file(&view_, 0), 1);
+    ASSERT_LT(room_after_current(), 3000u);
+    TextPos& cur = cur_pos(kCurrent);
+    PendingInsert* pi = &store_state().pending;
+    std::string typed;
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_EQ(pending_put(pi, 't', 1000), 1);
+        ASSERT_EQ(pending_flush(pi, &cur), 1) << round;
+        typed += std::string(1000, 't');
+    }
+    EXPECT_EQ(text(0), typed + "tiny\r\n");
+    EXPECT_TRUE(report_state().errors.empty());
+    expect_ok();
+    ASSERT_EQ(switch_to_file(&view_, 1), 1);
+    EXPECT_EQ(text(1), big);
     expect_ok();
 }
 
