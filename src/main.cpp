@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/startup.h"
 #include "ui/key_tester.h"
 
 namespace {
@@ -24,6 +25,5 @@ int main(int argc, char** argv) {
         usage();
         return 0;
     }
-    usage();
-    return 0;
+    return program_entry(argc, argv);
 }

@@ -62,11 +62,11 @@ void read_setup_file() {
         SetupValues block = setup();
         auto* bytes = reinterpret_cast<uint8_t*>(&block);
         uint32_t got = read_block(h, bytes, sizeof block);
-        if (got == 0) {
+        if (got == 0 || read_block_error() != 0) {
             report_error("error reading TOQ.CFG");
-        } else {
-            std::memcpy(&setup(), bytes, got);
         }
+        // What was read before a failing disk stopped is still the file's.
+        std::memcpy(&setup(), bytes, got);
     }
     close_file(h);
 }

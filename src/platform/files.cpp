@@ -32,6 +32,7 @@ constexpr int kPathNotFound = 3;
 constexpr int kAccessDenied = 5;
 constexpr int kWriteProtected = 19;
 constexpr int kInvalidName = 99;
+constexpr int kReadFault = 30;
 
 bool is_printer_name(const char* name) {
     return std::strcmp(name, "LST:") == 0;
@@ -343,11 +344,17 @@ Handle create_exclusive_file(const char* dir, const char* name, int* err) {
 }
 
 uint32_t read_block(Handle h, uint8_t* buf, uint32_t count) {
+    g_files.read_error = 0;
     int fd = fd_of(h);
     if (fd < 0 || !buf) return 0;
     bool failed = false;
-    return read_pieces(fd, buf, count, &failed);
+    errno = 0;
+    uint32_t n = read_pieces(fd, buf, count, &failed);
+    if (failed) g_files.read_error = errno == 0 || errno == EIO ? kReadFault : map_errno(errno, "");
+    return n;
 }
+
+int read_block_error() { return g_files.read_error; }
 
 int write_block(Handle h, const uint8_t* buf, uint32_t count) {
     if (count == 0) return 1;

@@ -29,6 +29,10 @@ Handle create_file(const char* dir, const char* name, int* err);  // "LST:" give
 // the swap file, so that nothing planted in a shared directory is used.
 Handle create_exclusive_file(const char* dir, const char* name, int* err);
 uint32_t read_block(Handle h, uint8_t* buf, uint32_t count);    // bytes actually read
+// 0 when the last read_block stopped at the end of the file or had all it
+// asked for; else the error code of the read that failed (a failing disk
+// gives 30, its read fault), so a short read is never taken for the end.
+int read_block_error();
 int write_block(Handle h, const uint8_t* buf, uint32_t count);  // 1 when all written
 bool seek_file(Handle h, uint32_t offset);
 bool close_file(Handle h);                           // 0 to 4 are never closed and count as success
@@ -86,6 +90,7 @@ struct FilesState {
     uint32_t read_pieces = 0;  // pieces asked of the system since the reset
     uint32_t write_pieces = 0;
     int fail_countdown = 0;  // see files_fail_io_after
+    int read_error = 0;      // of the last read_block, see read_block_error
     FilesState();
 };
 FilesState& files_state();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr uint16_t kEscWord = 0x011B;
+constexpr int kScriptOverrunLimit = 100000;
 constexpr int kDefaultEscMs = 50;
 constexpr size_t kQueueSize = 4096;
 
@@ -27,12 +29,13 @@ struct KeyboardState {
     bool scripted = false;
     std::vector<uint16_t> script;
     size_t script_pos = 0;
+    int script_overrun = 0;  // Esc answers given past the script's end
     uint8_t queue[kQueueSize] = {};
     size_t head = 0;  // first byte not yet decoded
     size_t tail = 0;  // one past the last byte read
     int64_t last_read_ms = 0;
     int esc_ms = kDefaultEscMs;
-    bool meta_8bit = false;  // TOQ_META8=1: the terminal sets the 8th bit for Alt
+    bool meta_8bit = false;   // TOQ_META8=1: the terminal sets the 8th bit for Alt
     bool configured = false;  // the environment has been read
     int bells = 0;
 };
@@ -62,7 +65,9 @@ void configure() {
     g_keys.configured = true;
 }
 
-size_t queued() { return g_keys.tail - g_keys.head; }
+size_t queued() {
+    return g_keys.tail - g_keys.head;
+}
 
 void make_room() {
     if (g_keys.head == 0) return;
@@ -145,6 +150,7 @@ void read_item(KeyEvent* event, bool flush_screen) {
             take(used, k, event);
             return;
         }
+        if (fill(0)) continue;  // type-ahead the terminal holds: no wait yet
         term_service_signals();
         if (flush_screen) screen_flush();
         fill(wait_limit_ms());
@@ -152,7 +158,15 @@ void read_item(KeyEvent* event, bool flush_screen) {
 }
 
 uint16_t next_script_word() {
-    if (g_keys.script_pos >= g_keys.script.size()) return kEscWord;
+    if (g_keys.script_pos >= g_keys.script.size()) {
+        // A dialog that refuses Esc would wait for ever on a used-up script:
+        // end the test run with a clear word instead of hanging it.
+        if (++g_keys.script_overrun > kScriptOverrunLimit) {
+            std::fprintf(stderr, "key script used up: a dialog keeps refusing Esc\n");
+            std::abort();
+        }
+        return kEscWord;
+    }
     return g_keys.script[g_keys.script_pos++];
 }
 
@@ -207,12 +221,15 @@ void sound_bell() {
     if (term_active()) term_write("\a", 1);
 }
 
-int keyboard_bells() { return g_keys.bells; }
+int keyboard_bells() {
+    return g_keys.bells;
+}
 
 void keyboard_use_script(const std::vector<uint16_t>& words) {
     g_keys.scripted = true;
     g_keys.script = words;
     g_keys.script_pos = 0;
+    g_keys.script_overrun = 0;
 }
 
 void keyboard_use_terminal() {

@@ -107,7 +107,6 @@ constexpr ScanTable make_scan_table() {
 
 constexpr ScanTable scan_table = make_scan_table();
 
-
 enum Kind : uint8_t {
     KIND_FN,       // fn with mods
     KIND_CHAR,     // ch with mods; Shift is already in ch
@@ -516,8 +515,14 @@ Key kitty_key(const Csi& c) {
     const uint32_t code = c.p[0][0];
     const unsigned mods = modifiers_of(c.p[1][0]);
     if (code >= 0xE000 && code <= 0xF8FF) return kitty_special(code, mods);
+    if (mods & (MOD_ALT | MOD_CTRL)) {
+        // With another layout, the key's place on the US layout (the base
+        // layout key) is what the PC's scan code stood for: Alt-letters keep working.
+        const uint32_t base = c.p[0][2];
+        return code_key(base >= 0x20 && base < 0x7F ? base : code, mods);
+    }
     const Key k = code_key(code, mods);
-    if (k.kind != KIND_CHAR || (mods & (MOD_ALT | MOD_CTRL))) return k;
+    if (k.kind != KIND_CHAR) return k;
     // Shift alone: the associated text, or the shifted key, is the character.
     uint32_t ch = code;
     if (c.count >= 3 && c.p[2][0] != 0) {

@@ -117,7 +117,10 @@ void poke_wake_pipe() {
 
 void on_quit(int sig) {
     if (g_term.exiting) {
-        // A second request while the first is saving: leave at once.
+        // A hangup comes more than once (the pty closes, the session leader
+        // dies): it must not cut short the saving it started. A second
+        // SIGTERM or Ctrl-C while saving is a user who insists: leave at once.
+        if (sig == SIGHUP) return;
         restore_from_signal();
         reraise(sig);
     }

@@ -9,9 +9,6 @@
 #include "store/swap.h"
 
 namespace {
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kEot = 26;
 
 const StoreState& st() {
     return store_state();

@@ -9,22 +9,15 @@
 #include "store/textpos.h"
 
 namespace {
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kEot = 26;
 
-StoreState& st() {
-    return store_state();
-}
+StoreState& st() { return store_state(); }
 
 template <typename F>
 void for_current_named(F f) {
     for (TextPos& p : st().slots[st().current_slot].positions) f(p);
 }
 
-bool is_top(const TextPos& p) {
-    return &p == &cur_pos(kTop);
-}
+bool is_top(const TextPos& p) { return &p == &cur_pos(kTop); }
 
 uint8_t swap_byte(int32_t offset) {
     uint8_t v = 0;
@@ -38,8 +31,7 @@ uint8_t source_byte(const TextPos& s, uint32_t i) {
     int32_t sig = S.swap_boundary;
     int32_t off = static_cast<int32_t>(i);
     if (s.paged) {
-        if (s.swap_offset >= sig || s.swap_offset + off < sig)
-            return swap_byte(s.swap_offset + off);
+        if (s.swap_offset >= sig || s.swap_offset + off < sig) return swap_byte(s.swap_offset + off);
         return byte_at(S.text_start + static_cast<uint32_t>(off - (sig - s.swap_offset)));
     }
     uint32_t end = s.addr > S.text_end ? S.area_end : S.text_end;
@@ -104,11 +96,11 @@ int copy_chunk(TextPos* s, TextPos* d, uint32_t g) {
 }
 
 // Moves the positions of one line that now starts a byte later: the LF at x
-// joined the lone CR before it. The caller has left that LF out of the
-// line's own entry already.
+// joined the lone CR before it.
 void shift_line_start(uint32_t x, uint16_t line, const TextPos* except) {
     int32_t sig = st().swap_boundary;
     set_entry(line - 1u, static_cast<uint16_t>(entry_at(line - 1u) + 1));
+    set_entry(line, static_cast<uint16_t>(entry_at(line) - 1));
     for_current_named([&](TextPos& p) {
         if (&p == except || is_top(p) || p.line != line) return;
         if (!p.paged && p.addr >= x) {
@@ -142,8 +134,7 @@ void move_positions_after(TextPos* d, uint32_t k, uint16_t old_offset, uint16_t 
     int32_t sig = st().swap_boundary;
     for_current_named([&](TextPos& p) {
         if (&p == d || is_top(p)) return;
-        bool after =
-            (!p.paged && p.addr != 0 && p.addr >= d->addr) || (p.paged && p.swap_offset >= sig);
+        bool after = (!p.paged && p.addr != 0 && p.addr >= d->addr) || (p.paged && p.swap_offset >= sig);
         if (!after) return;
         p.line = static_cast<uint16_t>(p.line + k);
         if (p.line == d->line) p.offset = static_cast<uint16_t>(p.offset - old_offset + t);
@@ -181,12 +172,9 @@ int update_lines(TextPos* d, uint32_t g) {
         t = entry_at(pk.line + static_cast<uint32_t>(k));
         merged = pk.saved + t - d->offset;
         join_after = byte_at(last) == kCr && byte_at(last + 1) == kLf;
-        if (join_after) {
-            merged -= 1;
-            if (entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF)
-                error = kLineTooLongText;
-        }
-        if (merged > 0xFFFF) error = kLineTooLongText;
+        // The LF then passes to the line before; shift_line_start moves it.
+        if (join_after && entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF) error = kLineTooLongText;
+        if (merged - (join_after ? 1 : 0) > 0xFFFF) error = kLineTooLongText;
     }
     if (error) {
         unpark(pk);
@@ -219,9 +207,7 @@ int update_lines(TextPos* d, uint32_t g) {
 
 const char* const kEotInsertText = "can't insert the end-of-text mark (Ctrl-Z)";
 
-uint8_t pos_byte(const TextPos& p) {
-    return p.paged ? swap_byte(p.swap_offset) : byte_at(p.addr);
-}
+uint8_t pos_byte(const TextPos& p) { return p.paged ? swap_byte(p.swap_offset) : byte_at(p.addr); }
 
 uint8_t byte_before(const TextPos& p) {
     const StoreState& S = st();
@@ -243,8 +229,7 @@ int pending_put(PendingInsert* pi, uint8_t c, uint16_t n) {
     if (pi->last + 1 + m > pi->capacity) return 0;
     uint32_t at = pi->buffer + static_cast<uint32_t>(pi->insert_at);
     if (pi->insert_at <= pi->last) {
-        copy_descending(at, at + static_cast<uint32_t>(m),
-                        static_cast<uint32_t>(pi->last - pi->insert_at + 1));
+        copy_descending(at, at + static_cast<uint32_t>(m), static_cast<uint32_t>(pi->last - pi->insert_at + 1));
     }
     for (uint16_t i = 0; i < n; ++i) {
         put_byte(pi->buffer + static_cast<uint32_t>(pi->insert_at++), c);
@@ -291,16 +276,7 @@ int pending_flush(PendingInsert* pi, TextPos* d) {
         }
         return 0;
     }
-    if (pi->insert_at <= pi->last) {
-        retreat_by(d, static_cast<uint16_t>(pi->last - pi->insert_at + 1));
-        // Held text that began with an LF may have joined a lone CR before
-        // it; the insertion point then lies after that pair.
-        if (byte_at(d->addr) == kLf && d->offset > 0 && byte_before(*d) == kCr) {
-            d->addr += 1;
-            d->line += 1;
-            d->offset = 0;
-        }
-    }
+    if (pi->insert_at <= pi->last) retreat_by(d, static_cast<uint16_t>(pi->last - pi->insert_at + 1));
     pending_clear(pi);
     return 1;
 }
@@ -316,6 +292,7 @@ uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s) {
     // follow it in the source must arrive in the same piece.
     if (g < n && g > 0 && source_byte(*s, g - 1) == kCr) g -= 1;
     if (g == 0) return 0;
+    S.slots[S.current_slot].changed = 1;
     uint32_t at = d->addr;
     uint32_t old_end = S.text_end;
     copy_descending(at, at + g, old_end - at + 1);
@@ -335,9 +312,16 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
     LocalTrack track_s(&s);
     uint32_t remaining = range_length(s, e);
     if (remaining == 0) return 1;
+    // A destination whose text could not be read back (the swap file's
+    // message has been shown) takes nothing.
+    make_resident(d);
+    if (d->paged) return 0;
+    // A source that holds d goes in as two copies: the bytes before d, then
+    // those from d on, which the first copy has moved up to stand at d.
+    uint32_t before_d = pos_after(*d, s) && pos_after(e, *d) ? range_length(s, *d) : 0;
     int ok = 1;
     while (remaining != 0) {
-        uint32_t g = open_gap(remaining, d, &s);
+        uint32_t g = open_gap(before_d ? before_d : remaining, d, &s);
         if (g == 0) {
             report_message(1);
             ok = 0;
@@ -353,6 +337,10 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
             break;
         }
         remaining -= g;
+        if (before_d != 0) {
+            before_d -= g;
+            if (before_d == 0) s = *d;
+        }
     }
     show_size_free();
     return ok;
@@ -396,10 +384,10 @@ int delete_range(TextPos a, TextPos b) {
         return 0;
     }
     uint32_t n = byte_distance(a.addr, b.addr);
+    S.slots[S.current_slot].changed = 1;
     uint16_t k = static_cast<uint16_t>(b.line - a.line);
     uint32_t bottom_line = cur_pos(kBottom).line;
-    uint16_t merged =
-        static_cast<uint16_t>(a.offset + entry_at(b.line) - b.offset - (join ? 1 : 0));
+    uint16_t merged = static_cast<uint16_t>(a.offset + entry_at(b.line) - b.offset);
     copy_ascending(b.addr, a.addr, S.text_end - b.addr + 1);
     copy_ascending(entry_addr(b.line), entry_addr(a.line), (bottom_line - b.line + 1) * 2);
     set_entry(a.line, merged);

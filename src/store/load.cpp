@@ -10,8 +10,6 @@
 #include "store/swap.h"
 
 namespace {
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kEot = 26;
 
 StoreState& st() {
     return store_state();
@@ -24,6 +22,7 @@ struct Load {
     uint32_t b = 0;
     uint8_t last_byte = 0;  // the last byte read so far, for a CR LF split between pieces
     bool any_byte = false;
+    bool read_failed = false;  // the disk failed: what came is not the whole file
 };
 
 // Reads up to want bytes to text_end + 1; the bytes stay in the free room.
@@ -34,6 +33,11 @@ uint32_t read_piece(Load& ld, uint32_t want) {
     mem_at(at + want - 1);
     uint32_t n = read_block(ld.h, mem_at(at), want);
     S.stats.file_read_bytes += n;
+    if (int err = read_block_error(); err != 0) {
+        show_disk_error(err);
+        ld.read_failed = true;
+        return 0;
+    }
     return n;
 }
 
@@ -82,6 +86,7 @@ Step phase_one(Load& ld) {
     if (want <= 0 && !can_page && !ld.any_byte) want = room_after_current() / 2;
     if (want > 0) {
         uint32_t n = read_piece(ld, static_cast<uint32_t>(want));
+        if (ld.read_failed) return Step::kFailed;
         bool at_mark = false;
         if (n > 0 && !scan_piece(ld, n, &at_mark)) return Step::kFailed;
         if (n > 0) S.text_end = bottom.addr;
@@ -146,6 +151,7 @@ bool phase_two(Load& ld) {
             return false;
         }
         uint32_t n = read_piece(ld, want);
+        if (ld.read_failed) return false;
         if (n == 0) break;
         bottom.paged = 1;
         if (!scan_piece(ld, n, &at_mark)) return false;
@@ -226,6 +232,7 @@ int load_file(View* view) {
     StoreState& S = st();
     FileSlot& slot = S.slots[S.current_slot];
     for (TextPos& p : slot.positions) p = TextPos{};
+    slot.changed = 0;
     // Even an empty text needs one byte; callers leave a buffer's worth.
     if (room_after_current() == 0 && page_out_before() == 0) {
         report_message(1);

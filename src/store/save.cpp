@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "config/setup_values.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
@@ -93,7 +94,7 @@ int write_text(const char* dir, const char* name) {
 int save_file(const View* view) {
     StoreState& S = st();
     const FileSlot& slot = S.slots[S.current_slot];
-    if (S.settings.make_bak && view->new_file == 0) {
+    if (setup().make_bak != 0 && view->new_file == 0) {
         char old_path[kPathMax];
         char bak[kPathMax];
         if (join_path(old_path, slot.path, slot.name) && backup_name(slot.path, slot.name, bak) &&
@@ -110,6 +111,7 @@ int save_file(const View* view) {
         name[kNameMax - 1] = '\0';
         ok = write_text(dir, name);
     }
+    if (ok) S.slots[S.current_slot].changed = 0;
     return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/setup_values.h"
 #include "platform/memory.h"
 #include "store/swap.h"
 
@@ -13,25 +14,18 @@ namespace {
 StoreState g_store;
 int g_local_refs[kLocalMax] = {};
 
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kEot = 26;
 constexpr uint32_t kPendingBytes = 1024;
 constexpr uint32_t kSaveStackBytes = 8000;
 }  // namespace
 
 const char* const kLineTooLongText = "line longer than 65535 bytes";
 
-StoreState& store_state() {
-    return g_store;
-}
+StoreState& store_state() { return g_store; }
 
 void reset_store() {
-    close_swap_file();
-    StoreSettings settings = g_store.settings;
+    close_swap_file();  // a test that ends mid-paging leaves no file or handle behind
     StoreHooks hooks = g_store.hooks;
     g_store = StoreState{};
-    g_store.settings = settings;
     g_store.hooks = hooks;
     for (int& r : g_local_refs) r = 0;
 }
@@ -45,7 +39,8 @@ bool setup_store() {
     s.block = b;
     s.paragraphs = p;
     s.max_lines = p < 0x8000 ? 2 * p : 0xFFFE;
-    s.undelete_size = s.settings.undelete_size;
+    // TOQ.CFG is read after this, so the size is always the built-in one.
+    s.undelete_size = setup().undelete_size;
     s.undelete_buffer = b;
     s.line_table = s.undelete_buffer + s.undelete_size;
     s.swap_buffer = s.line_table + 2 * s.max_lines;
@@ -57,7 +52,8 @@ bool setup_store() {
     // Paging needs a buffer and a text area of several buffers: an exchange
     // must never reach the position it is made for.
     uint32_t buf = static_cast<uint32_t>(s.swap_buffer_size);
-    if (buf == 0 || s.text_start > s.area_end || s.area_end - s.text_start + 1 < 4 * buf) {
+    if (buf == 0 || s.text_start > s.area_end ||
+        s.area_end - s.text_start + 1 < 4 * buf) {
         return false;
     }
     s.pending = PendingInsert{};
@@ -70,7 +66,7 @@ bool setup_store() {
 void empty_store() {
     StoreState& s = g_store;
     s.text_end = s.text_start - 1;
-    // Nothing of an earlier text stays in the swap file's bookkeeping either.
+    // Whatever the swap file held belonged to the files that are gone.
     s.swap_boundary = 0;
     s.swap_used = 0;
     s.current_slot = 0;
@@ -80,13 +76,9 @@ void empty_store() {
     s.pending.insert_at = 0;
 }
 
-TextPos& named(int slot, int index) {
-    return g_store.slots[slot].positions[index];
-}
+TextPos& named(int slot, int index) { return g_store.slots[slot].positions[index]; }
 
-TextPos& cur_pos(int index) {
-    return g_store.slots[g_store.current_slot].positions[index];
-}
+TextPos& cur_pos(int index) { return g_store.slots[g_store.current_slot].positions[index]; }
 
 bool is_named(const TextPos* p) {
     for (const FileSlot& f : g_store.slots) {
@@ -95,21 +87,13 @@ bool is_named(const TextPos* p) {
     return false;
 }
 
-bool is_set(const TextPos& p) {
-    return p.addr != 0 || p.paged != 0;
-}
+bool is_set(const TextPos& p) { return p.addr != 0 || p.paged != 0; }
 
-uint8_t byte_at(uint32_t addr) {
-    return *mem_at(addr);
-}
+uint8_t byte_at(uint32_t addr) { return *mem_at(addr); }
 
-void put_byte(uint32_t addr, uint8_t value) {
-    *mem_at(addr) = value;
-}
+void put_byte(uint32_t addr, uint8_t value) { *mem_at(addr) = value; }
 
-uint32_t entry_addr(uint32_t line) {
-    return g_store.line_table + 2 * line;
-}
+uint32_t entry_addr(uint32_t line) { return g_store.line_table + 2 * line; }
 
 uint16_t entry_at(uint32_t line) {
     uint16_t v;
@@ -117,9 +101,7 @@ uint16_t entry_at(uint32_t line) {
     return v;
 }
 
-void set_entry(uint32_t line, uint16_t value) {
-    std::memcpy(mem_at(entry_addr(line)), &value, 2);
-}
+void set_entry(uint32_t line, uint16_t value) { std::memcpy(mem_at(entry_addr(line)), &value, 2); }
 
 namespace {
 // The host pointer for count bytes from addr; both ends are checked.
@@ -165,9 +147,7 @@ void copy_in(const uint8_t* source, uint32_t dest, uint32_t count) {
     if (count) std::memcpy(span_at(dest, count), source, count);
 }
 
-uint32_t byte_distance(uint32_t a, uint32_t b) {
-    return a > b ? a - b : b - a;
-}
+uint32_t byte_distance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
 
 uint32_t current_limit() {
     const StoreState& s = g_store;
@@ -179,9 +159,7 @@ uint32_t current_limit() {
     return s.area_end;
 }
 
-uint32_t room_after_current() {
-    return byte_distance(g_store.text_end, current_limit());
-}
+uint32_t room_after_current() { return byte_distance(g_store.text_end, current_limit()); }
 
 uint32_t line_table_bytes(int slot) {
     return (static_cast<uint32_t>(g_store.slots[slot].positions[kBottom].line) + 1) * 2;
@@ -198,8 +176,8 @@ int32_t write_entry(uint32_t* entry, uint32_t entry_last, uint32_t value) {
 }
 }  // namespace
 
-int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry, uint32_t entry_last,
-                   bool join_lf) {
+int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry,
+                   uint32_t entry_last, bool join_lf) {
     if (join_lf && *scan <= last && byte_at(*scan) == kLf) {
         uint32_t prev = *entry - 2;
         uint16_t v;

@@ -6,6 +6,12 @@
 
 #include "platform/files.h"
 
+// The bytes that shape a text: a line ends with CR LF or a lone CR, and the
+// end-of-text mark closes every stored text.
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kEot = 26;
+
 // One place in a text. While `paged` is set, `addr` is meaningless and the
 // byte lives at `swap_offset` of the swap file.
 struct TextPos {
@@ -49,17 +55,11 @@ struct FileSlot {
     TextPos positions[kNamedCount];
     int16_t window = 0;  // window number, 0 = not on screen
     int16_t age = 0;     // 0 current, 1 used before it, ...
+    int16_t changed = 0;  // 1 when the text was changed since it was loaded or saved
 };
 
-// Settings the store reads; the configuration unit fills them from
-// SetupValues. Until then they hold the built-in values.
-constexpr int kTabStopCount = 40;
-struct StoreSettings {
-    uint32_t undelete_size = 4096;  // fixed at setup_store
-    bool make_bak = true;           // "make BAK files"
-    char swap_path[kPathMax] = {};  // "swap path": empty or ending in "/"
-    uint16_t tab_stops[kTabStopCount] = {8, 16, 24, 32, 40, 48, 56, 64, 72, 80};
-};
+// The settings the store uses ("make BAK files", "swap path", "tab stops",
+// the undelete buffer size) are read from setup() where they are needed.
 
 // The places where the store needs a layer above it. All may stay null.
 struct StoreHooks {
@@ -121,13 +121,12 @@ struct StoreState {
     TextPos* locals[kLocalMax] = {};
     int local_count = 0;
 
-    StoreSettings settings;
     StoreHooks hooks;
     StoreStats stats;
 };
 
 StoreState& store_state();
-void reset_store();  // back to the state before setup_store (settings kept)
+void reset_store();  // back to the state before setup_store (hooks kept)
 
 // Takes the block and lays out the regions. False when the system grants too
 // little for the fixed regions and a usable text area.

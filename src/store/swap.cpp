@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "config/setup_values.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
@@ -31,9 +32,13 @@ void notice_end() {
 bool open_swap_file() {
     StoreState& s = st();
     if (s.swap_handle != 0) return true;
-    char dir[kPathMax];
-    std::strncpy(dir, s.settings.swap_path, kPathMax - 1);
-    dir[kPathMax - 1] = '\0';
+    // The field comes from TOQ.CFG unchecked: it may lack its terminator.
+    // A path typed without its closing "/" still names the directory.
+    char dir[sizeof setup().swap_path + 2];
+    std::memcpy(dir, setup().swap_path, sizeof setup().swap_path);
+    dir[sizeof setup().swap_path] = '\0';
+    size_t n = std::strlen(dir);
+    if (n > 0 && dir[n - 1] != '/') std::memcpy(dir + n, "/", 2);
     int err = 0;
     delete_file(dir, kSwapFileName);
     Handle h = 0;
@@ -106,16 +111,35 @@ int swap_read(uint32_t addr, uint32_t n, int32_t offset) {
     return swap_read_host(mem_at(addr), n, offset);
 }
 
+namespace {
+// Moves swap bytes [from, to) down by n, from the start upwards.
+int move_swap_down(int32_t from, int32_t to, int32_t n) {
+    StoreState& s = st();
+    for (int32_t pos = from; pos < to;) {
+        int32_t piece = min32(buf_size(), to - pos);
+        uint32_t len = static_cast<uint32_t>(piece);
+        if (!swap_read(s.swap_buffer, len, pos) || !swap_write(s.swap_buffer, len, pos - n)) return 0;
+        pos += piece;
+    }
+    return 1;
+}
+}  // namespace
+
 int open_swap_room(int32_t o, int32_t n) {
     StoreState& s = st();
     if (n <= 0) return 1;
     int32_t pos = s.swap_used;
     while (pos > o) {
         int32_t piece = min32(buf_size(), pos - o);
-        pos -= piece;
         uint32_t len = static_cast<uint32_t>(piece);
-        if (!swap_read(s.swap_buffer, len, pos)) return 0;
-        if (!swap_write(s.swap_buffer, len, pos + n)) return 0;
+        if (!swap_read(s.swap_buffer, len, pos - piece) || !swap_write(s.swap_buffer, len, pos - piece + n)) {
+            // The pieces already moved have overwritten the old places of
+            // the ones above them: they go back, so that the swap data stay
+            // where the positions say.
+            move_swap_down(pos + n, s.swap_used + n, n);
+            return 0;
+        }
+        pos -= piece;
     }
     raise_swap_offsets(o, n);
     s.swap_used += n;
@@ -125,16 +149,7 @@ int open_swap_room(int32_t o, int32_t n) {
 int close_swap_room(int32_t o, int32_t n) {
     StoreState& s = st();
     if (n <= 0) return 1;
-    int ok = 1;
-    for (int32_t pos = o + n; pos < s.swap_used;) {
-        int32_t piece = min32(buf_size(), s.swap_used - pos);
-        uint32_t len = static_cast<uint32_t>(piece);
-        if (!swap_read(s.swap_buffer, len, pos) || !swap_write(s.swap_buffer, len, pos - n)) {
-            ok = 0;
-            break;
-        }
-        pos += piece;
-    }
+    int ok = move_swap_down(o + n, s.swap_used, n);
     raise_swap_offsets(o + n, -n);
     s.swap_used -= n;
     return ok;

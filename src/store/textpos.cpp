@@ -3,57 +3,84 @@
 // corrects it together with the named positions, exactly once.
 #include "store/textpos.h"
 
+#include "config/setup_values.h"
 #include "store/swap.h"
 
 namespace {
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kEot = 26;
 
-bool bottom_paged() {
-    return cur_pos(kBottom).paged != 0;
-}
-bool top_paged() {
-    return cur_pos(kTop).paged != 0;
-}
-uint32_t buffer_bytes() {
-    return static_cast<uint32_t>(store_state().swap_buffer_size);
-}
+bool bottom_paged() { return cur_pos(kBottom).paged != 0; }
+bool top_paged() { return cur_pos(kTop).paged != 0; }
 
 // Moves addr forward by step bytes, paging in whenever the in-memory part
 // ends first, so that an exchange never reaches the position itself.
-void forward_addr(TextPos* p, uint32_t step) {
+// Returns the bytes it could not move because the text would not come in.
+uint32_t forward_addr(TextPos* p, uint32_t step) {
     while (step != 0) {
         uint32_t end = store_state().text_end;
         if (!bottom_paged() || p->addr + step <= end) {
             p->addr += step;
-            return;
+            return 0;
         }
         uint32_t avail = end - p->addr;
         if (avail == 0) {
-            if (page_in_after() == kPageFailed) return;
+            if (page_in_after() == kPageFailed) return step;
             continue;
         }
         p->addr += avail;
         step -= avail;
     }
+    return 0;
 }
 
-void backward_addr(TextPos* p, uint32_t step) {
+uint32_t backward_addr(TextPos* p, uint32_t step) {
     while (step != 0) {
         uint32_t start = store_state().text_start;
         if (!top_paged() || p->addr >= start + step) {
             p->addr -= step;
-            return;
+            return 0;
         }
         uint32_t avail = p->addr - start;
         if (avail == 0) {
-            if (page_in_before() == kPageFailed) return;
+            if (page_in_before() == kPageFailed) return step;
             continue;
         }
         p->addr -= avail;
         step -= avail;
     }
+    return 0;
+}
+
+// A byte step cut short by text that would not come in (the message has
+// been shown) ends where memory ends, on the line and offset of that byte:
+// on the LF of a CR LF it goes back to the CR (forward) or on (backward).
+bool on_pair_lf(const TextPos& p) {
+    return p.offset > 0 && byte_at(p.addr) == kLf && p.offset == entry_at(p.line) - 1;
+}
+
+void stop_short(TextPos* p, uint16_t line, uint16_t offset, bool forward) {
+    p->line = line;
+    p->offset = offset;
+    if (!on_pair_lf(*p)) return;
+    if (forward) {
+        p->addr -= 1;
+        p->offset -= 1;
+    } else {
+        p->addr += 1;
+        p->line += 1;
+        p->offset = 0;
+    }
+}
+
+// An exchange sends out up to one buffer from the far end of memory; a
+// position in that piece would be paged out under its own step.
+bool clear_of_start(const TextPos& p) {
+    const StoreState& s = store_state();
+    return p.addr - s.text_start >= static_cast<uint32_t>(s.swap_buffer_size);
+}
+
+bool clear_of_end(const TextPos& p) {
+    const StoreState& s = store_state();
+    return s.text_end - p.addr >= static_cast<uint32_t>(s.swap_buffer_size);
 }
 
 // The byte before p is in memory afterwards (when there is one).
@@ -120,6 +147,8 @@ int prev_char(TextPos* p) {
 void advance_by(TextPos* p, uint16_t n) {
     LocalTrack track(p);
     while (n != 0) {
+        uint16_t line = p->line;
+        uint16_t offset = p->offset;
         uint16_t rest = static_cast<uint16_t>(entry_at(p->line) - p->offset);
         uint16_t step;
         if (rest > n) {
@@ -130,14 +159,13 @@ void advance_by(TextPos* p, uint16_t n) {
             p->line += 1;
             p->offset = 0;
         }
-        // The piece that comes in may push out the beginning of memory: only
-        // ask for it early when p is clear of that beginning.
-        const StoreState& S = store_state();
-        if (bottom_paged() && p->addr + n > S.text_end &&
-            p->addr - S.text_start >= buffer_bytes()) {
-            page_in_after();
+        // Brought in early only while the exchange cannot take p's own byte.
+        if (bottom_paged() && p->addr + n > store_state().text_end && clear_of_start(*p)) page_in_after();
+        uint32_t left = forward_addr(p, step);
+        if (left != 0) {
+            stop_short(p, line, static_cast<uint16_t>(offset + step - left), true);
+            return;
         }
-        forward_addr(p, step);
         n -= step;
     }
 }
@@ -145,6 +173,8 @@ void advance_by(TextPos* p, uint16_t n) {
 void retreat_by(TextPos* p, uint16_t n) {
     LocalTrack track(p);
     while (n != 0) {
+        uint16_t line = p->line;
+        uint16_t offset = p->offset;
         uint16_t step;
         if (p->offset >= n) {
             step = n;
@@ -154,19 +184,17 @@ void retreat_by(TextPos* p, uint16_t n) {
             p->line -= 1;
             p->offset = static_cast<uint16_t>(entry_at(p->line) - 1);
         }
-        const StoreState& S = store_state();
-        if (top_paged() && p->addr < S.text_start + step &&
-            (slot_above_in_memory() || S.text_end - p->addr >= buffer_bytes())) {
-            page_in_before();
+        if (top_paged() && p->addr < store_state().text_start + step && clear_of_end(*p)) page_in_before();
+        uint32_t left = backward_addr(p, step);
+        if (left != 0) {
+            stop_short(p, line, static_cast<uint16_t>(offset - (step - left)), false);
+            return;
         }
-        backward_addr(p, step);
         n -= step;
     }
 }
 
-void to_line_start(TextPos* p) {
-    retreat_by(p, p->offset);
-}
+void to_line_start(TextPos* p) { retreat_by(p, p->offset); }
 
 void to_line_end(TextPos* p) {
     LocalTrack track(p);
@@ -229,15 +257,14 @@ uint32_t range_length(const TextPos& a, const TextPos& b) {
         return byte_distance(a.addr, end) + 1 + static_cast<uint32_t>(b.swap_offset - s);
     }
     if (a.swap_offset < s && b.swap_offset >= s) {
-        return static_cast<uint32_t>(s - a.swap_offset) +
-               byte_distance(st.text_start, st.text_end) + 1 +
-               static_cast<uint32_t>(b.swap_offset - s);
+        return static_cast<uint32_t>(s - a.swap_offset) + byte_distance(st.text_start, st.text_end) +
+               1 + static_cast<uint32_t>(b.swap_offset - s);
     }
     return static_cast<uint32_t>(b.swap_offset - a.swap_offset);
 }
 
 int next_tab_stop(int k) {
-    for (uint16_t stop : store_state().settings.tab_stops) {
+    for (uint16_t stop : setup().tab_stops) {
         if (stop == 0) break;
         if (stop > k) return stop;
     }

@@ -16,7 +16,9 @@ namespace {
 constexpr int kHeaderRows = 4;
 constexpr int kShownBytes = 16;
 
-void write_text(const std::string& s) { term_write(s.data(), s.size()); }
+void write_text(const std::string& s) {
+    term_write(s.data(), s.size());
+}
 
 // The key as the editor shows it: "<Esc>", "^S", "a", "<alt-A>", "<F1>".
 std::string key_text(KeyCode code) {

@@ -6,6 +6,9 @@
 
 struct Window;
 
+constexpr int kMacroNesting = 10;
+constexpr int kMaxRepeatCount = 32767;  // a longer keypad count stops growing here
+
 struct MacroLevel {
     int16_t index, pos, repeats;
 };
@@ -15,7 +18,7 @@ struct KeyState {
     int16_t macro_pos = 0;
     int16_t macro_repeats = 0;
     int16_t macro_depth = -1;
-    MacroLevel stack[10] = {};
+    MacroLevel stack[kMacroNesting] = {};
 };
 
 KeyState& key_state();
@@ -26,6 +29,9 @@ uint8_t next_key(const Window* w, int row, int col);
 uint8_t get_command_key(const Window* w, int row, int col, int* count);  // count may be null
 uint8_t ask_key(Window* w, int row, int col, const char* allowed, bool esc_allowed);
 uint8_t read_key_after_text(const Window* w, int row, int col, const char* text);
-bool key_waiting();
+bool key_waiting();  // the console input status, from the platform keyboard
 void beep();
 int show_key(Window* w, uint8_t code);  // cells used
+
+// The cursor shape of the "cursor type" setting, put back after a dialog.
+void restore_cursor_kind();

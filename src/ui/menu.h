@@ -5,15 +5,22 @@
 
 struct Window;
 
+constexpr int kMaxMenuItems = 32;  // items past these are not offered
+constexpr int kHelpShift = 18;     // columns a window menu moves left for its help
+constexpr int kErrorTextMax = 75;  // the longest message whose box fits 80 columns
+
+// help_subject is handed to the help viewer as it stands.
 int popup_menu(int top, int left, const char* title, const char* question, const char* items,
-               char default_key, const char* help_subject, Window** out);
+               char default_key, char help_subject, Window** out);
 int window_menu(Window* w, int row, int col, const char* help_title, const char* items,
-                char default_key, char help_key, const char* help_subject);
+                char default_key, char help_key, char help_subject);
 void draw_menu_items(Window* w, int first_row, int col, int step, const char* items, int count,
                      int selected, int bar_width);
 void error_box(const char* text);
+Window* open_error_box(const char* text);  // drawn and left open, no beep, no wait
 bool report(bool condition, int message_number);
 
 // The toolkit's windows behind the lower layers' messages: the error box and
 // the small "Swapping" notice.
 void install_report_windows();
+void reset_menus();  // forgets open notices (tests)

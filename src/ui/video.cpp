@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/setup_values.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
@@ -138,10 +139,10 @@ void video_init() {
     g_video.screen_cols = 80;
     g_video.video_mode = g_video.mono_adapter ? 7 : 3;
     set_screen_lines(0);
-    if (g_video.video_mode == 7) g_video.monitor_type = 1;
+    if (g_video.video_mode == 7) setup().monitor_type = 1;
     if (term_active()) screen_use_environment();
     recompute_cursor_bottom();
-    set_cursor_kind(g_video.cursor_type);
+    set_cursor_kind(setup().cursor_type == 1 ? 1 : 0);
 }
 
 void set_screen_lines(int mode) {
@@ -149,7 +150,7 @@ void set_screen_lines(int mode) {
     screen_set_rows(g_video.screen_rows);
     set_cursor(1, 1);
     recompute_cursor_bottom();
-    set_cursor_kind(g_video.cursor_type);
+    set_cursor_kind(setup().cursor_type == 1 ? 1 : 0);
 }
 
 bool ega_active() {
@@ -160,7 +161,7 @@ bool ega_active() {
 }
 
 void video_shutdown() {
-    if (g_video.ega_43_line && ega_active()) set_screen_lines(0);
+    if (setup().ega_43 != 0 && ega_active()) set_screen_lines(0);
     set_cursor_kind(0);
     move_cursor(1, 1);
     clear_block(0x07, 1, 1, g_video.screen_rows, g_video.screen_cols);
@@ -190,7 +191,7 @@ void read_cursor(int* row, int* col) {
 }
 
 void put_char_attr(uint8_t ch, uint8_t attr) {
-    if (g_video.snow_removal) {
+    if (setup().snow_removal != 0) {
         write_at_cursor(ch, attr);
         return;
     }
@@ -201,7 +202,7 @@ void put_char_attr(uint8_t ch, uint8_t attr) {
 }
 
 void put_text(const char* text, uint8_t attr) {
-    if (g_video.snow_removal) {
+    if (setup().snow_removal != 0) {
         for (const char* p = text; *p; ++p) write_at_cursor(static_cast<uint8_t>(*p), attr);
         return;
     }

@@ -19,11 +19,8 @@ struct VideoState {
     int16_t cursor_top = 6;
     int video_mode = 3;  // 7 on a monochrome adapter
 
-    // Settings kept here until the configuration owns them.
-    uint8_t cursor_type = 0;   // "cursor type": 0 underline, 1 block
-    uint8_t snow_removal = 0;  // "snow removal": 1 writes cell by cell
-    uint8_t monitor_type = 0;  // "monitor type": 0 colour, 1 mono
-    uint8_t ega_43_line = 0;   // "ega 43 line"
+    // "cursor type", "snow removal", "monitor type" and "ega 43 line" are
+    // read from setup(); video_init sets "monitor type" on a mono adapter.
 
     // Stand-ins for the hardware where no terminal is attached (tests).
     bool mono_adapter = false;  // the adapter reports mode 7

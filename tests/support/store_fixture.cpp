@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "config/setup_values.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
@@ -33,7 +34,7 @@ void StoreTest::TearDown() {
     close_swap_file();
     reset_files();
     reset_store();
-    store_state().settings = StoreSettings{};
+    reset_setup();
     store_state().hooks = StoreHooks{};
     reset_report();
     memory_set_limit(0);
@@ -47,7 +48,7 @@ void StoreTest::setup(uint32_t paragraphs) {
     reset_report();
     reset_store();
     memory_set_limit(paragraphs);
-    std::snprintf(store_state().settings.swap_path, kPathMax, "%s", dir_.c_str());
+    std::snprintf(::setup().swap_path, sizeof ::setup().swap_path, "%s", dir_.c_str());
     ASSERT_TRUE(setup_store());
     view_ = View{};
 }

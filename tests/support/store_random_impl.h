@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
+#include "config/setup_values.h"
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/load.h"
@@ -240,7 +241,7 @@ class Run {
         reset_report();
         reset_store();
         memory_set_limit(o_.paragraphs);
-        std::snprintf(store_state().settings.swap_path, kPathMax, "%s", o_.dir.c_str());
+        std::snprintf(::setup().swap_path, sizeof ::setup().swap_path, "%s", o_.dir.c_str());
         if (!setup_store()) {
             failed("setup_store refused the block");
             return false;

@@ -79,6 +79,9 @@ const Case key_cases[] = {
     {"\x1b[27;3;97~", 0x1E00, KEY_ALT_A},
     {"\x1b[97;3u", 0x1E00, KEY_ALT_A},
     {"\x1b[109;3u", 0x3200, KEY_ALT_M},
+    {"\x1b[1092::97;3u", 0x1E00, KEY_ALT_A},  // Russian layout: the base key counts
+    {"\x1b[1092::97;5u", 0x1E01, KEY_CTRL_A},
+    {"\x1b[1092;;1092u", 0x0000, KEY_NONE},  // the letter itself has no CP437 code
     // keypad - and +: application keypad, kitty
     {"\x1bOm", 0x4A2D, KEY_KP_MINUS},
     {"\x1b[57412;129;45u", 0x4A2D, KEY_KP_MINUS},

@@ -1,276 +1,309 @@
-// Typed text, range insertion and deletion: the bytes, the line table and
-// where every named position ends up, including the refusals that must leave
-// the text as it was.
-#include "store/edit.h"
-
+// Insertion and deletion in memory: the tie rules at the insertion point,
+// line ends that join or split lines, the PendingInsert flush, deletion of
+// spans across lines and over markers, and the two refusals: a line table
+// that is full and a swap file that takes no more.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "platform/report.h"
-#include "store/check.h"
+#include "config/setup_values.h"
+#include "store/edit.h"
 #include "store/slots.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
+#include "store_model.h"
 
 namespace {
 
-class Editing : public StoreTest {
-   protected:
-    PendingInsert* pi() { return &store_state().pending; }
-    TextPos& cur() { return cur_pos(kCurrent); }
-    void type(const std::string& s) {
-        for (char c : s) {
-            if (c == '\n') continue;  // "\r\n" in the literal is one Enter
-            ASSERT_EQ(pending_put(pi(), static_cast<uint8_t>(c), 1), 1);
+constexpr int kNoMark = -1;
+
+class Edit : public StoreTest {
+protected:
+    // Inserts raw bytes at d through the undelete buffer, as Undelete does.
+    int insert_bytes(const std::string& bytes, TextPos* d) {
+        const StoreState& s = store_state();
+        copy_in(reinterpret_cast<const uint8_t*>(bytes.data()), s.undelete_buffer,
+                static_cast<uint32_t>(bytes.size()));
+        TextPos from;
+        from.addr = s.undelete_buffer;
+        TextPos to;
+        to.addr = s.undelete_buffer + static_cast<uint32_t>(bytes.size());
+        return insert_copy(from, to, d);
+    }
+    // Markers 1 to 3 at byte indices (kNoMark: unset), marker 4 unset.
+    void set_marks(const std::vector<int>& marks) {
+        for (size_t i = 0; i < marks.size(); ++i) {
+            cur_pos(static_cast<int>(i)) = marks[i] == kNoMark ? TextPos{} : pos_at(static_cast<uint32_t>(marks[i]));
         }
     }
-    // Inserts bytes from the undelete buffer at the destination.
-    int insert_bytes(const std::string& bytes, TextPos* d) {
-        uint32_t at = store_state().undelete_buffer;
-        for (size_t i = 0; i < bytes.size(); ++i)
-            put_byte(at + static_cast<uint32_t>(i), static_cast<uint8_t>(bytes[i]));
-        TextPos s;
-        s.addr = at;
-        TextPos e;
-        e.addr = at + static_cast<uint32_t>(bytes.size());
-        return insert_copy(s, e, d);
+    void expect_marks(const std::string& t, const std::vector<int>& marks, const char* name) {
+        for (size_t i = 0; i < marks.size(); ++i) {
+            const TextPos& p = cur_pos(static_cast<int>(i));
+            if (marks[i] == kNoMark) {
+                EXPECT_TRUE(is_unset(p)) << name << " marker " << i + 1;
+            } else {
+                EXPECT_TRUE(designates(p, t, static_cast<uint32_t>(marks[i]))) << name << " marker " << i + 1;
+            }
+        }
+        EXPECT_TRUE(is_unset(cur_pos(3))) << name;
+        EXPECT_TRUE(designates(cur_pos(kTop), t, 0)) << name;
     }
-    const std::vector<std::string>& errors() { return report_state().errors; }
 };
 
-TEST_F(Editing, FlushPutsTypedLettersBeforeTheCursorCharacter) {
-    ASSERT_EQ(load("abc\r\nxyz"), 1);
-    cur() = pos_at(1);
-    cur_pos(kWindowTop) = pos_at(1);  // as if the window started there
-    type("XYZ");
-    ASSERT_EQ(pending_flush(pi(), &cur()), 1);
-    EXPECT_EQ(text(), "aXYZbc\r\nxyz");
-    EXPECT_EQ(index_of(cur()), 4);
-    EXPECT_EQ(index_of(cur_pos(kWindowTop)), 1);
-    EXPECT_EQ(pi()->last, -1);
-    expect_ok();
+// Current is the destination; the third marker's text gives the tie rules.
+struct InsertCase {
+    const char* name;
+    std::string text;
+    uint32_t at;
+    std::string insert;
+    std::vector<int> marks;
+    uint32_t window_top;
+    std::string result;
+    std::vector<int> marks_after;
+    uint32_t window_top_after;
+    uint32_t current_after;
+};
+
+TEST_F(Edit, InsertionMovesEveryNamedPositionByItsTieRule) {
+    const std::vector<InsertCase> cases = {
+        {"marker at d moves, WindowTop at d stays", "abc\r\ndef", 5, "XYZ", {5, 7, 1}, 5, "abc\r\nXYZdef", {8, 10, 1}, 5, 8},
+        {"new line ends shift lines and offsets", "abc\r\ndef", 6, "1\r\n2", {6, 8, 5}, 5, "abc\r\nd1\r\n2ef", {10, 12, 5}, 5, 10},
+        {"at Top: Top stays first", "abc", 0, "new", {0, 2, kNoMark}, 0, "newabc", {3, 5, kNoMark}, 0, 3},
+        {"on the mark", "ab", 2, "cd\r", {2, 0, kNoMark}, 0, "abcd\r", {5, 0, kNoMark}, 0, 5},
+        {"WindowTop after d moves", "a\r\nb\r\nc", 1, "Z", {3, 6, 0}, 3, "aZ\r\nb\r\nc", {4, 7, 0}, 4, 2},
+        {"LF after a lone CR joins its line", "ab\rcd", 3, "\n", {3, 4, 2}, 3, "ab\r\ncd", {4, 5, 2}, 4, 4},
+        {"CR before a lone LF joins it", "ab\ncd", 2, "\r", {2, 3, 1}, 0, "ab\r\ncd", {4, 4, 1}, 0, 4},
+        {"LF at the text start is a byte", "abc", 0, "\n", {0, kNoMark, kNoMark}, 0, "\nabc", {1, kNoMark, kNoMark}, 0, 1},
+        {"CR LF pieces of a line", "xy", 1, "\r\n\r", {1, 2, 0}, 0, "x\r\n\ry", {4, 5, 0}, 0, 4},
+    };
+    for (const InsertCase& c : cases) {
+        ASSERT_EQ(load(c.text), 1) << c.name;
+        set_marks(c.marks);
+        cur_pos(kWindowTop) = pos_at(c.window_top);
+        cur_pos(kCurrent) = pos_at(c.at);
+        ASSERT_EQ(insert_bytes(c.insert, &cur_pos(kCurrent)), 1) << c.name;
+        EXPECT_EQ(text(), c.result) << c.name;
+        expect_marks(c.result, c.marks_after, c.name);
+        EXPECT_TRUE(designates(cur_pos(kWindowTop), c.result, c.window_top_after)) << c.name;
+        EXPECT_TRUE(designates(cur_pos(kCurrent), c.result, c.current_after)) << c.name;
+        expect_ok();
+    }
 }
 
-TEST_F(Editing, FlushedEnterSplitsTheLine) {
-    ASSERT_EQ(load("abcd\r\n"), 1);
-    cur() = pos_at(2);
-    type("\r\n");
-    ASSERT_EQ(pending_flush(pi(), &cur()), 1);
-    EXPECT_EQ(text(), "ab\r\ncd\r\n");
-    EXPECT_EQ(entry_at(0), 4);
-    EXPECT_EQ(entry_at(1), 4);
-    EXPECT_EQ(cur().line, 1);
-    EXPECT_EQ(cur().offset, 0);
-    expect_ok();
-}
-
-TEST_F(Editing, FlushWithTheInsertionPointMovedBack) {
-    ASSERT_EQ(load("ab"), 1);
-    cur() = pos_at(1);
-    type("1234");
-    ASSERT_EQ(pending_back(pi()), 1);
-    ASSERT_EQ(pending_back(pi()), 1);
-    ASSERT_EQ(pending_flush(pi(), &cur()), 1);
-    EXPECT_EQ(text(), "a1234b");
-    EXPECT_EQ(index_of(cur()), 3);
-    expect_ok();
-}
-
-TEST_F(Editing, PendingRecordStaysInsideItsBuffer) {
-    ASSERT_EQ(load(""), 1);
-    EXPECT_EQ(pending_put(pi(), 'a', 1000), 1);
-    EXPECT_EQ(pending_put(pi(), '\r', 13), 0);  // 26 more bytes do not fit
-    EXPECT_EQ(pending_put(pi(), '\r', 12), 1);
-    EXPECT_EQ(pi()->last, 1023);
-    EXPECT_EQ(pending_put(pi(), 'b', 1), 0);
-    EXPECT_EQ(pending_forward(pi()), 0);
-    pending_clear(pi());
-    EXPECT_EQ(pending_back(pi()), 0);
-}
-
-TEST_F(Editing, TieRulesAtTheInsertionPoint) {
-    ASSERT_EQ(load("hello"), 1);
-    TextPos d = pos_at(0);  // at Top
-    cur() = pos_at(0);
-    cur_pos(0) = pos_at(0);  // marker 1 at the insertion point
-    cur_pos(1) = pos_at(3);
-    cur_pos(kWindowTop) = pos_at(0);
-    ASSERT_EQ(insert_bytes(">>", &d), 1);
-    EXPECT_EQ(text(), ">>hello");
-    EXPECT_EQ(index_of(cur_pos(kTop)), 0);
-    EXPECT_EQ(index_of(d), 2);
-    EXPECT_EQ(index_of(cur()), 2);
-    EXPECT_EQ(index_of(cur_pos(0)), 2);
-    EXPECT_EQ(index_of(cur_pos(1)), 5);
-    EXPECT_EQ(index_of(cur_pos(kWindowTop)), 0);
-    EXPECT_FALSE(is_set(cur_pos(2)));
-    expect_ok();
-}
-
-TEST_F(Editing, DeletionMovesPositionsInsideToItsStart) {
-    ASSERT_EQ(load("one\r\ntwo\r\nthree\r\n"), 1);
-    TextPos a = pos_at(2);   // "e" of one
-    TextPos b = pos_at(12);  // "r" of three
-    cur_pos(0) = pos_at(6);  // inside
-    cur_pos(1) = b;          // exactly at b
-    cur() = pos_at(14);      // after, same line
-    ASSERT_EQ(delete_span(&a, b), 1);
-    EXPECT_EQ(text(), "onree\r\n");
-    EXPECT_EQ(entry_at(0), 2 + (7 - 2));  // a.offset + (old entry of b's line - b.offset)
-    EXPECT_EQ(index_of(cur_pos(0)), 2);
-    EXPECT_EQ(cur_pos(1).line, 0);
-    EXPECT_EQ(cur_pos(1).offset, 2);
-    EXPECT_EQ(index_of(cur()), 4);
-    EXPECT_EQ(cur().offset, 4);
-    expect_ok();
-    TextPos same = pos_at(1);
-    ASSERT_EQ(delete_range(same, same), 1);
-    EXPECT_EQ(text(), "onree\r\n");
-}
-
-TEST_F(Editing, DeletionToAPagedOutBottomKeepsTheMark) {
-    setup(0x800);
-    std::string t;
-    while (t.size() < 40000) t += "some text of the file\r\n";
-    ASSERT_EQ(load(t), 1);
-    ASSERT_TRUE(cur_pos(kBottom).paged);
-    cur_pos(0) = pos_at(30000);  // a marker inside the span
-    TextPos a = pos_at(100);     // (a local position is good until the next paging)
-    ASSERT_TRUE(cur_pos(0).paged);
-    ASSERT_EQ(delete_span(&a, cur_pos(kBottom)), 1);
-    EXPECT_EQ(text(), t.substr(0, 100));
-    EXPECT_EQ(cur_pos(kBottom).line, 100 / 23);
-    EXPECT_EQ(index_of(cur_pos(0)), 100);
-    expect_ok();
-}
-
-// CR and LF that meet through an edit become one line end; no position is
-// left between them.
-TEST_F(Editing, CrAndLfThatMeetBecomeOneLineEnd) {
+TEST_F(Edit, CopiesOfTheSameTextKeepTheirSourceWhereverItLies) {
     struct Case {
-        const char* what;
-        std::string text;
-        int64_t at;
-        std::string insert;  // empty: delete `del` bytes at `at`
-        int64_t del;
-        std::string want;
-        int64_t cursor;
+        const char* name;
+        uint32_t s, e, d;
+        std::string result;
     };
     const std::vector<Case> cases = {
-        {"lone CR inserted before a lone LF", "ab\ncd", 2, "\r", 0, "ab\r\ncd", 4},
-        {"LF inserted after a lone CR", "ab\rcd", 3, "\nxy", 0, "ab\r\nxycd", 6},
-        {"deletion between a lone CR and a lone LF", "ab\rXY\ncd", 3, "", 2, "ab\r\ncd", 4},
+        {"source after d", 3, 6, 0, "defabcdef"},
+        {"source before d", 0, 2, 4, "abcdabef"},
+        {"d inside the source", 1, 4, 2, "abbcdcdef"},
+        {"whole text at the end", 0, 6, 6, "abcdefabcdef"},
+        {"whole text at the start", 0, 6, 0, "abcdefabcdef"},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(load(c.text), 1);
-        cur() = pos_at(static_cast<uint32_t>(c.at));
-        cur_pos(kWindowTop) = cur();
-        if (c.insert.empty()) {
-            TextPos a = cur();
-            cur() = pos_at(static_cast<uint32_t>(c.at + c.del));
-            ASSERT_EQ(delete_span(&a, cur()), 1) << c.what;
+        ASSERT_EQ(load("abcdef"), 1);
+        cur_pos(kCurrent) = pos_at(c.d);
+        EXPECT_EQ(insert_copy(pos_at(c.s), pos_at(c.e), &cur_pos(kCurrent)), 1) << c.name;
+        EXPECT_EQ(text(), c.result) << c.name;
+        EXPECT_TRUE(designates(cur_pos(kCurrent), c.result, c.d + c.e - c.s)) << c.name;
+        expect_ok();
+    }
+}
+
+TEST_F(Edit, AnEndOfTextMarkIsNeverInserted) {
+    ASSERT_EQ(load("abc"), 1);
+    cur_pos(kCurrent) = pos_at(1);
+    EXPECT_EQ(insert_bytes("x\x1ay", &cur_pos(kCurrent)), 0);
+    EXPECT_EQ(text(), "abc");
+    EXPECT_EQ(report_state().errors.size(), 1u);
+    EXPECT_TRUE(designates(cur_pos(kCurrent), "abc", 1));
+    expect_ok();
+}
+
+TEST_F(Edit, FlushingThreeTypedLettersPutsThemBeforeTheCursor) {
+    const std::string t = "ab\r\ncd";
+    ASSERT_EQ(load(t), 1);
+    cur_pos(kCurrent) = pos_at(4);
+    cur_pos(kWindowTop) = pos_at(4);
+    PendingInsert& pi = store_state().pending;
+    for (char c : std::string("xyz")) ASSERT_EQ(pending_put(&pi, static_cast<uint8_t>(c), 1), 1);
+    ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
+    EXPECT_EQ(text(), "ab\r\nxyzcd");
+    EXPECT_TRUE(designates(cur_pos(kCurrent), text(), 7));
+    EXPECT_TRUE(designates(cur_pos(kWindowTop), text(), 4));
+    EXPECT_EQ(pi.last, -1);
+    EXPECT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);  // nothing held
+    expect_ok();
+}
+
+TEST_F(Edit, FlushingAHeldLineEndSplitsTheLine) {
+    ASSERT_EQ(load("abc\r\nd"), 1);
+    cur_pos(kCurrent) = pos_at(3);  // on the CR
+    PendingInsert& pi = store_state().pending;
+    ASSERT_EQ(pending_put(&pi, 13, 1), 1);  // a CR is held with its LF
+    EXPECT_EQ(pi.last, 1);
+    ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
+    EXPECT_EQ(text(), "abc\r\n\r\nd");
+    EXPECT_EQ(entry_at(0), 5);
+    EXPECT_EQ(entry_at(1), 2);
+    EXPECT_EQ(cur_pos(kCurrent).line, 1);
+    EXPECT_EQ(cur_pos(kCurrent).offset, 0);
+    expect_ok();
+}
+
+TEST_F(Edit, FlushingWithTheInsertionPointMovedBackLeavesTheCursorThere) {
+    ASSERT_EQ(load("ab"), 1);
+    cur_pos(kCurrent) = pos_at(1);
+    PendingInsert& pi = store_state().pending;
+    ASSERT_EQ(pending_put(&pi, 'x', 2), 1);
+    ASSERT_EQ(pending_put(&pi, 13, 1), 1);
+    ASSERT_EQ(pending_back(&pi), 1);
+    ASSERT_EQ(pending_back(&pi), 1);  // before the CR LF
+    ASSERT_EQ(pending_put(&pi, 'y', 1), 1);
+    ASSERT_EQ(pending_back(&pi), 1);
+    pending_delete(&pi);  // the y again
+    ASSERT_EQ(pending_forward(&pi), 1);
+    ASSERT_EQ(pending_back(&pi), 1);
+    ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
+    EXPECT_EQ(text(), "axx\r\nb");
+    EXPECT_TRUE(designates(cur_pos(kCurrent), text(), 3));  // two before the end of "xx\r\n"
+    expect_ok();
+}
+
+TEST_F(Edit, APendingInsertNeverGrowsPastItsBuffer) {
+    PendingInsert& pi = store_state().pending;
+    ASSERT_EQ(pending_put(&pi, 'a', 1023), 1);
+    EXPECT_EQ(pending_put(&pi, 13, 1), 0);  // two bytes do not fit
+    EXPECT_EQ(pi.last, 1022);
+    EXPECT_EQ(pending_put(&pi, 'b', 1), 1);
+    EXPECT_EQ(pending_put(&pi, 'c', 1), 0);
+    EXPECT_EQ(pi.last, 1023);
+}
+
+struct DeleteCase {
+    const char* name;
+    std::string text;
+    uint32_t a, b;
+    std::vector<int> marks;
+    std::string result;
+    std::vector<int> marks_after;
+};
+
+TEST_F(Edit, DeletionMovesPositionsOutOfTheSpanToItsStart) {
+    const std::vector<DeleteCase> cases = {
+        {"inside a line; a marker at b ends at a", "abcdef", 1, 3, {2, 3, 5}, "adef", {1, 1, 3}},
+        {"across lines merges the first and last", "ab\r\ncd\r\nef", 1, 5, {4, 5, 8}, "ad\r\nef", {1, 1, 4}},
+        {"a = b changes nothing", "abc", 1, 1, {1, 2, 0}, "abc", {1, 2, 0}},
+        {"a line end", "ab\r\ncd", 2, 4, {4, 2, 6}, "abcd", {2, 2, 4}},
+        {"a lone CR meets an LF", "ab\rX\ncd", 3, 4, {3, 4, 5}, "ab\r\ncd", {4, 4, 4}},
+        {"everything", "ab\r\ncd", 0, 6, {3, 6, kNoMark}, "", {0, 0, kNoMark}},
+        {"the last line end", "ab\r\n", 2, 4, {4, 0, kNoMark}, "ab", {2, 0, kNoMark}},
+    };
+    for (const DeleteCase& c : cases) {
+        ASSERT_EQ(load(c.text), 1) << c.name;
+        set_marks(c.marks);
+        TextPos a = pos_at(c.a);
+        TextPos b = pos_at(c.b);
+        cur_pos(kCurrent) = b;
+        ASSERT_EQ(delete_range(a, b), 1) << c.name;
+        EXPECT_EQ(text(), c.result) << c.name;
+        expect_marks(c.result, c.marks_after, c.name);
+        expect_ok();
+    }
+}
+
+TEST_F(Edit, AFullLineTableRefusesThePieceAndKeepsTheText) {
+    setup(0x700);  // 3584 line-table entries
+    const std::string t(3580, '\r');
+    struct Case {
+        uint32_t line_ends;
+        int ok;
+    };
+    for (Case c : {Case{4, 0}, Case{3, 1}}) {
+        ASSERT_EQ(load(t), 1);
+        cur_pos(0) = pos_at(3000);
+        cur_pos(kCurrent) = pos_at(10);
+        reset_report();
+        std::string piece = "x" + std::string(c.line_ends, '\r') + "y";
+        EXPECT_EQ(insert_bytes(piece, &cur_pos(kCurrent)), c.ok) << c.line_ends;
+        std::string want = c.ok ? t.substr(0, 10) + piece + t.substr(10) : t;
+        EXPECT_EQ(text(), want);
+        EXPECT_TRUE(designates(cur_pos(0), want, c.ok ? 3000 + static_cast<uint32_t>(piece.size()) : 3000));
+        if (c.ok) {
+            EXPECT_TRUE(report_state().errors.empty());
         } else {
-            ASSERT_EQ(insert_bytes(c.insert, &cur()), 1) << c.what;
+            ASSERT_EQ(report_state().errors.size(), 1u);
+            EXPECT_EQ(report_state().errors[0], "too many lines in file");
         }
-        EXPECT_EQ(text(), c.want) << c.what;
-        EXPECT_EQ(index_of(cur()), c.cursor) << c.what;
-        std::string why;
-        EXPECT_TRUE(check_store(&why)) << c.what << ": " << why;
+        expect_ok();
     }
 }
 
-TEST_F(Editing, InsertionBiggerThanRoomAndSwapInsertsWhatFits) {
-    setup(0x800);
-    std::snprintf(store_state().settings.swap_path, kPathMax, "%s",
-                  (dir_ + "no/such/dir/").c_str());
-    ASSERT_EQ(load("start\r\n"), 1);
-    uint32_t room = room_after_current();
-    // From the undelete buffer, 4000 bytes at a time, until nothing fits.
-    int r = 1;
-    size_t inserted = 0;
-    while (r && inserted < room + 500) {
-        r = insert_bytes(std::string(4000, 'b'), &cur());
-        if (r) inserted += 4000;
+// Insertions that need more room than memory and the swap file give: what
+// fits goes in, then "out of swap space".
+class OutOfSwap : public Edit {
+protected:
+    void TearDown() override {
+        struct rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, SIG_DFL);
+        Edit::TearDown();
     }
-    EXPECT_EQ(r, 0);
-    ASSERT_GE(errors().size(), 2u);
-    EXPECT_EQ(errors()[errors().size() - 2], "can't open swap file");
-    EXPECT_EQ(errors().back(), "out of swap space");
-    EXPECT_EQ(room_after_current(), 0u);
-    EXPECT_EQ(text().size(), 7u + room);  // what fitted stays
-    expect_ok();
-}
-
-TEST_F(Editing, PieceWithTooManyLineEndsIsTakenBackOut) {
-    setup(0x800);  // 4096 lines at most
-    ASSERT_EQ(load("keep\r\n"), 1);
-    cur() = pos_at(2);
-    cur_pos(0) = pos_at(4);
-    std::string crs(4095, '\r');
-    EXPECT_EQ(insert_bytes(crs, &cur()), 0);
-    EXPECT_EQ(errors().back(), "too many lines in file");
-    EXPECT_EQ(text(), "keep\r\n");
-    EXPECT_EQ(index_of(cur()), 2);
-    EXPECT_EQ(index_of(cur_pos(0)), 4);
-    expect_ok();
-    // 4094 more lines end exactly at the capacity.
-    EXPECT_EQ(insert_bytes(std::string(4094, '\r'), &cur()), 1);
-    EXPECT_EQ(cur_pos(kBottom).line, 4095);
-    expect_ok();
-}
-
-TEST_F(Editing, RefusesBytesThatWouldBreakTheText) {
-    setup(0x2000);
-    ASSERT_EQ(load("ab\r\ncd"), 1);
-    cur() = pos_at(1);
-    EXPECT_EQ(insert_bytes(std::string("x\x1ay"), &cur()), 0);
-    EXPECT_EQ(errors().back(), kEotInsertText);
-    EXPECT_EQ(text(), "ab\r\ncd");
-    // A line of 65,535 bytes is the longest a line can be.
-    for (int i = 0; i < 16; ++i) ASSERT_EQ(insert_bytes(std::string(4000, 'h'), &cur()), 1);
-    ASSERT_EQ(insert_bytes(std::string(1531, 'h'), &cur()), 1);
-    EXPECT_EQ(entry_at(0), 65535);
-    EXPECT_EQ(insert_bytes("h", &cur()), 0);
-    EXPECT_EQ(errors().back(), kLineTooLongText);
-    EXPECT_EQ(entry_at(0), 65535);
-    expect_ok();
-    // Joining a line with the next by deleting a line end is refused when
-    // the joined line would be too long.
-    ASSERT_EQ(load(std::string(33000, 'a') + "\r\n" + std::string(33000, 'b')), 1);
-    TextPos a = pos_at(33000);
-    EXPECT_EQ(delete_span(&a, pos_at(33002)), 0);
-    EXPECT_EQ(errors().back(), kLineTooLongText);
-    EXPECT_EQ(text().substr(32999, 4), "a\r\nb");
-    expect_ok();
-}
-
-TEST_F(Editing, AFailedFlushLeavesTheTextAsItWasAndTheCharactersHeld) {
-    setup(0x800);
-    std::snprintf(store_state().settings.swap_path, kPathMax, "%s", (dir_ + "missing/").c_str());
-    ASSERT_EQ(load("first\r\n"), 1);
-    std::string before;
-    for (;;) {
-        before = text();
-        for (int i = 0; i < 1000; ++i) ASSERT_EQ(pending_put(pi(), 'p', 1), 1);
-        if (!pending_flush(pi(), &cur())) break;
+    // Copies the whole text to its end twice; the second copy cannot fit.
+    void fill(const char* name) {
+        const std::string t = numbered_lines(300, 60);  // 19 KB in a 31 KB text area
+        ASSERT_EQ(load(t), 1);
+        reset_report();
+        std::string want = t;
+        int ok = 1;
+        for (int round = 0; round < 2 && ok; ++round) {
+            cur_pos(kCurrent) = cur_pos(kBottom);
+            make_current_resident();
+            ok = insert_copy(cur_pos(kTop), cur_pos(kBottom), &cur_pos(kCurrent));
+            std::string now = text();
+            ASSERT_GE(now.size(), want.size()) << name;
+            ASSERT_EQ(now.substr(0, want.size()), want) << name;
+            std::string added = now.substr(want.size());
+            EXPECT_EQ(added, want.substr(0, added.size())) << name;
+            if (!ok) {
+                EXPECT_LT(added.size(), want.size()) << name;
+            }
+            want = now;
+            expect_ok();
+        }
+        EXPECT_EQ(ok, 0) << name;
+        ASSERT_FALSE(report_state().errors.empty()) << name;
+        EXPECT_EQ(report_state().errors.back(), "out of swap space") << name;
     }
-    EXPECT_EQ(errors().back(), "out of swap space");
-    EXPECT_EQ(text(), before);
-    EXPECT_EQ(index_of(cur()), static_cast<int64_t>(before.size()) - 7);
-    EXPECT_EQ(pi()->last, 999);
-    expect_ok();
+};
+
+TEST_F(OutOfSwap, NoSwapFileCanBeMade) {
+    std::snprintf(::setup().swap_path, sizeof ::setup().swap_path, "%snone/", dir_.c_str());
+    fill("no directory");
+    EXPECT_EQ(report_state().errors.front(), "can't open swap file");
 }
 
-}  // namespace
-
-namespace {
+TEST_F(OutOfSwap, TheSwapFileFillsUp) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = {24 * 1024, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    fill("swap limit");
+    EXPECT_EQ(report_state().errors.front(), "error writing to swap file");
+    EXPECT_GT(store_state().stats.swap_written_bytes, 0u);
+}
 
 // Typing into a small file while the file after it fills memory: the room
 // comes from paging out the file above, though the cursor lies within one
 // buffer of both ends of its own text.
-TEST_F(Editing, RoomForASmallFileComesFromTheFileAboveIt) {
+TEST_F(Edit, RoomForASmallFileComesFromTheFileAboveIt) {
     setup(0x800);
     ASSERT_EQ(load("tiny\r\n", "a.txt"), 1);
     std::string big(20000, 'B');

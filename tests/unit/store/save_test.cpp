@@ -1,5 +1,6 @@
 // Saving: the backup names and when a backup is made, the bytes written, the
 // retry through "New Output File", and closing the current file.
+#include "config/setup_values.h"
 #include "store/save.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST_F(Saving, AFileBiggerThanMemoryIsEditedAtBothEndsAndSavedByteForByte) {
     ASSERT_EQ(pending_flush(pi, &cur), 1);
     want.insert(want.size() - 2, "<end");
     ASSERT_TRUE(cur_pos(kTop).paged);
-    store_state().settings.make_bak = false;
+    ::setup().make_bak = 0;
     ASSERT_EQ(save_file(&view_), 1);
     EXPECT_EQ(read_file("BIG.TXT"), want + "\x1a");
     EXPECT_EQ(text(), want);

@@ -1,189 +1,219 @@
-// Character, byte and line steps, comparisons and display columns, in memory
-// and across paged-out text.
-#include "store/textpos.h"
-
+// Position steps over CR LF, lone CR and lone LF, the line steps at both ends
+// of a text, comparison and range length across paged text, and the display
+// column.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "store/check.h"
-#include "store/edit.h"
 #include "store/swap.h"
+#include "store/textpos.h"
 #include "store_fixture.h"
+#include "store_model.h"
 
 namespace {
 
-// Lines: "ab\r\n" (4), "cd\r" (3), "ef\ngh" + mark (6).
-const std::string kText = "ab\r\ncd\ref\ngh";
+class Steps : public StoreTest {};
 
-class Positions : public StoreTest {
-   protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        ASSERT_EQ(load(kText), 1);
-    }
-    void expect_at(const TextPos& p, int64_t index, uint16_t line, uint16_t offset,
-                   const char* what) {
-        EXPECT_EQ(index_of(p), index) << what;
-        EXPECT_EQ(p.line, line) << what;
-        EXPECT_EQ(p.offset, offset) << what;
-    }
-};
-
-TEST_F(Positions, CharacterStepsTreatCrLfAsOneAndLoneLfAsACharacter) {
-    struct Step {
-        int64_t from;
-        bool forward;
-        int result;
-        int64_t to;
-        uint16_t line, offset;
-        const char* what;
+// Every character stop of a text from Top to the mark; prev_char must visit
+// them in the reverse order.
+TEST_F(Steps, NextAndPrevCharStopOnceOnEveryCharacter) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<uint32_t> stops;
     };
-    const std::vector<Step> steps = {
-        {1, true, 1, 2, 0, 2, "b to the CR of CR LF"},
-        {2, true, 1, 4, 1, 0, "CR LF is one step"},
-        {4, false, 1, 2, 0, 2, "back from a line start onto CR LF: entry - 2"},
-        {7, false, 1, 6, 1, 2, "back onto a lone CR: entry - 1"},
-        {8, true, 1, 9, 2, 2, "onto a lone LF"},
-        {9, true, 1, 10, 2, 3, "past a lone LF"},
-        {10, false, 1, 9, 2, 2, "back onto a lone LF"},
-        {12, true, 0, 12, 2, 5, "no step past the end"},
-        {0, false, 0, 0, 0, 0, "no step before the start"},
+    const std::vector<Case> cases = {
+        {"CR LF is one step", "ab\r\ncd", {0, 1, 2, 4, 5, 6}},
+        {"lone CR ends a line", "ab\rcd", {0, 1, 2, 3, 4, 5}},
+        {"lone LF is one character", "a\nb\r\n", {0, 1, 2, 3, 5}},
+        {"empty lines", "\r\n\r\n", {0, 2, 4}},
+        {"LF at the start is a byte", "\n\r", {0, 1, 2}},
+        {"lone CR, CR LF, lone LF", "\r\r\n\n", {0, 1, 3, 4}},
+        {"empty text", "", {0}},
     };
-    for (const Step& s : steps) {
-        TextPos p = pos_at(static_cast<uint32_t>(s.from));
-        int r = s.forward ? next_char(&p) : prev_char(&p);
-        EXPECT_EQ(r, s.result) << s.what;
-        expect_at(p, s.to, s.line, s.offset, s.what);
-    }
-}
-
-TEST_F(Positions, LineStepsStopAtTheEnds) {
-    TextPos p = pos_at(11);
-    EXPECT_EQ(next_line(&p), 0);
-    expect_at(p, 12, 2, 5, "next_line on the last line ends on the mark");
-    p = pos_at(1);
-    EXPECT_EQ(prev_line(&p), 0);
-    expect_at(p, 0, 0, 0, "prev_line on line 0 ends at the start");
-    p = pos_at(7);
-    to_line_end(&p);
-    expect_at(p, 12, 2, 5, "to_line_end on the last line");
-    p = pos_at(4);
-    to_line_end(&p);
-    expect_at(p, 6, 1, 2, "to_line_end on a lone CR");
-    p = pos_at(1);
-    to_line_end(&p);
-    expect_at(p, 2, 0, 2, "to_line_end on CR LF stops on the CR");
-    p = pos_at(8);
-    EXPECT_EQ(prev_line(&p), 1);
-    expect_at(p, 4, 1, 0, "prev_line to the line start");
-    p = pos_at(5);
-    EXPECT_EQ(next_line(&p), 1);
-    expect_at(p, 7, 2, 0, "next_line past a lone CR");
-}
-
-TEST_F(Positions, BackPageStopsAtTheStart) {
-    std::string t;
-    for (int i = 0; i < 8; ++i) t += "line\r\n";
-    ASSERT_EQ(load(t), 1);
-    TextPos p = pos_at(5 * 6 + 2);
-    EXPECT_EQ(back_page(20, &p), 0);
-    expect_at(p, 0, 0, 0, "back_page of 20 rows from line 5");
-    p = pos_at(5 * 6 + 2);
-    EXPECT_EQ(back_page(3, &p), 1);
-    expect_at(p, 2 * 6, 2, 0, "back_page of 3 rows");
-}
-
-TEST_F(Positions, ComparisonsAndLengths) {
-    TextPos a = pos_at(2);
-    TextPos b = pos_at(2);
-    EXPECT_EQ(pos_after(a, a), 0);
-    EXPECT_EQ(pos_equal(a, b), 1);
-    EXPECT_EQ(pos_after(pos_at(4), a), 1);
-    EXPECT_EQ(range_length(a, b), 0u);
-    EXPECT_EQ(range_length(pos_at(0), pos_at(4)), 4u);  // a whole line with CR LF: its entry
-    TextPos paged = a;
-    paged.paged = 1;
-    paged.swap_offset = 0;
-    EXPECT_EQ(pos_equal(paged, a), 0);
-}
-
-TEST_F(Positions, DisplayColumnsFollowTabStopsAndControls) {
-    ASSERT_EQ(load("\tx\x01y\r\n"), 1);
-    EXPECT_EQ(display_column(pos_at(0)), 1);
-    EXPECT_EQ(display_column(pos_at(1)), 8);
-    EXPECT_EQ(display_column(pos_at(2)), 9);
-    EXPECT_EQ(display_column(pos_at(3)), 11);  // ^A takes two columns
-    EXPECT_EQ(next_tab_stop(80), 81);
-    EXPECT_EQ(next_column(127, 5), 7);
-}
-
-// A file five times the text area, walked by a local position one character
-// at a time to the end and back: every step pages as needed, and the
-// position keeps designating the right byte with the right line and offset.
-TEST_F(Positions, LocalPositionWalksAFileBiggerThanMemory) {
-    setup(0x800);
-    std::string t;
-    for (int i = 0; t.size() < 50000; ++i) {
-        t += "line " + std::to_string(i) + " of the walk" +
-             (i % 3   ? "\r\n"
-              : i % 5 ? "\r"
-                      : "\n\t");
-    }
-    ASSERT_EQ(load(t), 1);
-    ASSERT_TRUE(cur_pos(kBottom).paged);
-    TextPos p = cur_pos(kTop);
-    int64_t i = 0;
-    uint32_t line = 0, offset = 0;
-    auto expect_here = [&]() {
-        ASSERT_EQ(index_of(p), i);
-        ASSERT_EQ(pos_byte(p),
-                  static_cast<uint8_t>(i < static_cast<int64_t>(t.size()) ? t[i] : 26));
-        ASSERT_EQ(p.line, line);
-        ASSERT_EQ(p.offset, offset);
-    };
-    std::vector<int64_t> starts;
-    while (next_char(&p)) {
-        int64_t j = i + 1;
-        if (t[i] == '\r' && j < static_cast<int64_t>(t.size()) && t[j] == '\n') ++j;
-        offset += static_cast<uint32_t>(j - i);
-        if (t[i] == '\r') {
-            starts.push_back(i);
-            ++line;
-            offset = 0;
+    for (const Case& c : cases) {
+        ASSERT_EQ(load(c.text), 1) << c.name;
+        TextPos p = cur_pos(kTop);
+        for (size_t i = 1; i < c.stops.size(); ++i) {
+            ASSERT_EQ(next_char(&p), 1) << c.name << " " << i;
+            ASSERT_TRUE(designates(p, c.text, c.stops[i])) << c.name << " forward " << i;
         }
-        i = j;
-        expect_here();
+        EXPECT_EQ(next_char(&p), 0) << c.name;
+        EXPECT_TRUE(designates(p, c.text, c.stops.back())) << c.name;
+        for (size_t i = c.stops.size() - 1; i > 0; --i) {
+            ASSERT_EQ(prev_char(&p), 1) << c.name << " " << i;
+            ASSERT_TRUE(designates(p, c.text, c.stops[i - 1])) << c.name << " back " << i;
+        }
+        EXPECT_EQ(prev_char(&p), 0) << c.name;
+        EXPECT_TRUE(designates(p, c.text, 0)) << c.name;
+        expect_ok();
     }
-    EXPECT_EQ(i, static_cast<int64_t>(t.size()));
-    EXPECT_EQ(cur_pos(kBottom).paged, 0);
+}
+
+TEST_F(Steps, LineStepsStopAtBothEnds) {
+    const std::string t = "one\r\ntwo\rthree";
+    ASSERT_EQ(load(t), 1);
+    TextPos p = pos_at(6);  // inside "two"
+    EXPECT_EQ(next_line(&p), 1);
+    EXPECT_TRUE(designates(p, t, 9));
+    p = pos_at(11);
+    EXPECT_EQ(next_line(&p), 0);  // last line: onto the mark
+    EXPECT_TRUE(designates(p, t, 14));
+    EXPECT_EQ(prev_line(&p), 1);
+    EXPECT_TRUE(designates(p, t, 5));
+    EXPECT_EQ(prev_line(&p), 1);
+    EXPECT_TRUE(designates(p, t, 0));
+    p = pos_at(2);
+    EXPECT_EQ(prev_line(&p), 0);  // first line: to the start
+    EXPECT_TRUE(designates(p, t, 0));
+}
+
+TEST_F(Steps, ToLineEndStopsOnTheLineEnd) {
+    struct Case {
+        const char* name;
+        std::string text;
+        uint32_t from;
+        uint32_t end;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF: on the CR", "abc\r\nd", 1, 3},
+        {"lone CR: on it", "abc\rd", 0, 3},
+        {"last line: on the mark", "ab\r\ncd", 4, 6},
+        {"empty line", "\r\n\r\n", 2, 2},
+        {"lone LF before a CR LF", "a\n\r\nb", 0, 2},
+        {"already there", "ab\r\n", 2, 2},
+        {"empty text", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(load(c.text), 1) << c.name;
+        TextPos p = pos_at(c.from);
+        to_line_end(&p);
+        EXPECT_TRUE(designates(p, c.text, c.end)) << c.name;
+        to_line_start(&p);
+        EXPECT_EQ(p.offset, 0) << c.name;
+        EXPECT_LE(index_of(p), static_cast<int64_t>(c.from)) << c.name;
+    }
+}
+
+TEST_F(Steps, BackPageStopsAtTheStartOfTheText) {
+    const std::string t = numbered_lines(30, 10);
+    ASSERT_EQ(load(t), 1);
+    std::vector<uint32_t> starts = model_line_starts(t);
+    TextPos p = pos_at(starts[5] + 3);
+    EXPECT_EQ(back_page(20, &p), 0);
+    EXPECT_TRUE(designates(p, t, 0));
+    p = pos_at(starts[25] + 3);
+    EXPECT_EQ(back_page(20, &p), 1);
+    EXPECT_TRUE(designates(p, t, starts[5]));
+}
+
+TEST_F(Steps, DisplayColumnExpandsTabsAndControls) {
+    struct Case {
+        const char* name;
+        std::string text;
+        uint32_t index;
+        int column;
+    };
+    const std::vector<Case> cases = {
+        {"after one tab", "\tx", 1, 8},
+        {"tab after three letters", "abc\tx", 4, 8},
+        {"tab at column 9", "abcdefgh\tx", 9, 16},
+        {"control takes two", "\x01x", 1, 3},
+        {"lone LF takes two", "a\nb", 2, 4},
+        {"tab past the last stop", std::string(80, 'x') + "\ty", 81, 82},
+        {"second line starts at 1", "ab\r\n\tc", 5, 8},
+        {"after a lone CR", "abc\r\tx", 5, 8},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(load(c.text), 1) << c.name;
+        EXPECT_EQ(display_column(pos_at(c.index)), c.column) << c.name;
+    }
+}
+
+// A 100 KB text in a 32 KB text area with Current in the middle: Top and
+// the markers near it are paged out before the in-memory text, Bottom and
+// the markers near it after it.
+class PagedCompare : public StoreTest {};
+
+TEST_F(PagedCompare, OrderAndLengthFollowTheBytesWhereverTheyAre) {
+    const std::string t = numbered_lines(1600, 60);
+    ASSERT_EQ(load(t), 1);
+    const std::vector<uint32_t> marks = {10, 20, 500, static_cast<uint32_t>(t.size()) - 900,
+                                         static_cast<uint32_t>(t.size()) - 40};
+    for (size_t i = 0; i < marks.size(); ++i) cur_pos(static_cast<int>(i)) = pos_at(marks[i]);
+    cur_pos(kCurrent) = pos_at(static_cast<uint32_t>(t.size() / 2));
+    TextPos local = pos_at(static_cast<uint32_t>(t.size() / 2) + 7);
+    cur_pos(5) = local;  // a named and a local position on one byte
+    expect_ok();
+    ASSERT_TRUE(cur_pos(kTop).paged);
+    ASSERT_TRUE(cur_pos(kBottom).paged);
+    ASSERT_TRUE(cur_pos(0).paged);
+    ASSERT_TRUE(cur_pos(4).paged);
+    ASSERT_FALSE(cur_pos(kCurrent).paged);
+
+    std::vector<TextPos> all = {cur_pos(kTop), cur_pos(0), cur_pos(1), cur_pos(2), cur_pos(kCurrent),
+                                cur_pos(5),    local,      cur_pos(3), cur_pos(4), cur_pos(kBottom)};
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (size_t j = 0; j < all.size(); ++j) {
+            int64_t a = index_of(all[i]);
+            int64_t b = index_of(all[j]);
+            EXPECT_EQ(pos_after(all[i], all[j]), a > b ? 1 : 0) << i << " " << j;
+            EXPECT_EQ(pos_equal(all[i], all[j]), a == b ? 1 : 0) << i << " " << j;
+            if (a <= b) {
+                EXPECT_EQ(range_length(all[i], all[j]), b - a) << i << " " << j;
+            }
+        }
+    }
+    expect_ok();
+}
+
+TEST_F(PagedCompare, RangeOfAWholeLineIsItsEntry) {
+    const std::string t = "abc\r\ndefg\rh";
+    ASSERT_EQ(load(t), 1);
+    TextPos a = pos_at(0);
+    TextPos b = a;
+    ASSERT_EQ(next_line(&b), 1);
+    EXPECT_EQ(range_length(a, b), entry_at(0));
+    EXPECT_EQ(range_length(a, a), 0u);
+    a = b;
+    ASSERT_EQ(next_line(&b), 1);
+    EXPECT_EQ(range_length(a, b), entry_at(1));
+}
+
+// A local copy of Current walked over the end of the in-memory text and back
+// over its start, while the text pages in and out around it.
+TEST_F(PagedCompare, ALocalPositionKeepsItsCharacterWhileTextPages) {
+    const std::string t = numbered_lines(1600, 60);
+    ASSERT_EQ(load(t), 1);
+    cur_pos(0) = pos_at(static_cast<uint32_t>(t.size()) - 100);
+    TextPos p = cur_pos(kTop);
+    make_resident(&p);
+    ASSERT_TRUE(cur_pos(0).paged);  // gone out again while the start came in
+    uint32_t index = 0;
+    uint64_t swapped = store_state().stats.swap_read_bytes;
+    std::vector<uint32_t> starts = model_line_starts(t);
+    while (next_char(&p)) {
+        index += t[index] == '\r' && index + 1 < t.size() && t[index + 1] == '\n' ? 2 : 1;
+        if (index % 97 == 0) {
+            ASSERT_TRUE(designates(p, starts, index));
+        }
+    }
+    EXPECT_EQ(index, t.size());
+    EXPECT_GT(store_state().stats.swap_read_bytes, swapped);
+    EXPECT_FALSE(cur_pos(0).paged);
     EXPECT_TRUE(cur_pos(kTop).paged);
     expect_ok();
-    // And back to the start by lines.
-    uint32_t lines_back = 0;
-    while (prev_line(&p)) ++lines_back;
-    EXPECT_EQ(lines_back, line);
-    EXPECT_EQ(index_of(p), 0);
-    EXPECT_EQ(cur_pos(kTop).paged, 0);
-    expect_ok();
-}
-
-// Markers in a piece that comes in become in-memory positions again.
-TEST_F(Positions, MarkersInAPieceThatComesInAreInMemory) {
-    setup(0x800);
-    std::string t(30000, 'x');
-    for (size_t k = 50; k < t.size(); k += 97) t[k] = '\r';
-    ASSERT_EQ(load(t), 1);
-    TextPos m = pos_at(25000);  // walking there pages the beginning out
-    cur_pos(0) = m;
-    TextPos& cur = cur_pos(kCurrent);
-    cur = cur_pos(kTop);
-    make_current_resident();
-    ASSERT_TRUE(cur_pos(0).paged);
-    while (cur_pos(0).paged) ASSERT_TRUE(next_line(&cur));
-    EXPECT_EQ(index_of(cur_pos(0)), 25000);
-    EXPECT_EQ(pos_byte(cur_pos(0)), static_cast<uint8_t>(t[25000]));
+    size_t line = starts.size() - 1;
+    while (prev_line(&p)) {
+        --line;
+        if (line % 11 == 0) {
+            ASSERT_TRUE(designates(p, starts, starts[line]));
+        }
+    }
+    EXPECT_EQ(line, 0u);
+    EXPECT_TRUE(designates(p, t, 0));
+    EXPECT_FALSE(cur_pos(kTop).paged);
     expect_ok();
 }
 

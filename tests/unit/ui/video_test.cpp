@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/setup_values.h"
 #include "platform/screen.h"
 #include "screen_text.h"
 #include "ui/video.h"
@@ -92,9 +93,10 @@ TEST(Video, CursorKindsFollowTheScanLines) {
     };
     for (const Case& c : cases) {
         reset_video();
+        reset_setup();
         video_state().mono_adapter = c.mono;
         video_init();
-        EXPECT_EQ(video_state().monitor_type, c.mono ? 1 : 0);
+        EXPECT_EQ(setup().monitor_type, c.mono ? 1 : 0);
         set_cursor_kind(c.kind);
         EXPECT_EQ(video_state().cursor_top, c.top) << c.mono << c.kind;
         EXPECT_EQ(video_state().cursor_bottom, c.bottom);
@@ -107,7 +109,8 @@ TEST(Video, CursorKindsFollowTheScanLines) {
 
 TEST(Video, InitAndLineModes) {
     reset_video();
-    video_state().cursor_type = 1;
+    reset_setup();
+    setup().cursor_type = 1;
     video_init();
     EXPECT_STREQ(video_state().esc_key_name, "<Esc>");
     EXPECT_EQ(screen_state().shape, CursorShape::block);  // "cursor type" applied
@@ -127,12 +130,14 @@ TEST(Video, InitAndLineModes) {
 
 TEST(Video, ShutdownLeavesABlankGreyScreen) {
     screen_reset_marked();
-    video_state().ega_43_line = 1;
+    reset_setup();
+    setup().ega_43 = 1;
     video_state().headless_ega = true;
     set_screen_lines(1);
     set_cursor_kind(3);
     move_cursor(10, 10);
     video_shutdown();
+    reset_setup();
     EXPECT_EQ(screen_rows(), 25);
     EXPECT_EQ(screen_state().shape, CursorShape::underline);
     int row, col;
@@ -166,7 +171,7 @@ TEST(Video, BothOutputPathsLeaveTheSameCellsAndCursor) {
     int cursor[2][2];
     for (int snow = 0; snow < 2; ++snow) {
         screen_reset_marked();
-        video_state().snow_removal = static_cast<uint8_t>(snow);
+        setup().snow_removal = static_cast<uint16_t>(snow);
         for (const Step& s : steps) {
             move_cursor(s.row, s.col);
             put_text(s.text, 0x1E);
@@ -176,6 +181,7 @@ TEST(Video, BothOutputPathsLeaveTheSameCellsAndCursor) {
         for (int r = 1; r <= 25; ++r) attrs[snow].push_back(screen_row_attrs(r));
         read_cursor(&cursor[snow][0], &cursor[snow][1]);
     }
+    reset_setup();
     EXPECT_EQ(rows[0], rows[1]);
     EXPECT_EQ(attrs[0], attrs[1]);
     EXPECT_EQ(cursor[0][0], cursor[1][0]);

@@ -1,0 +1,617 @@
+// TOQ beside nano and vim on the wire: each editor runs on its own 80x25 pty,
+// gets the same keystrokes as a terminal would send them, and the bytes it
+// writes back until it goes quiet are counted and timed (key to last byte).
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/setup_values.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+// An editor is done with a key when it has written nothing for this long and
+// sleeps waiting for input.
+constexpr int kQuietMs = 150;
+constexpr int kHoldQuietMs = 300;
+constexpr int kStartTimeoutMs = 15000;
+constexpr int kKeyTimeoutMs = 3000;
+constexpr int kRepeats = 9;
+constexpr int kHeldPresses = 200;
+constexpr int kHeldRuns = 3;
+
+// Shown on line 20 of both files: every editor has it on its first screen.
+const char* const kMarker = "quokka";
+
+// ---------------------------------------------------------------------------
+// Test files
+
+const char* const kWords[] = {"line", "of",    "words",  "for",    "paging", "through", "a",
+                              "text", "that",  "keeps",  "each",   "row",    "short",   "enough",
+                              "to",   "fit",   "the",    "screen", "and",    "never",   "wraps",
+                              "so",   "every", "editor", "shows",  "same",   "cells",   "one",
+                              "key",  "moves", "down",   "page",   "typed",  "middle",  "end"};
+constexpr unsigned kWordCount = sizeof kWords / sizeof kWords[0];
+
+struct Lcg {
+    unsigned state;
+    unsigned next() {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fff;
+    }
+};
+
+std::string word_line(Lcg& r, size_t want) {
+    std::string line;
+    while (line.size() < want) {
+        if (!line.empty()) line += ' ';
+        line += kWords[r.next() % kWordCount];
+    }
+    line.resize(want);
+    if (line.back() == ' ') line.back() = 's';
+    return line;
+}
+
+// Lines of lengths lo..hi with CR LF ends (the line end every editor here
+// reads), line 1 at least 64 long for typing in its middle, the marker on
+// line 20. Stops after max_lines or at max_bytes, whichever comes first.
+std::string make_text(unsigned seed, size_t lo, size_t hi, size_t max_lines, size_t max_bytes) {
+    Lcg r{seed};
+    std::string text;
+    for (size_t n = 0; n < max_lines && text.size() < max_bytes; ++n) {
+        size_t want = n == 0 ? std::max<size_t>(64, hi) : lo + r.next() % (hi - lo + 1);
+        std::string line = word_line(r, want);
+        if (n == 19) line.replace(0, std::strlen(kMarker), kMarker);
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool write_file(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// TOQ stops at start-up with an error box when it finds no settings file, so
+// it gets one with the built-in settings (overwrite mode, as it ships).
+bool write_settings(const std::string& dir) {
+    std::string image(2 + sizeof(SetupValues), '\0');
+    image[0] = static_cast<char>(kSetupVersion & 0xff);
+    image[1] = static_cast<char>(kSetupVersion >> 8);
+    std::memcpy(&image[2], &setup_defaults(), sizeof(SetupValues));
+    return write_file(dir + "/TOQ.CFG", image);
+}
+
+// ---------------------------------------------------------------------------
+// Editors
+
+enum EditorId { kToq, kNano, kVim, kEditorCount };
+const char* const kEditorNames[kEditorCount] = {"toq", "nano", "vim"};
+
+struct Editor {
+    EditorId id;
+    std::string path;  // empty: not there
+    std::string why;   // why it is not measured
+};
+
+std::string on_path(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+// nano and vim come from apt when we may install them, else they are left out.
+void find_peers(Editor& nano, Editor& vim) {
+    std::string missing;
+    if (on_path("nano").empty()) missing += " nano";
+    if (on_path("vim").empty()) missing += " vim";
+    if (!missing.empty() && geteuid() == 0) {
+        std::printf("installing%s with apt-get\n", missing.c_str());
+        std::fflush(stdout);
+        std::string cmd =
+            "apt-get install -y" + missing +
+            " >/dev/null 2>&1 || (apt-get update >/dev/null 2>&1 && apt-get install -y" + missing +
+            " >/dev/null 2>&1)";
+        if (std::system(cmd.c_str()) != 0)
+            std::printf("apt-get could not install%s\n", missing.c_str());
+    }
+    nano.path = on_path("nano");
+    vim.path = on_path("vim");
+    if (nano.path.empty()) nano.why = "nano is missing (apt-get install nano)";
+    if (vim.path.empty()) vim.why = "vim is missing (apt-get install vim)";
+}
+
+std::string toq_beside_us() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    self[n] = '\0';
+    std::string dir(self);
+    dir.resize(dir.rfind('/') + 1);
+    return dir + "toq";
+}
+
+std::vector<std::string> editor_argv(const Editor& e, const std::string& file) {
+    switch (e.id) {
+        case kNano:
+            return {e.path, "--ignorercfiles", file};
+        case kVim:
+            // No vimrc, no defaults.vim, no viminfo, no swap file, no X server.
+            return {e.path, "-u", "NONE", "-N", "-i", "NONE", "-n", "-X", file};
+        default:
+            return {e.path, file};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A session: one editor on one pty
+
+struct Session {
+    pid_t pid = -1;
+    int fd = -1;
+    bool app_cursor = false;  // the editor set DECCKM: arrows come as SS3
+    bool ended = false;
+};
+
+// What one key (or the start) cost: the bytes the editor wrote and the time
+// from the key to its last byte.
+struct Frame {
+    size_t bytes = 0;
+    double ms = 0;
+    bool ok = false;
+    std::string raw;
+};
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The printable text of terminal output, escape sequences left out.
+std::string visible_text(const std::string& raw) {
+    std::string out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c != 0x1b) {
+            if (c >= 0x20 && c != 0x7f) out += static_cast<char>(c);
+            continue;
+        }
+        if (i + 1 >= raw.size()) break;
+        char kind = raw[++i];
+        if (kind == '[') {
+            while (i + 1 < raw.size() && !(raw[i + 1] >= 0x40 && raw[i + 1] <= 0x7e)) ++i;
+            ++i;
+        } else if (kind == ']' || kind == 'P' || kind == '_') {
+            while (i + 1 < raw.size() && raw[i + 1] != '\a' && !(raw[i + 1] == 0x1b)) ++i;
+            ++i;
+            if (i < raw.size() && raw[i] == 0x1b) ++i;  // the ST's backslash
+        } else if (kind == '(' || kind == ')' || kind == '#') {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Running, or in a disk wait, counts as still busy with the keys.
+bool sleeping(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* f = std::fopen(path, "r");
+    if (!f) return true;
+    char buf[512];
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    const char* paren = std::strrchr(buf, ')');
+    if (!paren || paren[1] == '\0') return true;
+    char state = paren[2];
+    return state != 'R' && state != 'D';
+}
+
+void note_modes(Session& s, const std::string& raw) {
+    size_t set = raw.rfind("\x1b[?1h");
+    size_t reset = raw.rfind("\x1b[?1l");
+    if (set != std::string::npos && (reset == std::string::npos || set > reset))
+        s.app_cursor = true;
+    if (reset != std::string::npos && (set == std::string::npos || reset > set))
+        s.app_cursor = false;
+}
+
+// Reads what the editor writes from `from` on until it has written at least
+// one byte (and the marker, when given), then stays quiet for quiet_ms while
+// sleeping. No byte within first_ms ends it with nothing.
+Frame collect(Session& s, Clock::time_point from, const char* marker, int quiet_ms, int first_ms) {
+    Frame f;
+    Clock::time_point last = from;
+    bool seen = marker == nullptr;
+    char buf[65536];
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        int wait = quiet_ms;
+        if (f.raw.empty() || !seen) {
+            double limit = f.raw.empty() ? first_ms : kStartTimeoutMs;
+            if (ms_between(from, now) > limit) {
+                f.ok = f.raw.empty() && marker == nullptr;
+                break;
+            }
+            wait = 20;
+        } else {
+            double quiet = ms_between(last, now);
+            if (quiet >= quiet_ms && sleeping(s.pid)) {
+                f.ok = true;
+                break;
+            }
+            wait = quiet >= quiet_ms ? 5 : quiet_ms - static_cast<int>(quiet);
+        }
+        pollfd p = {s.fd, POLLIN, 0};
+        int r = poll(&p, 1, std::max(wait, 1));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) continue;
+        ssize_t n = read(s.fd, buf, sizeof buf);
+        if (n > 0) {
+            last = Clock::now();
+            f.raw.append(buf, static_cast<size_t>(n));
+            if (!seen) seen = visible_text(f.raw).find(marker) != std::string::npos;
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            continue;
+        } else {
+            s.ended = true;
+            f.ok = seen && !f.raw.empty();
+            break;
+        }
+    }
+    f.bytes = f.raw.size();
+    f.ms = ms_between(from, last);
+    note_modes(s, f.raw);
+    return f;
+}
+
+[[noreturn]] void run_child(const std::vector<std::string>& args,
+                            const std::vector<std::string>& env, const std::string& dir) {
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
+struct Setting {
+    std::string dir;   // the editors' working directory, where the files are
+    std::string home;  // an empty HOME
+};
+
+// Starts the editor on file and collects its first full screen.
+bool start(Session& s, const Editor& e, const Setting& set, const std::string& file, Frame& open) {
+    std::vector<std::string> args = editor_argv(e, file);
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> env = {"TERM=xterm-256color", "HOME=" + set.home, "LANG=C.UTF-8",
+                                    "PATH=" + std::string(path ? path : "/usr/bin:/bin"),
+                                    "TOQ=" + set.dir};
+    winsize ws = {kRows, kCols, 0, 0};
+    Clock::time_point t0 = Clock::now();
+    s = Session{};
+    s.pid = forkpty(&s.fd, nullptr, nullptr, &ws);
+    if (s.pid < 0) return false;
+    if (s.pid == 0) run_child(args, env, set.dir);
+    fcntl(s.fd, F_SETFL, fcntl(s.fd, F_GETFL) | O_NONBLOCK);
+    open = collect(s, t0, kMarker, kQuietMs, kStartTimeoutMs);
+    return open.ok && !s.ended;
+}
+
+void stop(Session& s) {
+    if (s.pid > 0) {
+        kill(s.pid, SIGKILL);
+        char buf[4096];
+        while (read(s.fd, buf, sizeof buf) > 0) {
+        }
+        waitpid(s.pid, nullptr, 0);
+    }
+    if (s.fd >= 0) close(s.fd);
+    s = Session{};
+}
+
+bool send(Session& s, const std::string& keys) {
+    size_t done = 0;
+    while (done < keys.size()) {
+        ssize_t n = write(s.fd, keys.data() + done, keys.size() - done);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            poll(nullptr, 0, 1);
+            continue;
+        }
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+Frame press(Session& s, const std::string& keys, int quiet_ms = kQuietMs) {
+    Clock::time_point t0 = Clock::now();
+    if (!send(s, keys)) return Frame{};
+    return collect(s, t0, nullptr, quiet_ms, kKeyTimeoutMs);
+}
+
+std::string down(const Session& s) {
+    return s.app_cursor ? "\x1bOB" : "\x1b[B";
+}
+std::string right(const Session& s) {
+    return s.app_cursor ? "\x1bOC" : "\x1b[C";
+}
+const char* const kPgDn = "\x1b[6~";
+
+std::string times(const std::string& key, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += key;
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Scenarios
+
+enum Scenario { kOpen, kType, kDown, kPage, kHold, kOpenBig, kScenarioCount };
+const char* const kScenarioNames[kScenarioCount] = {
+    "open 400 KB, first screen", "type 1 char mid-line (ins)", "Down, scrolls one row", "PgDn",
+    "200 x PgDn at once, 5 MB",  "open 5 MB, first screen"};
+
+struct Samples {
+    std::vector<double> bytes, ms;
+    std::string why;  // set when the scenario failed
+};
+
+// With TOQ_PEERS_DUMP=DIR each frame's bytes are also kept as
+// DIR/EDITOR-SCENARIO-N.raw, to see what an editor sent.
+void dump(const Frame& f, EditorId e, int scenario, size_t n) {
+    const char* dir = std::getenv("TOQ_PEERS_DUMP");
+    if (!dir || !*dir) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "/%s-%d-%zu.raw", kEditorNames[e], scenario, n);
+    write_file(dir + std::string(name), f.raw);
+}
+
+void add(Samples out[], Scenario sc, EditorId e, const Frame& f) {
+    dump(f, e, sc, out[sc].bytes.size());
+    out[sc].bytes.push_back(static_cast<double>(f.bytes));
+    out[sc].ms.push_back(f.ms);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Insert mode in the middle of line 1: 30 columns right, then whatever the
+// editor needs to insert rather than overwrite.
+bool into_insert_mode(Session& s, const Editor& e, const Frame& open, std::string& why) {
+    press(s, times(right(s), 30));
+    if (e.id == kVim) press(s, "i");
+    if (e.id != kToq) return true;
+    // TOQ's status line says which mode it is in. With "insert type" at
+    // "push" (as it ships) Ins toggles the mode and Alt-I drops down an
+    // insert; with "drop down" the two keys trade places.
+    if (visible_text(open.raw).find("Overwrite") == std::string::npos) return true;
+    bool push = setup_defaults().insert_type == 0;
+    Frame f = press(s, push ? "\x1b[2~" : "\x1bi");
+    if (visible_text(f.raw).find("Insert") == std::string::npos) {
+        why = push ? "Ins did not show \"Insert\"" : "Alt-I did not show \"Insert\"";
+        return false;
+    }
+    return true;
+}
+
+void scenario_type(const Editor& e, const Setting& set, Samples out[]) {
+    Session s;
+    Frame open;
+    if (!start(s, e, set, "text400.txt", open)) {
+        out[kOpen].why = out[kType].why = "did not show the file";
+        stop(s);
+        return;
+    }
+    add(out, kOpen, e.id, open);
+    if (into_insert_mode(s, e, open, out[kType].why)) {
+        for (int i = 0; i < kRepeats; ++i) add(out, kType, e.id, press(s, "x"));
+    }
+    stop(s);
+}
+
+void scenario_down(const Editor& e, const Setting& set, Samples out[]) {
+    Session s;
+    Frame open;
+    if (!start(s, e, set, "text400.txt", open)) {
+        out[kDown].why = "did not show the file";
+        stop(s);
+        return;
+    }
+    add(out, kOpen, e.id, open);
+    // Past the bottom row first, so that each Down after this scrolls.
+    press(s, times(down(s), 30));
+    for (int i = 0; i < kRepeats; ++i) add(out, kDown, e.id, press(s, down(s)));
+    stop(s);
+}
+
+void scenario_page(const Editor& e, const Setting& set, Samples out[]) {
+    Session s;
+    Frame open;
+    if (!start(s, e, set, "text400.txt", open)) {
+        out[kPage].why = "did not show the file";
+        stop(s);
+        return;
+    }
+    add(out, kOpen, e.id, open);
+    for (int i = 0; i < kRepeats; ++i) add(out, kPage, e.id, press(s, kPgDn));
+    stop(s);
+}
+
+void scenario_hold(const Editor& e, const Setting& set, Samples out[]) {
+    Session s;
+    Frame open;
+    if (!start(s, e, set, "text5m.txt", open)) {
+        out[kOpenBig].why = out[kHold].why = "did not show the file";
+        stop(s);
+        return;
+    }
+    add(out, kOpenBig, e.id, open);
+    add(out, kHold, e.id, press(s, times(kPgDn, kHeldPresses), kHoldQuietMs));
+    stop(s);
+}
+
+void measure(const Editor& e, const Setting& set, Samples out[]) {
+    scenario_type(e, set, out);
+    scenario_down(e, set, out);
+    scenario_page(e, set, out);
+    for (int i = 0; i < kHeldRuns; ++i) scenario_hold(e, set, out);
+}
+
+// Whether `toq FILE` opens the file in its edit window yet.
+bool toq_edits(Editor& toq, const Setting& set) {
+    if (toq.path.empty() || access(toq.path.c_str(), X_OK) != 0) {
+        toq.why = "toq not found beside bench_peers (give its path as the argument)";
+        return false;
+    }
+    Session s;
+    Frame open;
+    bool ok = start(s, toq, set, "text400.txt", open);
+    stop(s);
+    if (!ok) {
+        std::string said = visible_text(open.raw).substr(0, 60);
+        toq.why =
+            "toq FILE does not show the file yet" + (said.empty() ? "" : "; it wrote: " + said);
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Report
+
+struct Cell {
+    bool have = false;
+    double bytes = 0, ms = 0;
+};
+
+std::string ratio(const Cell& peer, const Cell& toq, bool bytes) {
+    if (!peer.have || !toq.have) return "-";
+    double a = bytes ? peer.bytes : peer.ms;
+    double b = bytes ? toq.bytes : toq.ms;
+    char buf[32];
+    if (b <= 0) return a <= 0 ? "1.0" : "inf";
+    std::snprintf(buf, sizeof buf, "%.1f", a / b);
+    return buf;
+}
+
+void print_table(const Editor eds[], Samples all[][kScenarioCount]) {
+    std::printf("\n%-28s %15s %15s %15s   %11s %11s\n", "", "toq  ", "nano  ", "vim  ", "nano/toq ",
+                "vim/toq ");
+    std::printf("%-28s %8s %6s %8s %6s %8s %6s   %5s %5s %5s %5s\n", "scenario", "bytes", "ms",
+                "bytes", "ms", "bytes", "ms", "bytes", "time", "bytes", "time");
+    for (int sc = 0; sc < kScenarioCount; ++sc) {
+        Cell cells[kEditorCount];
+        std::printf("%-28s", kScenarioNames[sc]);
+        for (int e = 0; e < kEditorCount; ++e) {
+            const Samples& smp = all[e][sc];
+            if (eds[e].path.empty() || !eds[e].why.empty() || smp.bytes.empty()) {
+                std::printf(" %8s %6s", "-", "-");
+                continue;
+            }
+            cells[e] = Cell{true, median(smp.bytes), median(smp.ms)};
+            std::printf(" %8.0f %6.1f", cells[e].bytes, cells[e].ms);
+        }
+        std::printf("   %5s %5s %5s %5s\n", ratio(cells[kNano], cells[kToq], true).c_str(),
+                    ratio(cells[kNano], cells[kToq], false).c_str(),
+                    ratio(cells[kVim], cells[kToq], true).c_str(),
+                    ratio(cells[kVim], cells[kToq], false).c_str());
+    }
+    for (int e = 0; e < kEditorCount; ++e) {
+        if (!eds[e].why.empty())
+            std::printf("%s: not measured: %s\n", kEditorNames[e], eds[e].why.c_str());
+        for (int sc = 0; sc < kScenarioCount; ++sc) {
+            if (eds[e].why.empty() && !all[e][sc].why.empty())
+                std::printf("%s, %s: %s\n", kEditorNames[e], kScenarioNames[sc],
+                            all[e][sc].why.c_str());
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    char tmpl[] = "/tmp/toq-peers-XXXXXX";
+    if (!mkdtemp(tmpl)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    Setting set{tmpl, std::string(tmpl) + "/home"};
+    mkdir(set.home.c_str(), 0700);
+    std::string small = make_text(1, 30, 78, 1u << 30, 400 * 1024);
+    std::string big = make_text(2, 75, 79, 64000, ~size_t{0});
+    if (!write_file(set.dir + "/text400.txt", small) || !write_file(set.dir + "/text5m.txt", big) ||
+        !write_settings(set.dir)) {
+        std::perror("writing the test files");
+        return 1;
+    }
+
+    Editor eds[kEditorCount] = {
+        {kToq, argc > 1 ? argv[1] : toq_beside_us(), ""}, {kNano, "", ""}, {kVim, "", ""}};
+    find_peers(eds[kNano], eds[kVim]);
+    toq_edits(eds[kToq], set);
+
+    std::printf("peers: %dx%d pty, TERM=xterm-256color, no replies to terminal queries\n", kCols,
+                kRows);
+    std::printf("files: %zu bytes (%s), %zu bytes in 64000 lines; CR LF line ends\n", small.size(),
+                "400 KB", big.size());
+    std::printf(
+        "bytes the editor writes from the key until %d ms of quiet (%d ms after the held keys),\n",
+        kQuietMs, kHoldQuietMs);
+    std::printf(
+        "ms from the key to its last byte; medians of %d presses (open 400 KB: of 3 starts,\n",
+        kRepeats);
+    std::printf("the 5 MB rows: of %d starts); ratios are the peer's figure over toq's\n",
+                kHeldRuns);
+
+    static Samples all[kEditorCount][kScenarioCount];
+    for (int e = 0; e < kEditorCount; ++e) {
+        if (!eds[e].why.empty() || eds[e].path.empty()) continue;
+        std::printf("measuring %s\n", kEditorNames[e]);
+        std::fflush(stdout);
+        measure(eds[e], set, all[e]);
+    }
+    print_table(eds, all);
+
+    std::error_code ec;
+    std::filesystem::remove_all(set.dir, ec);
+    return 0;
+}

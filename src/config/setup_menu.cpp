@@ -1,0 +1,9 @@
+// The Setup menu. Until its dialogs exist it shows nothing and changes
+// nothing, so both callers can already reach it.
+#include "config/setup_menu.h"
+
+#include "config/setup_values.h"
+
+int setup_menu(View* /*v*/) {
+    return setup().split_screen;
+}

@@ -1,0 +1,8 @@
+// The Setup menu: every setting on one screen, reached from the main menu
+// (no view) and from the editor's Setup command.
+#pragma once
+
+struct View;
+
+// The "split screen" value after the menu (or the re-layout's result).
+int setup_menu(View* v);

@@ -1,0 +1,33 @@
+// The editor core's one state: the View, the typing flags, the command-line
+// number, the key a repaint took from the keyboard, the status cache, the
+// exit flags of the editing loop and the last word wrap's result.
+#pragma once
+#include <cstdint>
+
+#include "store/store.h"
+
+struct Window;
+
+struct EditorState {
+    View view;
+    Window* frame = nullptr;  // the main frame: row 1 command line, row 2 status line
+    int16_t insert_mode = 0;  // 1 insert, 0 overwrite
+    int16_t graphics = 0;     // 1: typed characters get bit 7
+    int16_t command_line = 1;
+    uint8_t pending_key = 0;  // 0 = none
+    int16_t pending_count = 1;
+    int32_t status_line = -1;  // last written by the change-only status update
+    int32_t status_col = -1;
+    int16_t loop_exit = 0;
+    int16_t* program_exit = nullptr;
+    TextPos wrap_point;
+    uint16_t wrap_count = 0;
+};
+
+EditorState& editor();
+void reset_editor();
+
+// The View's window (a number of the window pool, 0 = none) and its inner height.
+Window* view_window(const View& v);
+int view_height(const View& v);
+void set_view_window(View& v, Window* w);

@@ -1,0 +1,115 @@
+// The Quit menu and the editor's side of closing a file: the edit window
+// blanked or handed to the next file, the status lines and the repaint.
+// A save that did not happen never closes the file: its text stays open.
+#include "editor/quit.h"
+
+#include "editor/editor.h"
+#include "editor/loop.h"
+#include "editor/view.h"
+#include "store/save.h"
+#include "ui/chooser.h"
+#include "ui/menu.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr const char* kQuitItems =
+    "Save edit file,Keep and exit TOQ,Write and continue,Abandon file,Help";
+
+enum QuitChoice { kEsc = 0, kSave = 1, kKeep = 2, kWrite = 3, kAbandon = 4 };
+
+// The newest "New Output File" chooser, open until the Quit command ends.
+Window* g_output_chooser = nullptr;
+
+void close_output_chooser() {
+    if (g_output_chooser && g_output_chooser->in_use) close_windows_to(g_output_chooser);
+    g_output_chooser = nullptr;
+}
+
+void blank_edit_window(const View& v) {
+    Window* w = view_window(v);
+    window_goto(w, 1, 1);
+    clear_to_window_end(w);
+}
+
+// Runs one choice; false when the menu is to be shown again.
+bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* program_exit) {
+    switch (choice) {
+        case kEsc:
+            close_windows_to(menu);
+            *loop_exit = 0;
+            *program_exit = 0;
+            return true;
+        case kSave: {
+            const int saved = save_file(&v);
+            close_windows_to(menu);
+            g_output_chooser = nullptr;
+            *loop_exit = saved ? static_cast<int16_t>(close_file_and_hand_over(v)) : 0;
+            if (!saved) repaint_view(v, kSelNormal);
+            return true;
+        }
+        case kKeep: {
+            close_windows_to(menu);
+            blank_edit_window(v);
+            Window* w = view_window(v);
+            wprint(w, w ? w->inner_rows / 2 : 1, 34, "Keeping File");
+            const int saved = save_file(&v);
+            close_output_chooser();
+            const int16_t last = saved ? static_cast<int16_t>(close_file_and_hand_over(v)) : 0;
+            if (!saved) repaint_view(v, kSelNormal);
+            *program_exit = last;
+            *loop_exit = last;
+            return true;
+        }
+        case kWrite: {
+            Window* box = open_window(true, 11, 28, 3, 22, "SAVE FILE", "", kClassQuestion);
+            wprint(box, 1, 2, "Saving file . . . ");
+            save_file(&v);
+            close_windows_to(menu);
+            g_output_chooser = nullptr;
+            return true;
+        }
+        case kAbandon:
+            close_windows_to(menu);
+            blank_edit_window(v);
+            *loop_exit = static_cast<int16_t>(close_file_and_hand_over(v));
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void quit_command(View& v, int16_t* loop_exit, int16_t* program_exit) {
+    for (;;) {
+        Window* menu = nullptr;
+        const int choice = popup_menu(3, 0, "QUIT", "", kQuitItems, 'S', 'Q', &menu);
+        if (act_on(choice, menu, v, loop_exit, program_exit)) return;
+        close_windows_to(menu);
+    }
+}
+
+bool choose_output_file(char* dir, char* name) {
+    // Each failed write asks again; the earlier chooser goes first, so that
+    // repeated failures never use up the window pool.
+    close_output_chooser();
+    dir[0] = '\0';
+    name[0] = '\0';
+    g_output_chooser = choose_file(2, 1, "New Output File", dir, name, false);
+    return g_output_chooser != nullptr;
+}
+
+int close_file_and_hand_over(View& v) {
+    Window* w = view_window(v);
+    if (close_current_file(&v)) return 1;
+    // Another file is current now, in the same window.
+    const StoreState& s = store_state();
+    set_view_window(v, w);
+    store_state().slots[s.current_slot].window = v.window;
+    set_window_text(w, s.slots[s.current_slot].name, "");
+    redraw_frame(w);
+    redraw_status_area();
+    repaint_view(v, kSelNormal);
+    return 0;
+}

@@ -1,0 +1,211 @@
+// The program's top level: start-up in its order, the main menu with its
+// banner and information page, the file named on the command line, and the
+// screen put back at the end.
+#include "editor/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/load_setup.h"
+#include "config/setup_menu.h"
+#include "config/setup_values.h"
+#include "editor/editor.h"
+#include "editor/loop.h"
+#include "editor/quit.h"
+#include "editor/rescue.h"
+#include "platform/files.h"
+#include "platform/terminal.h"
+#include "print/print.h"
+#include "store/store.h"
+#include "ui/chooser.h"
+#include "ui/keys.h"
+#include "ui/menu.h"
+#include "ui/video.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr const char* kMainItems =
+    "1. Edit a file,2. Print a file,3. TOQ setup menu,4. TOQ Ordering Info,5. Help,6. Exit TOQ";
+constexpr int kCursorHidden = 3;
+
+// Double-line frame characters of code page 437.
+constexpr uint8_t kBoxTopLeft = 0xC9, kBoxTopRight = 0xBB, kBoxBottomLeft = 0xC8,
+                  kBoxBottomRight = 0xBC, kBoxHorizontal = 0xCD, kBoxVertical = 0xBA;
+
+constexpr const char* kInfoLines[] = {
+    "",
+    "TOQ is a full-screen editor for plain ASCII text files.",
+    "",
+    "It keeps the bytes of a file exactly as they are: line ends, tabs and",
+    "control codes stay as they were, and a file larger than memory is paged",
+    "to a swap file, so any size can be edited.",
+    "",
+    "While editing, row 1 lists the commands: press Alt and the highlighted",
+    "letter (Alt-N shows the second list). Row 2 shows the line, the column,",
+    "the typing mode and the size of the text.",
+    "",
+    "Alt-Q saves or abandons the file; Alt-H gives help on every command.",
+    "The settings are kept in TOQ.CFG and changed in the setup menu.",
+    "",
+    "TOQ is free software: use it, copy it and share it.",
+    nullptr,
+};
+
+Window* frame() {
+    return editor().frame;
+}
+
+void draw_box(int top, int left, int rows, int cols) {
+    Window* f = frame();
+    const uint8_t attr = f ? f->attr_current : 0x07;
+    const int right = left + cols - 1;
+    const int bottom = top + rows - 1;
+    move_cursor(top, left);
+    put_char_attr(kBoxTopLeft, attr);
+    for (int c = left + 1; c < right; ++c) put_char_attr(kBoxHorizontal, attr);
+    put_char_attr(kBoxTopRight, attr);
+    for (int r = top + 1; r < bottom; ++r) {
+        move_cursor(r, left);
+        put_char_attr(kBoxVertical, attr);
+        move_cursor(r, right);
+        put_char_attr(kBoxVertical, attr);
+    }
+    move_cursor(bottom, left);
+    put_char_attr(kBoxBottomLeft, attr);
+    for (int c = left + 1; c < right; ++c) put_char_attr(kBoxHorizontal, attr);
+    put_char_attr(kBoxBottomRight, attr);
+}
+
+// The lower layers' messages, sizes and "New Output File" go to the toolkit.
+void connect_hooks() {
+    install_report_windows();
+    StoreHooks& h = store_state().hooks;
+    h.show_size = show_size_figures;
+    h.choose_output = choose_output_file;
+    h.after_notice = restore_cursor_kind;
+}
+
+void edit_chosen_file(int16_t* program_exit) {
+    FileSlot& slot = store_state().slots[store_state().current_slot];
+    Window* chooser = choose_file(11, 9, "Edit ASCII File", slot.path, slot.name, false);
+    if (chooser) editing_loop(chooser, program_exit);
+}
+
+}  // namespace
+
+int program_entry(int argc, char** argv) {
+    if (!term_begin()) {
+        std::fprintf(stderr, "toq: standard input and output must be a terminal\n");
+        return 1;
+    }
+    term_set_exit_hook(save_unsaved_files);
+    if (!start_editor(argv)) {
+        video_shutdown();
+        std::fprintf(stderr, "toq: not enough memory for the text store\n");
+        return 1;
+    }
+    main_menu(argc, argv);
+    video_shutdown();
+    return 0;
+}
+
+bool start_editor(char** argv) {
+    video_init();
+    connect_hooks();
+    return load_setup(argv);
+}
+
+void main_menu(int argc, char** argv) {
+    int16_t program_exit = 0;
+    if (command_line_file(argc, argv)) {
+        draw_banner();
+        editing_loop(nullptr, &program_exit);
+    }
+    while (!program_exit) {
+        draw_banner();
+        switch (window_menu(frame(), 12, 30, "MAIN MENU", kMainItems, '1', '5', '1')) {
+            case 0:
+            case 6:
+                program_exit = 1;
+                break;
+            case 1:
+                edit_chosen_file(&program_exit);
+                break;
+            case 2:
+                print_file();
+                break;
+            case 3:
+                setup_menu(nullptr);
+                break;
+            case 4:
+                show_info_page();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void draw_banner() {
+    Window* f = frame();
+    set_attr(f, kSelBorder);
+    window_goto(f, 1, 1);
+    clear_to_window_end(f);
+
+    set_window_colours(f, kClassMenus);
+    set_attr(f, kSelBorder);
+    clear_block(f ? f->attr_current : 0x07, 4, 9, 5, 64);
+    draw_box(3, 9, 7, 64);
+    wprint(f, 4, 28, "@c[%d]TOQ (r) Text Editor,  V %s", kSelNormal, TOQ_VERSION_TEXT);
+    wprint(f, 5, 12, "%s", "A full-screen editor for plain ASCII text, in a terminal");
+    wprint(f, 6, 23, "%s", "Written by the TOQ project, free to use");
+    wprint(f, 8, 11, "%s", "Pick an item by its number, or with the bar and Enter");
+
+    set_window_colours(f, kClassMainEdit);
+    set_attr(f, kSelNormal);
+}
+
+void show_info_page() {
+    Window* w = open_window(false, 1, 1, 25, 80, "About TOQ", "<any key>", kClassMenus);
+    set_attr(w, kSelNormal);
+    for (int i = 0; kInfoLines[i]; ++i) wprint(w, i + 1, 3, "%s", kInfoLines[i]);
+    set_cursor_kind(kCursorHidden);
+    read_raw_key(w, 1, 1);
+    restore_cursor_kind();
+    release_window(w);
+}
+
+int command_line_file(int argc, char** argv) {
+    if (argc <= 1 || !argv || !argv[1]) return 0;
+    const char* arg = argv[1];
+    // Linux names are longer than the 81 characters of the original buffer;
+    // one that no path can hold is refused with the invalid-name message.
+    if (std::strlen(arg) >= static_cast<size_t>(kPathMax)) {
+        show_disk_error(99);
+        return 0;
+    }
+    // A name longer than the chooser's field is not offered there.
+    PathState& paths = path_state();
+    if (setup().file_name_keep == 1 && std::strlen(arg) < sizeof paths.kept_name) {
+        std::snprintf(paths.kept_name, sizeof paths.kept_name, "%s", arg);
+    }
+
+    FileSlot& slot = store_state().slots[store_state().current_slot];
+    if (!resolve_name(arg, slot.path, slot.name)) {
+        // Completed against the browsing directory it would not fit a path.
+        slot.path[0] = '\0';
+        slot.name[0] = '\0';
+        show_disk_error(99);
+        return 0;
+    }
+    if (slot.path[0] != '\0') {
+        char dir[kPathMax];
+        std::snprintf(dir, sizeof dir, "%s", slot.path);
+        const size_t n = std::strlen(dir);
+        // One trailing "/" goes, but the root stays the root.
+        if (n > 1 && dir[n - 1] == '/') dir[n - 1] = '\0';
+        std::snprintf(paths.browse_dir, sizeof paths.browse_dir, "%s", dir);
+    }
+    return 1;
+}

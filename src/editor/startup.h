@@ -1,0 +1,12 @@
+// The program's top level: start-up, the main menu with its banner and
+// information page, the command-line file, and shutdown.
+#pragma once
+
+int program_entry(int argc, char** argv);
+// Start-up without the terminal: the screen, the lower layers' message
+// windows, then load_setup. False when the text store cannot be set up.
+bool start_editor(char** argv);
+void main_menu(int argc, char** argv);
+void draw_banner();
+void show_info_page();
+int command_line_file(int argc, char** argv);

@@ -1,0 +1,457 @@
+// Typing: characters into the PendingInsert (insert mode, and line ends in
+// overwrite mode) or straight over a stored byte, word wrap at the right
+// margin, indentation of new lines, breaking and opening lines. Nothing is
+// ever put past the PendingInsert's capacity: when it is full it is flushed
+// first, into the text where the held characters belong.
+#include "editor/typing.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "config/setup_values.h"
+#include "editor/editor.h"
+#include "editor/view.h"
+#include "store/edit.h"
+#include "store/swap.h"
+#include "store/textpos.h"
+#include "ui/line_painter.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kBlank = 32;
+constexpr uint8_t kDel = 127;
+constexpr uint8_t kGraphicsBit = 0x80;
+constexpr int kTypedBuffer = 96;  // one typed character's screen form, a tab included
+// The setup menu's range; a stored value outside it (the file is read
+// unchecked) would wrap at every blank or never.
+constexpr int kMarginMin = 11;
+constexpr int kMarginMax = 230;
+constexpr int kScrollUp = 2;
+constexpr int kScrollDown = 3;
+
+PendingInsert& held() {
+    return store_state().pending;
+}
+TextPos& current() {
+    return cur_pos(kCurrent);
+}
+uint8_t held_byte(int32_t i) {
+    return byte_at(held().buffer + static_cast<uint32_t>(i));
+}
+
+bool wrap_on() {
+    return setup().word_wrap != 0;
+}
+bool indent_on() {
+    return setup().auto_indent != 0;
+}
+bool tabs_as_spaces() {
+    return setup().tab_conversion != 0;
+}
+uint8_t eoln_symbol() {
+    return static_cast<uint8_t>(setup().eoln_symbol);
+}
+int right_margin() {
+    return std::clamp<int>(setup().right_margin, kMarginMin, kMarginMax);
+}
+bool past_margin(const View& v) {
+    return wrap_on() && v.col > right_margin();
+}
+
+int16_t to16(int value) {
+    return static_cast<int16_t>(std::clamp(value, -INT16_MAX, INT16_MAX));
+}
+int width_of(const View& v) {
+    const Window* w = view_window(v);
+    return w ? w->inner_cols : 0;
+}
+
+bool flush_at(TextPos* d) {
+    return pending_flush(&held(), d) != 0;
+}
+
+// Puts n copies of c at the insertion point. Whenever the buffer cannot take
+// the next one (a CR needs two bytes, for its LF), what it holds goes into
+// the text at d first: d must be where the held characters belong. 0 when
+// such a flush failed (its message has been shown).
+int put_chars(uint8_t c, uint32_t n, TextPos* d) {
+    PendingInsert& pi = held();
+    const int32_t size = c == kCr ? 2 : 1;
+    while (n > 0) {
+        int32_t room = pi.capacity - (pi.last + 1);
+        if (room < size) {
+            if (!flush_at(d)) return 0;
+            room = pi.capacity - (pi.last + 1);
+            if (room < size) return 0;
+        }
+        const uint32_t k = std::min<uint32_t>({n, static_cast<uint32_t>(room / size), 0xFFFF});
+        if (!pending_put(&pi, c, static_cast<uint16_t>(k))) return 0;
+        n -= k;
+    }
+    return 1;
+}
+
+// Takes back the m bytes just put before the insertion point.
+void take_back(int m) {
+    PendingInsert& pi = held();
+    for (int i = 0; i < m && pending_back(&pi); ++i) pending_delete(&pi);
+}
+
+// The first tab stop after col, as the display rule finds it; 0 when no stop
+// lies beyond col (a tab then takes one column, which indentation never uses).
+int stop_after(int col) {
+    for (uint16_t stop : setup().tab_stops) {
+        if (stop == 0) break;
+        if (stop > col) return stop;
+    }
+    return 0;
+}
+
+// Screen cursor to text column c of window row r; false when c is not shown.
+bool goto_column(const View& v, int r, int c) {
+    if (c < v.first_col || c > v.last_col) return false;
+    window_goto(view_window(v), r, c - v.h_offset);
+    return true;
+}
+
+// A row's line now ends at text column c: the eoln symbol there, nothing after.
+void end_row_at(const View& v, int r, int c) {
+    const Window* w = view_window(v);
+    if (c > v.last_col) return;
+    if (goto_column(v, r, c)) {
+        window_put_char(w, eoln_symbol());
+    } else {
+        window_goto(w, r, 1);
+    }
+    clear_to_line_end(w);
+}
+
+// A new line follows the cursor row: open an empty row below it, or scroll
+// the rows above up when the cursor is near the bottom.
+void open_row_below(View& v) {
+    const Window* w = view_window(v);
+    const int height = view_height(v);
+    if (v.row < height - 2) {
+        ++v.row;
+        window_scroll(w, kScrollDown, v.row, 1, height, width_of(v), 1);
+        return;
+    }
+    TextPos top = cur_pos(kWindowTop);
+    if (next_line(&top)) {
+        cur_pos(kWindowTop) = top;
+        window_scroll(w, kScrollUp, 1, 1, v.row, width_of(v), 1);
+    }
+}
+
+// The stored part of the cursor's line, from its start to the cursor.
+struct LineHead {
+    int lead_blanks = 0;      // blanks before its first other character
+    bool all_blanks = true;   // nothing but blanks before the cursor
+    bool all_spacing = true;  // nothing but blanks and tabs before the cursor
+    bool has_break = false;
+    uint16_t break_offset = 0;  // of the last blank after the first word
+};
+
+LineHead read_line_head(const TextPos& cursor) {
+    LineHead h;
+    TextPos p = cursor;
+    LocalTrack track(&p);
+    to_line_start(&p);
+    while (p.line == cursor.line && p.offset < cursor.offset) {
+        const uint8_t b = pos_byte(p);
+        if (b == kBlank && !h.all_spacing) {
+            h.has_break = true;
+            h.break_offset = p.offset;
+        }
+        if (b != kBlank) h.all_blanks = false;
+        if (h.all_blanks) ++h.lead_blanks;
+        if (b != kBlank && b != kTab) h.all_spacing = false;
+        if (!next_char(&p)) break;
+    }
+    return h;
+}
+
+int indentation(const LineHead& h) {
+    if (!indent_on()) return 0;
+    int n = h.lead_blanks;
+    if (h.all_blanks) {
+        const PendingInsert& pi = held();
+        for (int32_t i = 0; i < pi.insert_at && held_byte(i) == kBlank; ++i) ++n;
+    }
+    return n;
+}
+
+// The last blank of the held characters that follows a word, or -1. Blanks of
+// the indentation are no break points: breaking there would only push the
+// same over-long word down again and again.
+int32_t held_break(const LineHead& h) {
+    const PendingInsert& pi = held();
+    int32_t first_word = 0;
+    if (h.all_spacing) {
+        while (first_word <= pi.last &&
+               (held_byte(first_word) == kBlank || held_byte(first_word) == kTab)) {
+            ++first_word;
+        }
+    }
+    for (int32_t i = pi.last; i > first_word; --i) {
+        if (held_byte(i) == kBlank) return i;
+    }
+    if (!h.all_spacing && pi.last >= 0 && held_byte(0) == kBlank) return 0;
+    return -1;
+}
+
+// The blank at held index i becomes a line break and n blanks; all of it is
+// flushed at Current. Room has been checked. On failure nothing changes.
+int wrap_held(int32_t i, int n) {
+    PendingInsert& pi = held();
+    pi.insert_at = i;
+    pending_delete(&pi);
+    pending_put(&pi, kCr, 1);
+    pending_put(&pi, kBlank, static_cast<uint16_t>(n));
+    pi.insert_at = pi.last + 1;
+    if (flush_at(&current())) return 1;
+    pi.insert_at = i;
+    for (int k = 0; k < n + 2; ++k) pending_delete(&pi);
+    pending_put(&pi, kBlank, 1);
+    pi.insert_at = pi.last + 1;
+    return 0;
+}
+
+// The blank lies in the stored line: flush what is held, then put a line
+// break and n blanks before the blank and delete the blank.
+int wrap_stored(View& v, const LineHead& h, int n) {
+    PendingInsert& pi = held();
+    pi.insert_at = pi.last + 1;
+    if (!h.has_break) return 0;
+    // Found again from the cursor: paging may have moved it since.
+    TextPos at = current();
+    LocalTrack track(&at);
+    while (at.offset > h.break_offset && prev_char(&at)) {
+    }
+    if (!flush_at(&current())) return 0;
+    EditorState& e = editor();
+    e.wrap_point = at;
+    e.wrap_count = static_cast<uint16_t>(std::min(n + 2, 0xFFFF));
+    if (!put_chars(kCr, 1, &at) || !put_chars(kBlank, static_cast<uint32_t>(n), &at) ||
+        !flush_at(&at)) {
+        // Out of room part way: what went in stays; the rest is not typed text.
+        pending_clear(&pi);
+        repaint_view(v, kSelNormal);
+        return 0;
+    }
+    TextPos after = at;
+    next_char(&after);
+    delete_span(&at, after);
+    return 1;
+}
+
+// The screen after a break: the broken line ends on its row, the new line
+// gets a row of its own, and its part before the cursor is painted.
+void show_wrap(View& v) {
+    TextPos& cur = current();
+    TextPos p = cur;
+    LocalTrack track(&p);
+    to_line_start(&p);
+    TextPos line_end = p;
+    prev_char(&line_end);
+    end_row_at(v, v.row, display_column(line_end));
+    open_row_below(v);
+    make_resident(&cur);
+    v.col = to16(display_column(cur));
+    // A view scrolled far right would leave the cursor left of the window.
+    if (v.col <= v.first_col && v.h_offset > 0) show_columns(v, cur_pos(kWindowTop), v.col, v.col);
+    const Window* w = view_window(v);
+    window_goto(w, v.row, 1);
+    make_resident(&p);
+    draw_line_segment(w, &p, 1, v.first_col, v.col - 1);
+    goto_column(v, v.row, v.col);
+}
+
+// The stored byte under the cursor becomes c.
+void replace_char(View& v, uint8_t c, uint8_t d) {
+    TextPos& cur = current();
+    if (make_resident(&cur) == kPageFailed) return;
+    put_byte(cur.addr, c);
+    StoreState& s = store_state();
+    s.slots[s.current_slot].changed = 1;
+    next_char(&cur);
+    const Window* w = view_window(v);
+    const bool plain = d >= kBlank && d != kDel && c >= kBlank && c != kDel;
+    if (plain) {
+        if (past_margin(v) && word_wrap(v)) {
+            TextPos p = cur;
+            draw_text_row(v, &p, v.row, v.col);
+            return;
+        }
+        if (goto_column(v, v.row, v.col)) window_put_char(w, c);
+        v.col = to16(v.col + 1);
+        return;
+    }
+    // A tab or a control character changes the widths: the rest of the row moves.
+    TextPos at = cur;
+    LocalTrack track(&at);
+    prev_char(&at);
+    draw_text_row(v, &at, v.row, v.col);
+    clear_to_line_end(w);
+    v.col = to16(next_column(c, v.col));
+}
+
+// At a line end or the end of the text overwriting extends the line.
+void extend_line(View& v, uint8_t c, uint8_t d) {
+    if (past_margin(v)) word_wrap(v);
+    TextPos& cur = current();
+    if (!put_chars(c, 1, &cur)) return;
+    const Window* w = view_window(v);
+    if (goto_column(v, v.row, v.col)) {
+        window_put_char(w, c);
+        if (d == kCr && v.col + 1 <= v.last_col) window_put_char(w, eoln_symbol());
+    }
+    v.col = to16(next_column(c, v.col));
+}
+
+// Auto indent after a line break: the indentation of the line above, which
+// is emptied when it holds nothing else.
+void indent_from_above(View& v) {
+    TextPos p = current();
+    LocalTrack track_p(&p);
+    if (!prev_line(&p)) return;
+    TextPos start = p;
+    LocalTrack track_start(&start);
+    int col = 1;
+    for (uint8_t b = pos_byte(p); b == kBlank || b == kTab; b = pos_byte(p)) {
+        col = next_column(b, col);
+        if (!next_char(&p)) break;
+    }
+    if (pos_byte(p) == kCr && !pos_equal(start, p) && delete_span(&start, p) && v.row > 1) {
+        end_row_at(v, v.row - 1, 1);
+    }
+    if (col > 1) indent_fill(v, col - 1);
+}
+
+}  // namespace
+
+void type_insert(View& v, uint8_t c) {
+    if (editor().graphics) c |= kGraphicsBit;
+    if (past_margin(v)) word_wrap(v);
+    char form[kTypedBuffer] = {};
+    const int k = render_char(form, kTypedBuffer, c, v.col);
+    TextPos& cur = current();
+    const bool spaces = c == kTab && tabs_as_spaces();
+    if (!put_chars(spaces ? kBlank : c, spaces ? static_cast<uint32_t>(std::max(k - v.col, 0)) : 1,
+                   &cur)) {
+        return;
+    }
+    if (goto_column(v, v.row, v.col)) wprint(view_window(v), v.row, v.col - v.h_offset, "%s", form);
+    v.col = to16(k);
+    draw_typed_tail(v, cur);
+    // The sideways scroll before the next key paints from stored text.
+    if (v.col >= v.last_col) flush_at(&cur);
+}
+
+void type_overwrite(View& v, uint8_t c) {
+    if (editor().graphics) c |= kGraphicsBit;
+    PendingInsert& pi = held();
+    TextPos& cur = current();
+    if (pi.insert_at <= pi.last && !flush_at(&cur)) return;
+    make_resident(&cur);
+    const uint8_t d = pos_byte(cur);
+    if (d == kCr || d == kEot) {
+        extend_line(v, c, d);
+        return;
+    }
+    // Held characters go in at Current, which is about to step past d.
+    if (pi.last >= 0 && !flush_at(&cur)) return;
+    replace_char(v, c, d);
+}
+
+int word_wrap(View& v) {
+    PendingInsert& pi = held();
+    TextPos& cur = current();
+    // Held characters after the cursor (keypad-plus blanks) go into the text
+    // first, so that only what lies before the cursor is searched.
+    if (pi.insert_at <= pi.last && !flush_at(&cur)) return 0;
+    make_resident(&cur);
+    LineHead head = read_line_head(cur);
+    int n = indentation(head);
+    // Breaking inside the held text adds a CR LF and n blanks for the blank;
+    // when that would not fit, the held text goes in and the break is made
+    // in the stored line instead (the same text results).
+    if (pi.last >= 0 && pi.last + 1 + n + 1 > pi.capacity) {
+        if (!flush_at(&cur)) return 0;
+        head = read_line_head(cur);
+        n = indentation(head);
+    }
+    int broke = 0;
+    const int32_t i = pi.last >= 0 ? held_break(head) : -1;
+    if (i >= 0) {
+        broke = wrap_held(i, n);
+    } else {
+        broke = wrap_stored(v, head, n);
+    }
+    if (!broke) return 0;
+    show_wrap(v);
+    return 1;
+}
+
+void indent_fill(View& v, int w) {
+    TextPos& cur = current();
+    const int target = std::max(w, 0) + 1;
+    int col = 1;
+    if (!tabs_as_spaces()) {
+        for (int stop = stop_after(col); stop != 0 && stop <= target; stop = stop_after(col)) {
+            if (!put_chars(kTab, 1, &cur)) return;
+            col = stop;
+        }
+    }
+    if (!put_chars(kBlank, static_cast<uint32_t>(target - col), &cur)) return;
+    v.col = to16(target);
+}
+
+void break_line(View& v) {
+    TextPos& cur = current();
+    if (!put_chars(kCr, 1, &cur)) return;
+    if (!flush_at(&cur)) {
+        take_back(2);
+        return;
+    }
+    const Window* w = view_window(v);
+    end_row_at(v, v.row, v.col);
+    open_row_below(v);
+    v.col = 1;
+    show_columns(v, cur_pos(kWindowTop), 1, 1);
+    window_goto(w, v.row, 1);
+    clear_to_line_end(w);
+    if (indent_on()) indent_from_above(v);
+    TextPos p = cur;
+    LocalTrack track(&p);
+    draw_text_row(v, &p, v.row, v.col);
+    // Indentation as wide as the window goes in now, as typed text does.
+    if (v.col >= v.last_col) flush_at(&cur);
+}
+
+void open_line(View& v) {
+    TextPos& cur = current();
+    if (!put_chars(kCr, 1, &cur)) return;
+    if (!flush_at(&cur)) {
+        take_back(2);
+        return;
+    }
+    prev_char(&cur);
+    end_row_at(v, v.row, v.col);
+    const int height = view_height(v);
+    if (v.row + 1 > height) return;
+    window_scroll(view_window(v), kScrollDown, v.row + 1, 1, height, width_of(v), 1);
+    TextPos p = cur;
+    LocalTrack track(&p);
+    next_char(&p);
+    draw_text_row(v, &p, v.row + 1, 1);
+}
+
+void insert_blank(View& v) {
+    TextPos& cur = current();
+    if (!put_chars(kBlank, 1, &cur)) return;
+    pending_back(&held());
+    draw_typed_tail(v, cur);
+}

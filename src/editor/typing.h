@@ -1,0 +1,17 @@
+// Typing: insert and overwrite, graphics mode, word wrap, indent fill,
+// breaking and opening lines, the keypad-plus blank.
+#pragma once
+#include <cstdint>
+
+#include "store/store.h"
+
+// Each works on the current slot's Current and WindowTop and the store's
+// PendingInsert, which none of them ever fills past its capacity.
+void type_insert(View& v, uint8_t c);  // also the Tab key (9) in insert mode
+void type_overwrite(View& v, uint8_t c);
+void break_line(View& v);
+void open_line(View& v);
+void insert_blank(View& v);
+// 1 when the line was broken (the cursor is then on the new line).
+int word_wrap(View& v);
+void indent_fill(View& v, int w);

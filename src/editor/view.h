@@ -1,0 +1,32 @@
+// Views and painting: the display column rule, the visible columns, and every
+// repaint of the edit window (centred and interruptible by type-ahead, single
+// rows, one-line scrolls, sideways scrolls in steps of at least 8 columns).
+#pragma once
+#include <cstdint>
+
+#include "store/store.h"
+
+void set_first_column(View& v, int c);
+void set_last_column(View& v, int c);
+void init_view(View& v);
+int draw_text_row(View& v, TextPos* p, int row, int col);
+void redraw_line_tail(View& v, const TextPos& cursor);
+void draw_rows_from(View& v, TextPos p, int row, int col);
+void draw_bottom_row(View& v, TextPos p, int row);
+void draw_column_band(View& v, TextPos top, int from, int to);
+void repaint_centred(View& v, TextPos* window_top, TextPos* current);
+void repaint_view(View& v, int selector);
+void repaint_in_place(View& v, int selector);
+void show_columns(View& v, const TextPos& window_top, int from, int to);
+void scroll_text_up(View& v, TextPos* window_top, const TextPos& cursor_line, int cursor_row);
+int scroll_text_down(View& v, TextPos* window_top);
+void shift_view_left(View& v, const TextPos& window_top, int n);
+void shift_view_right(View& v, const TextPos& window_top, int n);
+// next_column and next_tab_stop are the store's (store/textpos.h).
+// Appends c's screen form to buf (capacity bytes, kept zero-terminated);
+// never writes past it. Returns the new column.
+int render_char(char* buf, int capacity, uint8_t c, int col);
+void draw_typed_tail(View& v, const TextPos& cursor);
+
+// The type-ahead check of the centred repaint: true = stop painting.
+bool type_ahead_stop(View& v, int row);

@@ -1,0 +1,12 @@
+// The line painter: one line of stored text into window cells, with tabs to
+// the tab stops, the eoln symbol for a line's carriage return, control
+// characters and DEL as "^" pairs, the end-of-text mark not drawn.
+#pragma once
+#include "store/store.h"
+
+struct Window;
+
+// Draws from p (advanced) starting at text column col; only the columns in
+// first..last take cells, from the screen cursor on. 1 when the line was drawn
+// to its end (p at the next line's start), 0 when the text ended first.
+int draw_line_segment(const Window* w, TextPos* p, int col, int first, int last);

@@ -1,0 +1,140 @@
+// The editor screen fixture: a scratch directory, every unit reset, the
+// program's own start-up, scripted keys.
+#include "editor_screen.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "config/setup_values.h"
+#include "editor/editor.h"
+#include "editor/loop.h"
+#include "editor/startup.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+#include "platform/report.h"
+#include "platform/screen.h"
+#include "screen_text.h"
+#include "store/store.h"
+#include "store/swap.h"
+#include "ui/chooser.h"
+#include "ui/help_hook.h"
+#include "ui/keys.h"
+#include "ui/menu.h"
+#include "ui/video.h"
+#include "ui/window.h"
+
+namespace fs = std::filesystem;
+
+std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void EditorScreenTest::SetUp() {
+    char cwd[PATH_MAX];
+    old_cwd_ = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    char tmpl[] = "/tmp/toq_editor_XXXXXX";
+    char* made = mkdtemp(tmpl);
+    ASSERT_NE(made, nullptr);
+    dir_ = std::string(made) + "/";
+    ASSERT_EQ(chdir(made), 0);
+    setenv("TOQ", made, 1);
+    reset_units();
+    write_config();
+}
+
+void EditorScreenTest::TearDown() {
+    reset_units();
+    memory_set_limit(0);
+    unsetenv("TOQ");
+    if (chdir(old_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd_;
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+void EditorScreenTest::reset_units() {
+    close_swap_file();
+    reset_files();
+    reset_report();
+    reset_store();
+    store_state().hooks = StoreHooks{};
+    reset_setup();
+    screen_reset_marked();
+    reset_windows();
+    reset_keys();
+    reset_menus();
+    reset_menu_help_hook();
+    reset_editor();
+    reset_paths();
+    keyboard_use_script({});
+}
+
+void EditorScreenTest::start() {
+    ASSERT_TRUE(start_editor(nullptr));
+}
+
+void EditorScreenTest::write_config() {
+    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF),
+                         static_cast<char>(kSetupVersion >> 8)};
+    bytes.append(reinterpret_cast<const char*>(&setup()), sizeof(SetupValues));
+    write_file("TOQ.CFG", bytes);
+}
+
+std::string EditorScreenTest::write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream f(dir_ + name, std::ios::binary);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return dir_ + name;
+}
+
+std::string EditorScreenTest::read_file(const std::string& name) {
+    std::ifstream f(dir_ + name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool EditorScreenTest::file_exists(const std::string& name) {
+    return fs::exists(dir_ + name);
+}
+
+int EditorScreenTest::edit(const std::string& name, const std::vector<uint16_t>& keys) {
+    FileSlot& slot = store_state().slots[store_state().current_slot];
+    std::snprintf(slot.path, sizeof slot.path, "%s", dir_.c_str());
+    std::snprintf(slot.name, sizeof slot.name, "%s", name.c_str());
+    keyboard_use_script(keys);
+    int16_t program_exit = 0;
+    editing_loop(nullptr, &program_exit);
+    return program_exit;
+}
+
+void EditorScreenTest::run_main_menu(const std::vector<std::string>& args,
+                                     const std::vector<uint16_t>& keys) {
+    std::vector<std::string> owned = {"toq"};
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    keyboard_use_script(keys);
+    main_menu(static_cast<int>(owned.size()), argv.data());
+}
+
+std::string EditorScreenTest::cells(int row, int col, int count) {
+    std::string out;
+    for (int c = col; c < col + count; ++c) {
+        const Cell* cell = screen_cell(row - 1, c - 1);
+        out += cell ? cp437_utf8(cell->ch) : "?";
+    }
+    return out;
+}
+
+uint8_t EditorScreenTest::attr_at(int row, int col) {
+    const Cell* cell = screen_cell(row - 1, col - 1);
+    return cell ? cell->attr : 0;
+}

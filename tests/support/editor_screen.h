@@ -1,0 +1,44 @@
+// The whole editor on the headless grid: a scratch directory that is also
+// the current directory and the program directory (TOQ.CFG), every unit reset,
+// start-up as the program does it, scripted keys, and reading back the screen
+// and the files.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class EditorScreenTest : public ::testing::Test {
+   protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Every unit back to its start; TOQ.CFG left as it is.
+    void reset_units();
+    // video_init, the message windows and load_setup, as program_entry does.
+    void start();
+    // Writes TOQ.CFG with the current setup() (the defaults unless changed).
+    void write_config();
+
+    std::string write_file(const std::string& name, const std::string& bytes);
+    std::string read_file(const std::string& name);
+    bool file_exists(const std::string& name);
+
+    // Runs the editing loop on a file of the scratch directory with the keys
+    // given; the program-exit flag it left.
+    int edit(const std::string& name, const std::vector<uint16_t>& keys);
+    // Runs the main menu as if started with the arguments after "toq".
+    void run_main_menu(const std::vector<std::string>& args, const std::vector<uint16_t>& keys);
+
+    // cols cells of a screen row from column col (1-based), as text.
+    std::string cells(int row, int col, int count);
+    // The attribute of one cell.
+    uint8_t attr_at(int row, int col);
+
+    std::string dir_;  // ends in "/"
+    std::string old_cwd_;
+};
+
+// Concatenation of key scripts.
+std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b);

@@ -1,0 +1,462 @@
+// Cursor motion on the headless screen: the text boundaries and their beeps,
+// the goal column through short and tabbed lines, the one-row scrolls at the
+// window edges, paging, word moves, sideways and line scrolls, keypad counts,
+// Goto with its marker items and Goto Line, and motion through paged text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edit_window_fixture.h"
+#include "platform/memory.h"
+#include "store/swap.h"
+#include "ui/help_hook.h"
+
+namespace {
+
+class Motion : public EditWindowTest {
+   protected:
+    void SetUp() override {
+        EditWindowTest::SetUp();
+        bells_ = keyboard_bells();
+    }
+    int bells() { return keyboard_bells() - bells_; }
+    // Current at a byte index, the View brought in step as a Goto would.
+    void place(uint32_t index) {
+        current() = pos_at(index);
+        repaint_view(v(), kSelNormal);
+        v().goal_col = v().col;
+        settle();
+    }
+    int offset() const { return cur_pos(kCurrent).offset; }
+    int bells_ = 0;
+};
+
+TEST_F(Motion, TheTextBoundaries) {
+    struct Case {
+        const char* name;
+        std::string text;
+        uint32_t start;
+        KeyCode key;
+        int n;
+        int line, offset, col, bells;
+    };
+    const Case cases[] = {
+        {"Up on the first line: column 1 and a beep", "abcdef\r\nxyz", 4, KEY_UP, 1, 1, 0, 1, 1},
+        {"Down on the last line: to its end and a beep", "abc\r\nlast one", 6, KEY_DOWN, 1, 2, 8, 9,
+         1},
+        {"Right at the very end beeps and stays", "ab", 2, KEY_RIGHT, 1, 1, 2, 3, 1},
+        {"Left at the very start beeps", "ab", 0, KEY_LEFT, 1, 1, 0, 1, 1},
+        {"Right 5 from two before the end: no beep", "ab", 0, KEY_RIGHT, 5, 1, 2, 3, 0},
+        {"Down 5 with two lines to go ends at the end, no beep", "a\r\nb\r\nc", 0, KEY_DOWN, 5, 3,
+         1, 2, 0},
+        {"Up 3 from line 2: no beep", "a\r\nbb", 4, KEY_UP, 3, 1, 0, 1, 0},
+        {"PgDn at the end beeps", "a\r\nb", 4, KEY_PGDN, 1, 2, 1, 2, 1},
+        {"PgUp at the start beeps", "a\r\nb", 0, KEY_PGUP, 1, 1, 0, 1, 1},
+        {"Right over CR LF goes to the next line", "ab\r\ncd", 2, KEY_RIGHT, 1, 2, 0, 1, 0},
+        {"Left from a line start to the CR", "ab\r\ncd", 4, KEY_LEFT, 1, 1, 2, 3, 0},
+        {"End of a line stops on its CR", "a\tb\r\nc", 0, KEY_END, 1, 1, 3, 9, 0},
+        {"End on the last line stops on the text end", "ab\r\nxyz", 4, KEY_END, 1, 2, 3, 4, 0},
+        {"Home", "ab\r\nxyz", 6, KEY_HOME, 1, 2, 0, 1, 0},
+        {"Tab in overwrite mode: to the next blank", "one two\r\n", 0, KEY_TAB, 1, 1, 3, 4, 0},
+        {"Tab on the last word: to the line end", "one two\r\n", 3, KEY_TAB, 1, 1, 7, 8, 0},
+        {"Left over a control pair", "a\x01z", 2, KEY_LEFT, 1, 1, 1, 2, 0},
+        {"Left after a tab", "\tz", 1, KEY_LEFT, 1, 1, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.text);
+        place(c.start);
+        const int before = bells();
+        press(c.key, c.n);
+        EXPECT_EQ(line(), c.line);
+        EXPECT_EQ(offset(), c.offset);
+        EXPECT_EQ(v().col, c.col);
+        EXPECT_EQ(bells() - before, c.bells);
+        expect_consistent();
+    }
+}
+
+TEST_F(Motion, DownKeepsTheGoalColumnThroughShortAndTabbedLines) {
+    const std::string long_line(40, 'x');
+    open(long_line + "\r\n0123456789\r\n" + long_line + "\r\n\tab\r\n" + long_line + "\r\n\r\n" +
+         long_line + "\r\n");
+    place(29);  // column 30 of line 1
+    struct Step {
+        KeyCode key;
+        int line, col;
+    };
+    const Step steps[] = {
+        {KEY_DOWN, 2, 11},                    // on the short line's CR
+        {KEY_DOWN, 3, 30},                    // back to the goal
+        {KEY_DOWN, 4, 10},                    // tab then "ab": the CR
+        {KEY_DOWN, 5, 30}, {KEY_DOWN, 6, 1},  // an empty line
+        {KEY_DOWN, 7, 30}, {KEY_UP, 6, 1},   {KEY_UP, 5, 30},
+    };
+    for (const Step& s : steps) {
+        press(s.key);
+        EXPECT_EQ(line(), s.line);
+        EXPECT_EQ(v().col, s.col) << "line " << s.line;
+        EXPECT_EQ(v().goal_col, 30);
+        expect_consistent();
+    }
+}
+
+TEST_F(Motion, AGoalInsideATabLandsAfterTheTab) {
+    open("abcdef\r\n\tx\r\n");
+    place(4);  // column 5
+    press(KEY_DOWN);
+    EXPECT_EQ(v().col, 8);
+    EXPECT_EQ(offset(), 1);
+    expect_consistent();
+}
+
+TEST_F(Motion, DownFromTheLastRowButOneScrollsOneRow) {
+    open(numbered_lines(100));
+    press(KEY_DOWN, kHeight - 2);  // to row 21
+    EXPECT_EQ(v().row, kHeight - 1);
+    EXPECT_EQ(window_top().line, 0);
+    std::string frame;
+    render_frame(frame);  // the terminal is up to date
+    press(KEY_DOWN);
+    EXPECT_EQ(screen_state().scroll_count, 1);  // one full-width scroll
+    frame.clear();
+    render_frame(frame);
+    EXPECT_LT(frame.size(), 200u) << "a one-row scroll should not repaint the window";
+    EXPECT_EQ(v().row, kHeight - 1);
+    EXPECT_EQ(line(), kHeight);
+    EXPECT_EQ(row(1), std::string("line 2") + kEoln);
+    EXPECT_EQ(row(kHeight), std::string("line 23") + kEoln);
+    expect_consistent();
+    press(KEY_RIGHT, 8);  // over the line end: scrolls too
+    EXPECT_EQ(line(), kHeight + 1);
+    EXPECT_EQ(row(1), std::string("line 3") + kEoln);
+    expect_consistent();
+}
+
+TEST_F(Motion, UpFromRowTwoScrollsAndRowOneIsForTheFirstLineOnly) {
+    open(numbered_lines(100));
+    press(KEY_PGDN);  // line 23 centred on row 12
+    press(KEY_UP, 10);
+    EXPECT_EQ(v().row, 2);
+    EXPECT_EQ(line(), 13);
+    press(KEY_UP);
+    EXPECT_EQ(v().row, 2);
+    EXPECT_EQ(line(), 12);
+    EXPECT_EQ(row(1), std::string("line 11") + kEoln);
+    expect_consistent();
+    press(KEY_UP, 11);
+    EXPECT_EQ(v().row, 1);
+    EXPECT_EQ(line(), 1);
+    expect_consistent();
+}
+
+TEST_F(Motion, PagingMovesAWindowOfLinesAndCentres) {
+    open(numbered_lines(100));
+    press(KEY_PGDN);
+    EXPECT_EQ(line(), 1 + kHeight);
+    EXPECT_EQ(v().row, 12);
+    EXPECT_EQ(row(12), std::string("line 23") + kEoln);
+    expect_consistent();
+    press(KEY_PGDN, 2);
+    EXPECT_EQ(line(), 1 + 3 * kHeight);
+    expect_consistent();
+    press(KEY_PGDN, 5);  // past the end: the end of the last line
+    EXPECT_TRUE(at_text_end(&current()));
+    expect_consistent();
+    press(KEY_PGUP);
+    EXPECT_EQ(line(), 101 - kHeight);
+    expect_consistent();
+    press(KEY_PGUP, 9);
+    EXPECT_EQ(line(), 1);
+    EXPECT_EQ(v().row, 1);
+    expect_consistent();
+}
+
+TEST_F(Motion, PageDownKeepsTheGoalColumn) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "0123456789abcdef\r\n";
+    open(text);
+    place(9);
+    press(KEY_PGDN);
+    EXPECT_EQ(v().col, 10);
+    EXPECT_EQ(offset(), 9);
+    expect_consistent();
+}
+
+TEST_F(Motion, WordMoves) {
+    struct Case {
+        const char* name;
+        std::string text;
+        uint32_t start;
+        KeyCode key;
+        int n;
+        uint32_t end;
+        int bells;
+    };
+    const Case cases[] = {
+        {"from the blank after the first word: to the third word", "ab cd ef", 2, KEY_CTRL_RIGHT, 1,
+         6, 0},
+        {"from a word start: to the next word", "ab cd ef", 0, KEY_CTRL_RIGHT, 1, 3, 0},
+        {"twice", "ab cd ef", 0, KEY_CTRL_RIGHT, 2, 6, 0},
+        {"over punctuation and a line end", "ab, (cd\r\n  ef", 0, KEY_CTRL_RIGHT, 2, 11, 0},
+        {"in the last word: to the end, a beep", "ab cd", 3, KEY_CTRL_RIGHT, 1, 5, 1},
+        {"middle of the first word: to the start, a beep", "hello world", 2, KEY_CTRL_LEFT, 1, 0,
+         1},
+        {"from the third word: to the second", "ab cd ef", 6, KEY_CTRL_LEFT, 1, 3, 0},
+        {"from inside a word: to its start", "ab cdef", 5, KEY_CTRL_LEFT, 1, 3, 0},
+        {"back over a line end", "ab\r\n\r\ncd", 6, KEY_CTRL_LEFT, 1, 0, 1},
+        {"back from the text end", "xy ab", 5, KEY_CTRL_LEFT, 1, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.text);
+        place(c.start);
+        const int before = bells();
+        press(c.key, c.n);
+        EXPECT_EQ(index_of(current()), c.end);
+        EXPECT_EQ(bells() - before, c.bells);
+        expect_consistent();
+    }
+}
+
+TEST_F(Motion, SidewaysScrollsMoveTheViewByOneColumnAndKeepTheCursorInside) {
+    std::string longline;
+    for (int i = 0; i < 200; ++i) longline += static_cast<char>('a' + i % 26);
+    open(longline + "\r\n");
+    press(KEY_CTRL_HOME);  // the text moves left one column: the cursor is pushed along
+    EXPECT_EQ(v().first_col, 2);
+    EXPECT_EQ(v().col, 3);
+    EXPECT_EQ(row(1), longline.substr(1, 80));
+    expect_consistent();
+    press(KEY_CTRL_HOME, 4);
+    EXPECT_EQ(v().first_col, 6);
+    EXPECT_EQ(v().col, 7);
+    expect_consistent();
+    press(KEY_END);  // scrolls far right
+    press(KEY_CTRL_END, 3);
+    EXPECT_LT(v().col, v().last_col);
+    expect_consistent();
+    press(KEY_HOME);
+    press(KEY_CTRL_END);  // nothing left to show
+    EXPECT_EQ(v().first_col, 1);
+    expect_consistent();
+}
+
+TEST_F(Motion, LineScrollsMoveTheTextAndKeepTheCursorOnItsLine) {
+    open(numbered_lines(100));
+    press(KEY_DOWN, 5);  // row 6
+    press(KEY_CTRL_PGUP);
+    EXPECT_EQ(line(), 6);
+    EXPECT_EQ(v().row, 5);
+    EXPECT_EQ(row(1), std::string("line 2") + kEoln);
+    expect_consistent();
+    press(KEY_CTRL_PGUP, 4);  // the cursor is pushed down to stay on row 2
+    EXPECT_EQ(v().row, 2);
+    EXPECT_EQ(line(), 7);
+    expect_consistent();
+    press(KEY_CTRL_PGDN, 5);
+    EXPECT_EQ(window_top().line, 0);
+    EXPECT_EQ(line(), 7);
+    expect_consistent();
+    press(KEY_CTRL_PGDN);  // at the text start: nothing
+    EXPECT_EQ(window_top().line, 0);
+    expect_consistent();
+    press(KEY_PGDN);           // row 12
+    press(KEY_CTRL_PGDN, 12);  // the cursor is pulled up to stay above row 22
+    EXPECT_LE(v().row, kHeight - 1);
+    expect_consistent();
+}
+
+TEST_F(Motion, LineScrollUpStopsWithTheLastLineOnTop) {
+    open(numbered_lines(3, ""));
+    press(KEY_CTRL_PGUP, 5);
+    EXPECT_EQ(window_top().line, 2);
+    EXPECT_EQ(v().row, 1);
+    EXPECT_EQ(row(1), "line 3");
+    expect_consistent();
+}
+
+TEST_F(Motion, KeypadDigitsGiveARepeatCount) {
+    open(numbered_lines(100));
+    keys({KEY_KP4, KEY_KP0, KEY_DOWN, '4', KEY_DOWN});
+    int count = 0;
+    KeyCode k = get_command_key(view_window(v()), 1, 1, &count);
+    ASSERT_EQ(k, KEY_DOWN);
+    press(k, count);
+    EXPECT_EQ(line(), 41);
+    expect_consistent();
+    k = get_command_key(view_window(v()), 1, 1, &count);
+    EXPECT_EQ(k, '4');  // the main keyboard's digit is text
+    k = get_command_key(view_window(v()), 1, 1, &count);
+    press(k, count);
+    EXPECT_EQ(line(), 42);
+}
+
+// Goto: the items offered, seen by a help hook while the menu is open.
+std::vector<std::string> g_menu_rows;
+char g_help_subject = 0;
+
+Window* capture_menu(int, int, char subject, const char*) {
+    g_help_subject = subject;
+    g_menu_rows.clear();
+    for (int r = 0; r < 25; ++r) {
+        std::string bytes;
+        for (int c = 0; c < kScreenCols; ++c) bytes += static_cast<char>(screen_cell(r, c)->ch);
+        g_menu_rows.push_back(bytes);
+    }
+    return nullptr;
+}
+
+class GotoTest : public Motion {
+   protected:
+    void TearDown() override {
+        reset_menu_help_hook();
+        Motion::TearDown();
+    }
+    // The labels inside the menu window's bars.
+    static std::vector<std::string> offered() {
+        std::vector<std::string> items;
+        // Rows 4 on, the bars at screen columns 61 to 70: a blank, the label.
+        for (int r = 4; r <= static_cast<int>(g_menu_rows.size()); ++r) {
+            const std::string& cells = g_menu_rows[r - 1];
+            if (static_cast<uint8_t>(cells[59]) != 0xBA) break;  // past the side frame
+            std::string label = cells.substr(61, 9);
+            while (!label.empty() && label.back() == ' ') label.pop_back();
+            items.push_back(label);
+        }
+        return items;
+    }
+};
+
+TEST_F(GotoTest, MarkersTwoAndFiveAddTheirItemsBeforeHelp) {
+    open(numbered_lines(300));
+    cur_pos(1) = pos_at(0);
+    to_line_start(&cur_pos(1));
+    cur_pos(4) = cur_pos(kTop);
+    for (int i = 0; i < 122; ++i) next_line(&cur_pos(4));
+    set_menu_help_hook(capture_menu);
+    keys({'H', KEY_ESC});
+    press(KEY_ALT_G);
+    EXPECT_EQ(g_help_subject, 'G');
+    EXPECT_EQ(offered(), (std::vector<std::string>{"Top", "Bottom", "Line #", "2      1",
+                                                   "5    123", "Help"}));
+    EXPECT_NE(g_menu_rows[2].find("GOTO"), std::string::npos);
+}
+
+TEST_F(GotoTest, ChoicesMoveTheCursorAndCentreTheWindow) {
+    open(numbered_lines(300));
+    cur_pos(6) = cur_pos(kTop);
+    for (int i = 0; i < 199; ++i) next_line(&cur_pos(6));  // marker 7 on line 200
+    struct Case {
+        const char* name;
+        KeyCode key;
+        int line, row;
+    };
+    for (Case c :
+         {Case{"Bottom", 'b', 301, 12}, Case{"Top", 't', 1, 1}, Case{"marker 7", '7', 200, 12},
+          Case{"Enter takes the default Top", KEY_ENTER, 1, 1},
+          Case{"Esc moves nothing", KEY_ESC, 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        keys({c.key});
+        press(KEY_ALT_G);
+        EXPECT_EQ(line(), c.line);
+        EXPECT_EQ(v().row, c.row);
+        EXPECT_EQ(window_pool().top_window, view_window(v()));  // the menu is gone
+        expect_consistent();
+    }
+}
+
+TEST_F(GotoTest, GotoLineCentresTheLineAndRefusesNumbersOutOfRange) {
+    open(numbered_lines(300, ""));
+    struct Case {
+        const char* name;
+        std::vector<KeyCode> typed;
+        int line, row, bells;
+    };
+    const Case cases[] = {
+        {"line 100 lands on row 12", {'1', '0', '0'}, 100, 12, 0},
+        {"line 3 puts the text start on row 1", {'3'}, 3, 3, 0},
+        {"past the last line: its end", {'9', '9', '9'}, 300, 12, 0},
+        {"above 32000 refused, then 7",
+         {'3', '2', '0', '0', '1', KEY_ENTER, KEY_HOME, KEY_CTRL_END, '7'},
+         7,
+         7,
+         1},
+        {"0 refused, then 1", {'0', KEY_ENTER, KEY_DEL, '1'}, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint16_t> words = script_keys({'L'});
+        for (KeyCode k : c.typed) words.push_back(key_word_of(k));
+        words.push_back(key_word_of(KEY_ENTER));
+        use_key_script(words);
+        const int before = bells();
+        press(KEY_ALT_G);
+        EXPECT_EQ(line(), c.line);
+        EXPECT_EQ(v().row, c.row);
+        EXPECT_EQ(bells() - before, c.bells);
+        EXPECT_EQ(keyboard_script_left(), 0);
+        EXPECT_EQ(window_pool().top_window, view_window(v()));
+        expect_consistent();
+    }
+}
+
+TEST_F(GotoTest, GotoLineOneLeavesACursorOnLineOneWhereItIs) {
+    open(numbered_lines(50));
+    place(3);
+    keys({'L', '1', KEY_ENTER});
+    press(KEY_ALT_G);
+    EXPECT_EQ(offset(), 3);
+    place(73);  // inside line 10
+    keys({'L', '1', KEY_ENTER});
+    press(KEY_ALT_G);
+    EXPECT_EQ(line(), 1);
+    EXPECT_EQ(offset(), 0);
+    keys({'L', KEY_ESC});  // cancelled: nothing moves
+    press(KEY_ALT_G);
+    EXPECT_EQ(line(), 1);
+    expect_consistent();
+}
+
+// A file larger than a small memory block: the motions run through paged
+// text and the window shows the right lines.
+class PagedMotion : public Motion {
+   protected:
+    void SetUp() override {
+        Motion::SetUp();
+        setup(0x700);  // a text area of about 4.5 KB
+    }
+};
+
+TEST_F(PagedMotion, DownPageDownAndBottomRunThroughPagedText) {
+    open(numbered_lines(3000, ""));
+    ASSERT_TRUE(cur_pos(kBottom).paged) << "the text should not fit";
+    press(KEY_DOWN, 30);
+    EXPECT_EQ(line(), 31);
+    expect_consistent();
+    for (int i = 0; i < 40; ++i) press(KEY_PGDN);
+    EXPECT_EQ(line(), 31 + 40 * kHeight);
+    EXPECT_EQ(row(12), "line " + std::to_string(31 + 40 * kHeight) + kEoln);
+    EXPECT_EQ(row(1), "line " + std::to_string(20 + 40 * kHeight) + kEoln);
+    expect_consistent();
+    keys({'B'});
+    press(KEY_ALT_G);
+    EXPECT_EQ(line(), 3000);
+    EXPECT_EQ(row(12), std::string("line 3000"));
+    EXPECT_EQ(row(11), std::string("line 2999") + kEoln);
+    EXPECT_EQ(row(13), "");
+    expect_consistent();
+    keys({'T'});
+    press(KEY_ALT_G);
+    EXPECT_EQ(line(), 1);
+    EXPECT_EQ(row(1), std::string("line 1") + kEoln);
+    expect_consistent();
+    press(KEY_PGDN, 3);
+    press(KEY_UP, 30);
+    EXPECT_EQ(line(), 1 + 3 * kHeight - 30);
+    expect_consistent();
+    expect_ok();
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Unsaved work at a forced end: NAME.SAV for a changed file (typed characters
+// still held included), nothing for an unchanged one or outside the loop, and
+// the whole path from SIGTERM in a child editor on a pty.
+#include "editor/rescue.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "config/setup_values.h"
+#include "editor/editor.h"
+#include "editor/loop.h"
+#include "editor/startup.h"
+#include "editor_screen.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "store/edit.h"
+#include "store/load.h"
+#include "store/save.h"
+#include "store/store.h"
+#include "ui/window.h"
+
+namespace {
+
+class RescueTest : public EditorScreenTest {
+   protected:
+    void SetUp() override {
+        EditorScreenTest::SetUp();
+        start();
+    }
+    // The state the editing loop is in right after loading name.
+    void open_as_in_the_loop(const std::string& name) {
+        FileSlot& slot = store_state().slots[0];
+        std::snprintf(slot.path, sizeof slot.path, "%s", dir_.c_str());
+        std::snprintf(slot.name, sizeof slot.name, "%s", name.c_str());
+        View& v = editor().view;
+        ASSERT_EQ(load_file(&v), 1);
+        cur_pos(kCurrent) = cur_pos(kTop);
+        cur_pos(kWindowTop) = cur_pos(kTop);
+        set_view_window(v, open_window(false, 3, 0, 24, 82, slot.name, "", 0));
+    }
+};
+
+TEST_F(RescueTest, NameIsTheFileNameWithSav) {
+    char out[32];
+    ASSERT_TRUE(rescue_name("notes.txt", out, sizeof out));
+    EXPECT_STREQ(out, "notes.txt.SAV");
+    EXPECT_FALSE(rescue_name("a-name-far-too-long-for-this.txt", out, sizeof out));
+}
+
+TEST_F(RescueTest, ChangedFileGoesToSavWithTheCharactersStillHeld) {
+    write_file("notes.txt", "alpha\r\nbeta\r\n");
+    open_as_in_the_loop("notes.txt");
+    for (char c : std::string("typed "))
+        pending_put(&store_state().pending, static_cast<uint8_t>(c), 1);
+    save_unsaved_files(SIGTERM);
+    EXPECT_EQ(read_file("notes.txt.SAV"), "typed alpha\r\nbeta\r\n\x1A");
+    EXPECT_EQ(read_file("notes.txt"), "alpha\r\nbeta\r\n");  // the file itself is untouched
+}
+
+TEST_F(RescueTest, NothingWrittenWithoutChangesSinceTheSaveOrOutsideTheLoop) {
+    write_file("notes.txt", "alpha\r\n");
+    open_as_in_the_loop("notes.txt");
+    PendingInsert& pending = store_state().pending;
+    save_unsaved_files(SIGHUP);
+    EXPECT_FALSE(file_exists("notes.txt.SAV"));
+
+    pending_put(&pending, 'x', 1);
+    pending_flush(&pending, &cur_pos(kCurrent));
+    ASSERT_EQ(save_file(&editor().view), 1);  // "Write and continue"
+    save_unsaved_files(SIGHUP);
+    EXPECT_FALSE(file_exists("notes.txt.SAV"));
+
+    pending_put(&pending, 'y', 1);
+    pending_flush(&pending, &cur_pos(kCurrent));
+    set_view_window(editor().view, nullptr);  // the loop has ended (file abandoned)
+    save_unsaved_files(SIGHUP);
+    EXPECT_FALSE(file_exists("notes.txt.SAV"));
+}
+
+// The editor in a child process on a pty: text typed, then SIGTERM.
+TEST_F(RescueTest, SigtermWritesSavBeforeTheProgramEnds) {
+    write_file("notes.txt", "alpha\r\n");
+    setup().default_mode = 1;  // insert
+    write_config();
+    int master = -1, slave = -1;
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(master);
+        reset_units();
+        keyboard_use_terminal();
+        if (!term_begin_fds(slave, slave)) _exit(3);
+        term_set_exit_hook(save_unsaved_files);
+        if (!start_editor(nullptr)) _exit(4);
+        FileSlot& slot = store_state().slots[0];
+        std::snprintf(slot.path, sizeof slot.path, "%s", dir_.c_str());
+        std::snprintf(slot.name, sizeof slot.name, "notes.txt");
+        int16_t program_exit = 0;
+        editing_loop(nullptr, &program_exit);
+        _exit(5);  // the loop never ends by itself here
+    }
+    close(slave);
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto read_until = [&](const char* text) {
+        while (seen.find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            struct pollfd p = {master, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buf[4096];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, static_cast<size_t>(n));
+        }
+    };
+    // Keys only once the edit window is up (raw mode on: nothing is dropped).
+    read_until("notes.txt");
+    // "xyz" typed, then alt-T: once "Graphics" is on the screen the typed
+    // characters have been read.
+    const char keys[] = "xyz\x1bt";
+    ASSERT_EQ(write(master, keys, sizeof keys - 1), static_cast<ssize_t>(sizeof keys - 1));
+    read_until("Graphics");
+    EXPECT_NE(seen.find("Graphics"), std::string::npos)
+        << seen.size() << " bytes: " << seen.substr(0, 300);
+    kill(child, SIGTERM);
+    int status = 0;
+    // Keep reading so that the child's last frames never block it.
+    for (;;) {
+        const pid_t r = waitpid(child, &status, WNOHANG);
+        if (r == child) break;
+        struct pollfd p = {master, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) {
+            char buf[4096];
+            if (read(master, buf, sizeof buf) <= 0) {
+                waitpid(child, &status, 0);
+                break;
+            }
+        }
+    }
+    close(master);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(read_file("notes.txt.SAV"), "xyzalpha\r\n\x1A");
+    EXPECT_EQ(read_file("notes.txt"), "alpha\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The keyboard on a real pty: keys, replies, the lone-Esc wait, type-ahead,
+// the bell and a terminal that goes away; and the script mode tests drive.
+#include "platform/keyboard.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "key_script.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace {
+
+class KeyboardPty : public testing::Test {
+   protected:
+    int master = -1;
+    int slave = -1;
+
+    void SetUp() override {
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        ASSERT_TRUE(term_begin_fds(slave, slave));
+        reset_screen();
+        use_esc_ms("0");
+    }
+    void TearDown() override {
+        term_end();
+        unsetenv("TOQ_ESC_MS");
+        reset_keyboard();
+        if (master >= 0) close(master);
+        close(slave);
+    }
+    void use_esc_ms(const char* ms) {
+        setenv("TOQ_ESC_MS", ms, 1);
+        reset_keyboard();
+    }
+    // Sends as the terminal does, and waits until the bytes can be read.
+    void type(const std::string& bytes) {
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        struct pollfd p = {slave, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1);
+    }
+    std::string shown() {
+        std::string out;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(master, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+        return out;
+    }
+};
+
+TEST_F(KeyboardPty, KeysOfOneReadAreNeverSplit) {
+    // Even with no lone-Esc wait at all, what came in one read decodes whole.
+    type("a\x1b[A\x1b[?62;22c\x1b[1;5D\x1b[97;5u");
+    EXPECT_EQ(wait_key_word(), 0x1E61);
+    EXPECT_EQ(wait_key_word(), 0x4800);
+    EXPECT_EQ(wait_key_word(), 0x7300);  // the reply in between is no key
+    EXPECT_EQ(wait_key_word(), 0x1E01);
+}
+
+TEST_F(KeyboardPty, KeyWaitingSkipsRepliesAndKeepsKeys) {
+    EXPECT_FALSE(key_waiting());
+    type("\x1b[?31u");
+    EXPECT_FALSE(key_waiting());
+    type("x");
+    EXPECT_TRUE(key_waiting());
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(wait_key_word(), 0x2D78);
+    EXPECT_FALSE(key_waiting());
+}
+
+TEST_F(KeyboardPty, LoneEscWaitsForTheRestOfItsSequence) {
+    use_esc_ms("5000");
+    type("\x1b");
+    EXPECT_FALSE(key_waiting());  // still within the wait
+    type("[B");
+    EXPECT_EQ(wait_key_word(), 0x5000);
+}
+
+TEST_F(KeyboardPty, AfterTheWaitEscIsEscAndACutSequenceIsOneUnknownKey) {
+    type("\x1b");
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(wait_key_word(), 0x011B);
+    type("\x1b\x1b");
+    EXPECT_EQ(wait_key_word(), 0x011B);
+    EXPECT_EQ(wait_key_word(), 0x011B);
+    type("\x1b[1;5");
+    EXPECT_EQ(wait_key_word(), 0x0000);
+    type("a");
+    EXPECT_EQ(wait_key_word(), 0x1E61);
+}
+
+TEST_F(KeyboardPty, EscWaitFromTheEnvironment) {
+    unsetenv("TOQ_ESC_MS");
+    reset_keyboard();
+    EXPECT_EQ(keyboard_esc_ms(), 50);
+    use_esc_ms("120");
+    EXPECT_EQ(keyboard_esc_ms(), 120);
+    use_esc_ms("fast");
+    EXPECT_EQ(keyboard_esc_ms(), 50);
+    use_esc_ms("-3");
+    EXPECT_EQ(keyboard_esc_ms(), 50);
+}
+
+TEST_F(KeyboardPty, FlushDropsTypeAhead) {
+    type("abc\x1b[A");
+    flush_type_ahead();
+    EXPECT_FALSE(key_waiting());
+    type("d");
+    EXPECT_EQ(wait_key_word(), 0x2064);
+}
+
+TEST_F(KeyboardPty, EventsKeepTheirBytes) {
+    type("\x1b[57441u\x1b[1;2P");
+    KeyEvent e;
+    read_key_event(&e);
+    EXPECT_FALSE(e.is_key);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(e.bytes), static_cast<size_t>(e.len)),
+              "\x1b[57441u");
+    read_key_event(&e);
+    EXPECT_TRUE(e.is_key);
+    EXPECT_EQ(e.word, 0x5400);
+    EXPECT_EQ(e.len, 6);
+}
+
+TEST_F(KeyboardPty, BellGoesToTheTerminal) {
+    shown();
+    sound_bell();
+    EXPECT_EQ(shown(), "\a");
+    EXPECT_EQ(keyboard_bells(), 1);
+}
+
+TEST_F(KeyboardPty, WaitFlushesTheScreenFirst) {
+    shown();
+    screen_cell(0, 0)->ch = 'Q';
+    type("z");
+    // A key is there: no wait, so no frame yet.
+    EXPECT_EQ(wait_key_word(), 0x2C7A);
+    EXPECT_EQ(shown().find('Q'), std::string::npos);
+    use_esc_ms("20");
+    type("\x1b");  // a lone Esc waits, and the frame goes out before that
+    EXPECT_EQ(wait_key_word(), 0x011B);
+    EXPECT_NE(shown().find('Q'), std::string::npos);
+}
+
+void wait_on_closed_terminal() {
+    alarm(20);  // never hang the suite
+    term_end();
+    int m = -1;
+    int s = -1;
+    if (openpty(&m, &s, nullptr, nullptr, nullptr) != 0 || !term_begin_fds(s, s)) _exit(3);
+    close(m);
+    wait_key_word();
+    _exit(4);
+}
+
+TEST_F(KeyboardPty, ClosedTerminalEndsTheProgram) {
+    // The child gets a pty of its own: the fixture's master stays open in the parent.
+    EXPECT_EXIT(wait_on_closed_terminal(), testing::KilledBySignal(SIGHUP), "");
+}
+
+TEST(KeyboardScript, AnswersEscWhenUsedUpAndSurvivesFlushes) {
+    reset_keyboard();
+    use_key_script({'a', KEY_DOWN, KEY_CTRL_M, KEY_ENTER});
+    EXPECT_EQ(keyboard_script_left(), 4);
+    EXPECT_TRUE(key_waiting());
+    flush_type_ahead();
+    EXPECT_EQ(keyboard_script_left(), 4);
+    EXPECT_EQ(wait_key_word(), 0x1E61);
+    EXPECT_EQ(wait_key_word(), 0x5000);
+    EXPECT_EQ(wait_key_word(), 0x320D);
+    EXPECT_EQ(wait_key_word(), 0x1C0D);
+    EXPECT_FALSE(key_waiting());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(wait_key_word(), 0x011B);
+    use_key_script(script_text("Hi!"));
+    EXPECT_EQ(wait_key_word(), 0x2348);
+    EXPECT_EQ(wait_key_word(), 0x1769);
+    EXPECT_EQ(wait_key_word(), 0x0221);
+    reset_keyboard();
+    EXPECT_EQ(keyboard_script_left(), 0);
+}
+
+TEST(KeyboardScript, NoTerminalAnswersEsc) {
+    reset_keyboard();
+    EXPECT_FALSE(term_active());
+    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(wait_key_word(), 0x011B);
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// Pop-up and window menus, the error box, the numbered messages and the
+// notice window, on the headless grid with scripted keys.
+#include "ui/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "config/setup_values.h"
+#include "platform/keyboard.h"
+#include "platform/report.h"
+#include "platform/screen.h"
+#include "screen_text.h"
+#include "ui/help_hook.h"
+#include "ui/keycodes.h"
+#include "ui/keys.h"
+#include "ui/video.h"
+#include "ui/window.h"
+
+namespace {
+
+void keys(std::initializer_list<KeyCode> codes) {
+    std::vector<uint16_t> words;
+    for (KeyCode c : codes) words.push_back(key_word_of(c));
+    keyboard_use_script(words);
+}
+
+std::string blanks(int n) {
+    return std::string(n, ' ');
+}
+
+// A stand-in for the help viewer: a small saved window, and what it was asked.
+struct FakeHelp {
+    int calls = 0;
+    int top = 0, right = 0;
+    char subject = 0;
+    std::string title;
+};
+FakeHelp g_fake;
+
+Window* fake_help(int top, int right, char subject, const char* title) {
+    g_fake.calls++;
+    g_fake.top = top;
+    g_fake.right = right;
+    g_fake.subject = subject;
+    g_fake.title = title;
+    return open_window(true, top, right - 12, 4, 12, "Help", "", kClassHelp);
+}
+
+class MenuTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        reset_setup();
+        reset_screen();
+        video_init();
+        reset_windows();
+        reset_keys();
+        reset_keyboard();
+        reset_report();
+        reset_menus();
+        reset_menu_help_hook();
+        g_fake = FakeHelp{};
+        main = open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
+    }
+    void TearDown() override {
+        reset_keyboard();
+        reset_menu_help_hook();
+        reset_report();
+        reset_windows();
+    }
+
+    Window* main = nullptr;
+};
+
+TEST_F(MenuTest, PopupGeometryAndBars) {
+    setup().cursor_type = 1;
+    keys({KEY_ESC});
+    Window* w = nullptr;
+    EXPECT_EQ(popup_menu(5, 0, "Goto", "", "Top,Bottom,Line #,", 'T', 'G', &w), 0);
+    // Esc leaves the window open for the caller.
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(window_pool().top_window, w);
+    const std::vector<std::string> want = {
+        "╔═╡ Goto ╞═╗", "║ Top      ║", "║ Bottom   ║", "║ Line #   ║", "╚═╡ <Esc> ╞╝",
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(screen_row_text(5 + i), blanks(59) + want[i]);
+    EXPECT_EQ(screen_row_attrs(6), "1F*59 70*1 17*10 70*1 1F*9");  // selected: Field
+    EXPECT_EQ(screen_row_attrs(7), "1F*59 70*1 71*10 70*1 1F*9");
+    EXPECT_EQ(screen_state().shape, CursorShape::block);  // the "cursor type" again
+    close_windows_to(w);
+    EXPECT_EQ(screen_row_text(6), "");
+}
+
+TEST_F(MenuTest, PopupWithQuestion) {
+    keys({'n'});
+    Window* w = nullptr;
+    EXPECT_EQ(popup_menu(3, 10, "Quit", "Save changes?", "Yes,No,Help", 'Y', 'Q', &w), 2);
+    EXPECT_EQ(screen_row_text(4), blanks(9) + "║ Save changes? ║");
+    EXPECT_EQ(screen_row_attrs(4), "1F*9 70*1 71*1 7F*13 71*1 70*1 1F*54");
+    EXPECT_EQ(screen_row_text(5), blanks(9) + "║" + blanks(15) + "║");
+    EXPECT_EQ(screen_row_text(7), blanks(9) + "║ No            ║");
+    EXPECT_EQ(screen_row_attrs(7), "1F*9 70*1 17*15 70*1 1F*54");  // the bar moved to "No"
+    EXPECT_EQ(screen_row_text(9), blanks(9) + "╚═══╡ <Esc> ╞═══╝");
+    close_windows_to(w);
+}
+
+TEST_F(MenuTest, PopupChoices) {
+    struct Case {
+        const char* items;
+        char default_key;
+        std::initializer_list<KeyCode> script;
+        int result;
+    };
+    const Case cases[] = {
+        {"Top,Bottom,Line #,", 'T', {'L'}, 3},
+        {"Top,Bottom,Line #,", 'T', {'b'}, 2},
+        {"Top,Bottom,Line #,", 'T', {KEY_ALT_L}, 3},
+        {"Top,Bottom,Line #,", 'T', {KEY_ENTER}, 1},
+        {"Top,Bottom,Line #,", 'b', {KEY_ENTER}, 2},  // the default key's item
+        {"Top,Bottom,Line #,", 'Q', {KEY_ENTER}, 1},  // no such key: the first
+        {"Top,Bottom,Line #,", 'T', {KEY_UP, KEY_ENTER}, 3},
+        {"Top,Bottom,Line #,", 'T', {KEY_END, KEY_DOWN, KEY_ENTER}, 1},
+        {"Top,Bottom,Line #,", 'T', {' ', ' ', KEY_ENTER}, 3},
+        {"Top,Bottom,Line #,", 'T', {'5', KEY_NONE, 'x', KEY_ENTER}, 1},
+        {"Top,Bottom,Line #,", 'T', {KEY_ESC}, 0},
+        {"Copy,,Move,Zap", 'C', {KEY_DOWN, KEY_ENTER}, 3},  // the separator is skipped
+        {"Copy,,Move,Zap", 'C', {KEY_DOWN, KEY_UP, KEY_ENTER}, 1},
+        {"Copy,,Move,Zap", 'C', {KEY_UP, KEY_ENTER}, 4},
+        {"Copy,,Move,Zap", 'Z', {KEY_HOME, KEY_ENTER}, 1},
+        {"Copy,,Move,Zap", 'C', {' ', KEY_ENTER}, 3},  // blank moves, never chooses
+    };
+    for (const Case& c : cases) {
+        reset_keys();
+        keys(c.script);
+        Window* w = nullptr;
+        EXPECT_EQ(popup_menu(5, 0, "Menu", "", c.items, c.default_key, 'X', &w), c.result)
+            << c.items << " " << c.default_key;
+        EXPECT_EQ(keyboard_script_left(), 0);
+        close_windows_to(w);
+        EXPECT_EQ(window_pool().top_window, main);
+    }
+}
+
+TEST_F(MenuTest, PopupHelpToggles) {
+    set_menu_help_hook(fake_help);
+    // "h" opens, Alt-H closes, Enter on "Help" opens and closes again.
+    keys({'h', KEY_ALT_H, KEY_END, KEY_ENTER, KEY_ENTER, KEY_ESC});
+    Window* w = nullptr;
+    EXPECT_EQ(popup_menu(5, 0, "Quit", "", "Yes,No,Help", 'Y', 'Q', &w), 0);
+    EXPECT_EQ(g_fake.calls, 2);
+    EXPECT_EQ(window_pool().top_window, w);
+    // Below the menu's items, right-aligned on its inner width.
+    EXPECT_EQ(g_fake.top, 5 + 3 + 2);
+    EXPECT_EQ(g_fake.right, w->left + w->inner_cols - 3);
+    EXPECT_EQ(g_fake.subject, 'Q');
+    EXPECT_EQ(g_fake.title, "Quit");
+    close_windows_to(w);
+
+    // Chosen with help still open: the caller closes both.
+    keys({'h', 'y'});
+    EXPECT_EQ(popup_menu(5, 0, "Quit", "", "Yes,No,Help", 'Y', 'Q', &w), 1);
+    ASSERT_NE(window_pool().top_window, w);
+    EXPECT_EQ(window_pool().top_window->older, w);
+    close_windows_to(w);
+    EXPECT_EQ(window_pool().top_window, main);
+}
+
+TEST_F(MenuTest, HelpWithoutTheViewerShowsMessageSix) {
+    // The error box takes the "y", so Esc ends the menu.
+    keys({'h', 'y', KEY_ESC});
+    Window* w = nullptr;
+    EXPECT_EQ(popup_menu(5, 0, "Quit", "", "Yes,No,Help", 'Y', 'Q', &w), 0);
+    EXPECT_EQ(keyboard_bells(), 1);
+    EXPECT_EQ(window_pool().top_window, w);
+    close_windows_to(w);
+}
+
+constexpr const char* kMainItems =
+    "1. Edit a file,2. Print a file,3. TOQ setup menu,4. TOQ Ordering Info,5. Help,6. Exit TOQ";
+
+TEST_F(MenuTest, WindowMenuBarsAndHelpShift) {
+    keys({KEY_DOWN, KEY_ENTER});
+    EXPECT_EQ(window_menu(main, 12, 30, "MAIN MENU", kMainItems, '1', '5', '1'), 2);
+    EXPECT_EQ(screen_row_text(12), blanks(30) + "1. Edit a file");
+    EXPECT_EQ(screen_row_text(13), "");
+    EXPECT_EQ(screen_row_text(18), blanks(30) + "4. TOQ Ordering Info");
+    // Bars are the widest label + 2 cells; the chosen one in Field.
+    EXPECT_EQ(screen_row_attrs(14), "1F*29 71*22 1F*29");
+
+    set_menu_help_hook(fake_help);
+    keys({'5', '2'});
+    EXPECT_EQ(window_menu(main, 12, 30, "MAIN MENU", kMainItems, '1', '5', '1'), 2);
+    EXPECT_EQ(g_fake.calls, 1);
+    EXPECT_EQ(g_fake.top, 12);
+    EXPECT_EQ(g_fake.right, 80);
+    EXPECT_EQ(g_fake.subject, '1');
+    EXPECT_EQ(g_fake.title, "MAIN MENU");
+    // Help was open: the bars stood 18 columns to the left, the old place was
+    // blanked, and the help window is closed on the way out.
+    EXPECT_EQ(window_pool().top_window, main);
+    EXPECT_EQ(screen_row_text(14), blanks(12) + "2. Print a file");
+    EXPECT_EQ(screen_row_attrs(14), "1F*11 71*22 1F*47");
+
+    // Enter on the help key's item and "h" toggle too; closing moves back.
+    keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, 'h', KEY_ESC});
+    EXPECT_EQ(window_menu(main, 12, 30, "MAIN MENU", kMainItems, '1', '5', '1'), 0);
+    EXPECT_EQ(g_fake.calls, 2);
+    EXPECT_EQ(screen_row_text(20), blanks(30) + "5. Help");
+    EXPECT_EQ(screen_row_text(14), blanks(30) + "2. Print a file");
+}
+
+TEST_F(MenuTest, ErrorBoxGeometry) {
+    const std::string text = "a message of thirty characters";
+    ASSERT_EQ(text.size(), 30u);
+    struct Case {
+        int rows, top;
+    };
+    for (const Case c : {Case{25, 11}, Case{43, 20}}) {
+        screen_reset_marked(c.rows);
+        reset_windows();
+        Window* w = open_error_box(text.c_str());
+        ASSERT_NE(w, nullptr);
+        const std::string marks = "░░░░░░░░░░░░░░░░░░░░░░";  // columns 1 to 22
+        EXPECT_EQ(screen_row_text(c.top),
+                  marks + "╔════════════╡ ERROR ╞═══════════╗" + marks + "░░");
+        EXPECT_EQ(screen_row_text(c.top + 1), marks + "║ " + text + " ║" + marks + "░░");
+        EXPECT_EQ(screen_row_text(c.top + 2),
+                  marks + "╚═══════════╡ <space> ╞══════════╝" + marks + "░░");
+        EXPECT_EQ(screen_row_text(c.top - 1), marks + marks + marks + "░░░░░░░░░░░░░░");
+        // Border black on red, the message in the class's Normal.
+        EXPECT_EQ(screen_row_attrs(c.top), "07*22 40*34 07*24");
+        EXPECT_EQ(screen_row_attrs(c.top + 1), "07*22 40*1 4F*32 40*1 07*24");
+        EXPECT_EQ(screen_state().shape, CursorShape::hidden);
+        close_window(w);
+        EXPECT_EQ(screen_row_text(c.top + 1), marks + marks + marks + "░░░░░░░░░░░░░░");
+    }
+}
+
+TEST_F(MenuTest, ErrorBoxBeepsWaitsAndCloses) {
+    setup().cursor_type = 0;
+    keys({'q', 'z'});
+    error_box("Disk is full");
+    EXPECT_EQ(keyboard_bells(), 1);
+    EXPECT_EQ(keyboard_script_left(), 1);  // one key taken
+    EXPECT_EQ(window_pool().top_window, main);
+    EXPECT_EQ(screen_row_text(11), "");
+    EXPECT_EQ(screen_state().shape, CursorShape::underline);
+
+    // A message too long for the screen keeps its box on it.
+    const std::string long_text(100, 'x');
+    Window* w = open_error_box(long_text.c_str());
+    EXPECT_EQ(w->left, 1);
+    EXPECT_EQ(w->right, 79);
+    EXPECT_EQ(screen_row_text(12), "║ " + std::string(kErrorTextMax, 'x') + " ║");
+    close_window(w);
+}
+
+TEST_F(MenuTest, ReportShowsNumberedMessagesOnlyWhenTrue) {
+    keys({' ', ' '});
+    EXPECT_FALSE(report(false, 3));
+    EXPECT_EQ(keyboard_bells(), 0);
+    EXPECT_TRUE(report(true, 3));
+    EXPECT_EQ(keyboard_bells(), 1);
+    EXPECT_EQ(keyboard_script_left(), 1);
+}
+
+TEST_F(MenuTest, LowerLayersReachTheRealWindows) {
+    setup().cursor_type = 0;
+    install_report_windows();
+    keys({' '});
+    report_message(1);
+    EXPECT_EQ(keyboard_bells(), 1);
+    EXPECT_TRUE(report_state().errors.empty());
+
+    for (const int rows : {25, 43}) {
+        screen_reset_marked(rows);
+        reset_windows();
+        main = open_window(false, 0, 0, rows + 2, 82, "", "", kClassMainEdit);
+        const int top = rows / 2 - 1;
+        notice_open("Swapping");
+        EXPECT_EQ(screen_row_text(top), blanks(34) + "╔══════════╗");
+        EXPECT_EQ(screen_row_text(top + 1), blanks(34) + "║ Swapping ║");
+        EXPECT_EQ(screen_row_attrs(top + 1), "1F*34 21*1 2E*10 21*1 1F*34");
+        EXPECT_EQ(screen_state().shape, CursorShape::hidden);
+        notice_close();
+        EXPECT_EQ(screen_row_text(top + 1), "");
+        EXPECT_EQ(window_pool().top_window, main);
+        EXPECT_EQ(screen_state().shape, CursorShape::underline);
+    }
+    EXPECT_TRUE(report_state().notices.empty());
+}
+
+}  // namespace
