@@ -10,14 +10,18 @@
 
 namespace {
 
-StoreState& st() { return store_state(); }
+StoreState& st() {
+    return store_state();
+}
 
 template <typename F>
 void for_current_named(F f) {
     for (TextPos& p : st().slots[st().current_slot].positions) f(p);
 }
 
-bool is_top(const TextPos& p) { return &p == &cur_pos(kTop); }
+bool is_top(const TextPos& p) {
+    return &p == &cur_pos(kTop);
+}
 
 uint8_t swap_byte(int32_t offset) {
     uint8_t v = 0;
@@ -31,7 +35,8 @@ uint8_t source_byte(const TextPos& s, uint32_t i) {
     int32_t sig = S.swap_boundary;
     int32_t off = static_cast<int32_t>(i);
     if (s.paged) {
-        if (s.swap_offset >= sig || s.swap_offset + off < sig) return swap_byte(s.swap_offset + off);
+        if (s.swap_offset >= sig || s.swap_offset + off < sig)
+            return swap_byte(s.swap_offset + off);
         return byte_at(S.text_start + static_cast<uint32_t>(off - (sig - s.swap_offset)));
     }
     uint32_t end = s.addr > S.text_end ? S.area_end : S.text_end;
@@ -134,7 +139,8 @@ void move_positions_after(TextPos* d, uint32_t k, uint16_t old_offset, uint16_t 
     int32_t sig = st().swap_boundary;
     for_current_named([&](TextPos& p) {
         if (&p == d || is_top(p)) return;
-        bool after = (!p.paged && p.addr != 0 && p.addr >= d->addr) || (p.paged && p.swap_offset >= sig);
+        bool after =
+            (!p.paged && p.addr != 0 && p.addr >= d->addr) || (p.paged && p.swap_offset >= sig);
         if (!after) return;
         p.line = static_cast<uint16_t>(p.line + k);
         if (p.line == d->line) p.offset = static_cast<uint16_t>(p.offset - old_offset + t);
@@ -173,7 +179,8 @@ int update_lines(TextPos* d, uint32_t g) {
         merged = pk.saved + t - d->offset;
         join_after = byte_at(last) == kCr && byte_at(last + 1) == kLf;
         // The LF then passes to the line before; shift_line_start moves it.
-        if (join_after && entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF) error = kLineTooLongText;
+        if (join_after && entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF)
+            error = kLineTooLongText;
         if (merged - (join_after ? 1 : 0) > 0xFFFF) error = kLineTooLongText;
     }
     if (error) {
@@ -207,7 +214,9 @@ int update_lines(TextPos* d, uint32_t g) {
 
 const char* const kEotInsertText = "can't insert the end-of-text mark (Ctrl-Z)";
 
-uint8_t pos_byte(const TextPos& p) { return p.paged ? swap_byte(p.swap_offset) : byte_at(p.addr); }
+uint8_t pos_byte(const TextPos& p) {
+    return p.paged ? swap_byte(p.swap_offset) : byte_at(p.addr);
+}
 
 uint8_t byte_before(const TextPos& p) {
     const StoreState& S = st();
@@ -229,7 +238,8 @@ int pending_put(PendingInsert* pi, uint8_t c, uint16_t n) {
     if (pi->last + 1 + m > pi->capacity) return 0;
     uint32_t at = pi->buffer + static_cast<uint32_t>(pi->insert_at);
     if (pi->insert_at <= pi->last) {
-        copy_descending(at, at + static_cast<uint32_t>(m), static_cast<uint32_t>(pi->last - pi->insert_at + 1));
+        copy_descending(at, at + static_cast<uint32_t>(m),
+                        static_cast<uint32_t>(pi->last - pi->insert_at + 1));
     }
     for (uint16_t i = 0; i < n; ++i) {
         put_byte(pi->buffer + static_cast<uint32_t>(pi->insert_at++), c);
@@ -276,7 +286,16 @@ int pending_flush(PendingInsert* pi, TextPos* d) {
         }
         return 0;
     }
-    if (pi->insert_at <= pi->last) retreat_by(d, static_cast<uint16_t>(pi->last - pi->insert_at + 1));
+    if (pi->insert_at <= pi->last) {
+        retreat_by(d, static_cast<uint16_t>(pi->last - pi->insert_at + 1));
+        // Held text that began with an LF may have joined a lone CR before
+        // it; the insertion point then lies after that pair.
+        if (byte_at(d->addr) == kLf && d->offset > 0 && byte_before(*d) == kCr) {
+            d->addr += 1;
+            d->line += 1;
+            d->offset = 0;
+        }
+    }
     pending_clear(pi);
     return 1;
 }

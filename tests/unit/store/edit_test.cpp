@@ -2,6 +2,8 @@
 // line ends that join or split lines, the PendingInsert flush, deletion of
 // spans across lines and over markers, and the two refusals: a line table
 // that is full and a swap file that takes no more.
+#include "store/edit.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -9,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/report.h"
 #include "config/setup_values.h"
-#include "store/edit.h"
+#include "platform/report.h"
+#include "store/slots.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
@@ -22,7 +24,7 @@ namespace {
 constexpr int kNoMark = -1;
 
 class Edit : public StoreTest {
-protected:
+   protected:
     // Inserts raw bytes at d through the undelete buffer, as Undelete does.
     int insert_bytes(const std::string& bytes, TextPos* d) {
         const StoreState& s = store_state();
@@ -37,7 +39,8 @@ protected:
     // Markers 1 to 3 at byte indices (kNoMark: unset), marker 4 unset.
     void set_marks(const std::vector<int>& marks) {
         for (size_t i = 0; i < marks.size(); ++i) {
-            cur_pos(static_cast<int>(i)) = marks[i] == kNoMark ? TextPos{} : pos_at(static_cast<uint32_t>(marks[i]));
+            cur_pos(static_cast<int>(i)) =
+                marks[i] == kNoMark ? TextPos{} : pos_at(static_cast<uint32_t>(marks[i]));
         }
     }
     void expect_marks(const std::string& t, const std::vector<int>& marks, const char* name) {
@@ -46,7 +49,8 @@ protected:
             if (marks[i] == kNoMark) {
                 EXPECT_TRUE(is_unset(p)) << name << " marker " << i + 1;
             } else {
-                EXPECT_TRUE(designates(p, t, static_cast<uint32_t>(marks[i]))) << name << " marker " << i + 1;
+                EXPECT_TRUE(designates(p, t, static_cast<uint32_t>(marks[i])))
+                    << name << " marker " << i + 1;
             }
         }
         EXPECT_TRUE(is_unset(cur_pos(3))) << name;
@@ -70,14 +74,77 @@ struct InsertCase {
 
 TEST_F(Edit, InsertionMovesEveryNamedPositionByItsTieRule) {
     const std::vector<InsertCase> cases = {
-        {"marker at d moves, WindowTop at d stays", "abc\r\ndef", 5, "XYZ", {5, 7, 1}, 5, "abc\r\nXYZdef", {8, 10, 1}, 5, 8},
-        {"new line ends shift lines and offsets", "abc\r\ndef", 6, "1\r\n2", {6, 8, 5}, 5, "abc\r\nd1\r\n2ef", {10, 12, 5}, 5, 10},
-        {"at Top: Top stays first", "abc", 0, "new", {0, 2, kNoMark}, 0, "newabc", {3, 5, kNoMark}, 0, 3},
+        {"marker at d moves, WindowTop at d stays",
+         "abc\r\ndef",
+         5,
+         "XYZ",
+         {5, 7, 1},
+         5,
+         "abc\r\nXYZdef",
+         {8, 10, 1},
+         5,
+         8},
+        {"new line ends shift lines and offsets",
+         "abc\r\ndef",
+         6,
+         "1\r\n2",
+         {6, 8, 5},
+         5,
+         "abc\r\nd1\r\n2ef",
+         {10, 12, 5},
+         5,
+         10},
+        {"at Top: Top stays first",
+         "abc",
+         0,
+         "new",
+         {0, 2, kNoMark},
+         0,
+         "newabc",
+         {3, 5, kNoMark},
+         0,
+         3},
         {"on the mark", "ab", 2, "cd\r", {2, 0, kNoMark}, 0, "abcd\r", {5, 0, kNoMark}, 0, 5},
-        {"WindowTop after d moves", "a\r\nb\r\nc", 1, "Z", {3, 6, 0}, 3, "aZ\r\nb\r\nc", {4, 7, 0}, 4, 2},
-        {"LF after a lone CR joins its line", "ab\rcd", 3, "\n", {3, 4, 2}, 3, "ab\r\ncd", {4, 5, 2}, 4, 4},
-        {"CR before a lone LF joins it", "ab\ncd", 2, "\r", {2, 3, 1}, 0, "ab\r\ncd", {4, 4, 1}, 0, 4},
-        {"LF at the text start is a byte", "abc", 0, "\n", {0, kNoMark, kNoMark}, 0, "\nabc", {1, kNoMark, kNoMark}, 0, 1},
+        {"WindowTop after d moves",
+         "a\r\nb\r\nc",
+         1,
+         "Z",
+         {3, 6, 0},
+         3,
+         "aZ\r\nb\r\nc",
+         {4, 7, 0},
+         4,
+         2},
+        {"LF after a lone CR joins its line",
+         "ab\rcd",
+         3,
+         "\n",
+         {3, 4, 2},
+         3,
+         "ab\r\ncd",
+         {4, 5, 2},
+         4,
+         4},
+        {"CR before a lone LF joins it",
+         "ab\ncd",
+         2,
+         "\r",
+         {2, 3, 1},
+         0,
+         "ab\r\ncd",
+         {4, 4, 1},
+         0,
+         4},
+        {"LF at the text start is a byte",
+         "abc",
+         0,
+         "\n",
+         {0, kNoMark, kNoMark},
+         0,
+         "\nabc",
+         {1, kNoMark, kNoMark},
+         0,
+         1},
         {"CR LF pieces of a line", "xy", 1, "\r\n\r", {1, 2, 0}, 0, "x\r\n\ry", {4, 5, 0}, 0, 4},
     };
     for (const InsertCase& c : cases) {
@@ -199,7 +266,13 @@ struct DeleteCase {
 TEST_F(Edit, DeletionMovesPositionsOutOfTheSpanToItsStart) {
     const std::vector<DeleteCase> cases = {
         {"inside a line; a marker at b ends at a", "abcdef", 1, 3, {2, 3, 5}, "adef", {1, 1, 3}},
-        {"across lines merges the first and last", "ab\r\ncd\r\nef", 1, 5, {4, 5, 8}, "ad\r\nef", {1, 1, 4}},
+        {"across lines merges the first and last",
+         "ab\r\ncd\r\nef",
+         1,
+         5,
+         {4, 5, 8},
+         "ad\r\nef",
+         {1, 1, 4}},
         {"a = b changes nothing", "abc", 1, 1, {1, 2, 0}, "abc", {1, 2, 0}},
         {"a line end", "ab\r\ncd", 2, 4, {4, 2, 6}, "abcd", {2, 2, 4}},
         {"a lone CR meets an LF", "ab\rX\ncd", 3, 4, {3, 4, 5}, "ab\r\ncd", {4, 4, 4}},
@@ -235,7 +308,8 @@ TEST_F(Edit, AFullLineTableRefusesThePieceAndKeepsTheText) {
         EXPECT_EQ(insert_bytes(piece, &cur_pos(kCurrent)), c.ok) << c.line_ends;
         std::string want = c.ok ? t.substr(0, 10) + piece + t.substr(10) : t;
         EXPECT_EQ(text(), want);
-        EXPECT_TRUE(designates(cur_pos(0), want, c.ok ? 3000 + static_cast<uint32_t>(piece.size()) : 3000));
+        EXPECT_TRUE(
+            designates(cur_pos(0), want, c.ok ? 3000 + static_cast<uint32_t>(piece.size()) : 3000));
         if (c.ok) {
             EXPECT_TRUE(report_state().errors.empty());
         } else {
@@ -249,7 +323,7 @@ TEST_F(Edit, AFullLineTableRefusesThePieceAndKeepsTheText) {
 // Insertions that need more room than memory and the swap file give: what
 // fits goes in, then "out of swap space".
 class OutOfSwap : public Edit {
-protected:
+   protected:
     void TearDown() override {
         struct rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &unlimited);
@@ -297,6 +371,50 @@ TEST_F(OutOfSwap, TheSwapFileFillsUp) {
     fill("swap limit");
     EXPECT_EQ(report_state().errors.front(), "error writing to swap file");
     EXPECT_GT(store_state().stats.swap_written_bytes, 0u);
+}
+
+// Held text that starts with an LF, flushed after a lone CR with the
+// insertion point before that LF: the LF joins the CR, and the cursor lands
+// after the pair, never between its two bytes.
+TEST_F(Edit, AFlushedLfThatJoinsALoneCrLeavesTheCursorAfterThePair) {
+    ASSERT_EQ(load("ab\rcd"), 1);
+    cur_pos(kCurrent) = pos_at(3);
+    PendingInsert* pi = &store_state().pending;
+    ASSERT_EQ(pending_put(pi, '\n', 1), 1);
+    ASSERT_EQ(pending_put(pi, 'x', 1), 1);
+    ASSERT_EQ(pending_back(pi), 1);
+    ASSERT_EQ(pending_back(pi), 1);
+    ASSERT_EQ(pending_flush(pi, &cur_pos(kCurrent)), 1);
+    EXPECT_EQ(text(), "ab\r\nxcd");
+    EXPECT_EQ(index_of(cur_pos(kCurrent)), 4);
+    expect_ok();
+}
+
+// Typing into a small file while the file after it fills memory: the room
+// comes from paging out the file above, though the cursor lies within one
+// buffer of both ends of its own text.
+TEST_F(Edit, RoomForASmallFileComesFromTheFileAboveIt) {
+    setup(0x800);
+    ASSERT_EQ(load("tiny\r\n", "a.txt"), 1);
+    std::string big(20000, 'B');
+    for (size_t i = 50; i < big.size(); i += 60) big[i] = '\r';
+    ASSERT_EQ(load_other(big, "b.txt"), 1);
+    ASSERT_EQ(switch_to_file(&view_, 0), 1);
+    ASSERT_LT(room_after_current(), 3000u);
+    TextPos& cur = cur_pos(kCurrent);
+    PendingInsert* pi = &store_state().pending;
+    std::string typed;
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_EQ(pending_put(pi, 't', 1000), 1);
+        ASSERT_EQ(pending_flush(pi, &cur), 1) << round;
+        typed += std::string(1000, 't');
+    }
+    EXPECT_EQ(text(0), typed + "tiny\r\n");
+    EXPECT_TRUE(report_state().errors.empty());
+    expect_ok();
+    ASSERT_EQ(switch_to_file(&view_, 1), 1);
+    EXPECT_EQ(text(1), big);
+    expect_ok();
 }
 
 }  // namespace
