@@ -72,11 +72,11 @@ uint8_t colour_of(int colour_class, ColourPart part) {
     return g_setup.colours[colour_class][part] & 0x0F;
 }
 
-uint16_t tab_stop_after(uint16_t column) {
+int tab_stop_after(int column) {
     for (int i = 0; i < kTabStops && g_setup.tab_stops[i] != 0; ++i) {
         if (g_setup.tab_stops[i] > column) return g_setup.tab_stops[i];
     }
-    return static_cast<uint16_t>(column + 1);
+    return column + 1;
 }
 
 int macro_length(int index) {

@@ -263,13 +263,7 @@ uint32_t range_length(const TextPos& a, const TextPos& b) {
     return static_cast<uint32_t>(b.swap_offset - a.swap_offset);
 }
 
-int next_tab_stop(int k) {
-    for (uint16_t stop : setup().tab_stops) {
-        if (stop == 0) break;
-        if (stop > k) return stop;
-    }
-    return k + 1;
-}
+int next_tab_stop(int k) { return tab_stop_after(k); }
 
 int next_column(uint8_t c, int k) {
     if (c == 9) return next_tab_stop(k);
