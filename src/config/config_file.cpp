@@ -76,7 +76,7 @@ void save_setup(Window* main_frame) {
     int cols = main_frame ? main_frame->inner_cols : video_state().screen_cols;
     Window* box = open_window(true, rows / 2 - 1, cols / 2 - 7, 3, 16, "", "", kClassQuestion);
     wprint(box, 1, 2, "Saving Setup");
-    set_cursor_kind(3);
+    set_cursor_kind(kCursorHidden);
 
     int err = 0;
     Handle h = create_file(program_dir(), "TOQ.CFG", &err);
@@ -90,6 +90,6 @@ void save_setup(Window* main_frame) {
         }
         close_file(h);
     }
-    set_cursor_kind(setup().cursor_type);
+    restore_cursor_kind();
     close_window(box);
 }

@@ -30,7 +30,6 @@ constexpr const char* kCommandLines[2] = {
     "TOQ: Write Append Format Other Bridge Dos eXecute Text (Y)ascii Setup Next",
 };
 
-constexpr int kCursorHidden = 3;
 
 // Status line columns.
 constexpr int kLineCol = 7;

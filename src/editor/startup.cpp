@@ -27,7 +27,6 @@ namespace {
 
 constexpr const char* kMainItems =
     "1. Edit a file,2. Print a file,3. TOQ setup menu,4. TOQ Ordering Info,5. Help,6. Exit TOQ";
-constexpr int kCursorHidden = 3;
 
 // Double-line frame characters of code page 437.
 constexpr uint8_t kBoxTopLeft = 0xC9, kBoxTopRight = 0xBB, kBoxBottomLeft = 0xC8,

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kCursorHidden = 3;
 constexpr int kTailBuffer = 82;
 constexpr int kMarkers = 8;  // named positions 0 to 7
 // Columns are 16-bit in the View; a sideways scroll never passes this.

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int kCursorUnderline = 0;
-constexpr int kCursorHalfBlock = 2;
-constexpr int kCursorHidden = 3;
 
 bool is_word_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');

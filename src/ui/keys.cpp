@@ -171,7 +171,3 @@ int show_key(Window* w, uint8_t code) {
     wprint(w, 0, 0, "<%s>", name);
     return static_cast<int>(std::strlen(name)) + 2;
 }
-
-void restore_cursor_kind() {
-    set_cursor_kind(setup().cursor_type == 1 ? 1 : 0);
-}

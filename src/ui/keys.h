@@ -33,5 +33,3 @@ bool key_waiting();  // the console input status, from the platform keyboard
 void beep();
 int show_key(Window* w, uint8_t code);  // cells used
 
-// The cursor shape of the "cursor type" setting, put back after a dialog.
-void restore_cursor_kind();

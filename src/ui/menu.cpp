@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kCursorHidden = 3;
 
 struct MenuItem {
     const char* label;

@@ -142,7 +142,7 @@ void video_init() {
     if (g_video.video_mode == 7) setup().monitor_type = 1;
     if (term_active()) screen_use_environment();
     recompute_cursor_bottom();
-    set_cursor_kind(setup().cursor_type == 1 ? 1 : 0);
+    restore_cursor_kind();
 }
 
 void set_screen_lines(int mode) {
@@ -150,7 +150,7 @@ void set_screen_lines(int mode) {
     screen_set_rows(g_video.screen_rows);
     set_cursor(1, 1);
     recompute_cursor_bottom();
-    set_cursor_kind(setup().cursor_type == 1 ? 1 : 0);
+    restore_cursor_kind();
 }
 
 bool ega_active() {
@@ -162,7 +162,7 @@ bool ega_active() {
 
 void video_shutdown() {
     if (setup().ega_43 != 0 && ega_active()) set_screen_lines(0);
-    set_cursor_kind(0);
+    set_cursor_kind(kCursorUnderline);
     move_cursor(1, 1);
     clear_block(0x07, 1, 1, g_video.screen_rows, g_video.screen_cols);
     term_end();
@@ -259,4 +259,8 @@ void restore_block(int top, int left, int bottom, int right) {
         }
     }
     g_video.save_pos = floor;
+}
+
+void restore_cursor_kind() {
+    set_cursor_kind(setup().cursor_type == 1 ? kCursorBlock : kCursorUnderline);
 }

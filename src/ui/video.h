@@ -49,7 +49,10 @@ void set_screen_lines(int mode);  // 0: 25 rows; 1: 43 rows, only where ega_acti
 bool ega_active();                // the terminal has at least 43 rows
 void video_shutdown();
 
+constexpr int kCursorUnderline = 0, kCursorBlock = 1, kCursorHalfBlock = 2, kCursorHidden = 3;
 void set_cursor_kind(int kind);  // 0 underline, 1 block, 2 half block, 3 hidden
+// The shape of the "cursor type" setting, put back after a dialog.
+void restore_cursor_kind();
 void move_cursor(int row, int col);  // ignored when row or col is 0
 void read_cursor(int* row, int* col);
 
