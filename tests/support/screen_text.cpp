@@ -3,8 +3,25 @@
 
 #include <cstdio>
 
+#include "config/setup_values.h"
+#include "platform/keyboard.h"
+#include "platform/report.h"
 #include "platform/screen.h"
+#include "ui/keys.h"
 #include "ui/video.h"
+#include "ui/window.h"
+
+Window* reset_toolkit() {
+    reset_setup();
+    reset_screen();
+    reset_video();  // an empty save stack
+    video_init();
+    reset_windows();
+    reset_keys();
+    reset_keyboard();
+    reset_report();
+    return open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
+}
 
 void screen_reset_marked(int rows) {
     reset_video();

@@ -11,6 +11,12 @@ constexpr uint8_t kScreenMarker = 0xB0;  // shown as "░": a cell nothing wrote
 // Fresh video and screen state with every cell the marker in attribute 07h.
 void screen_reset_marked(int rows = 25);
 
+struct Window;
+// A clean toolkit for a screen test: settings, screen, video, windows, keys,
+// the key script and the recorded messages reset, and the main frame open
+// (returned), as start-up leaves them.
+Window* reset_toolkit();
+
 // Row r (1-based) as UTF-8: printable ASCII as itself, other bytes as their
 // code page 437 glyph (00h as a blank). Trailing blanks are dropped.
 std::string screen_row_text(int row);

@@ -3,6 +3,8 @@
 #include "ui/chooser.h"
 
 #include <gtest/gtest.h>
+
+#include "screen_text.h"
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -56,17 +58,9 @@ class ChooserTest : public ::testing::Test {
     static constexpr int kTop = 3, kLeft = 8;
 
     void SetUp() override {
-        reset_setup();
-        reset_screen();
-        reset_video();  // an empty save stack
-        video_init();
-        reset_windows();
-        reset_keys();
-        reset_keyboard();
-        reset_report();
+        reset_toolkit();
         reset_files();
         reset_paths();
-        open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
         char pattern[] = "/tmp/toq_chooser_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;

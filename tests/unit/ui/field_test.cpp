@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screen_text.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,14 +30,7 @@ void script(const std::vector<KeyCode>& codes) {
 class FieldTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        reset_setup();
-        reset_screen();
-        reset_video();  // an empty save stack
-        video_init();
-        reset_windows();
-        reset_keys();
-        reset_keyboard();
-        open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
+        reset_toolkit();
         w = open_window(true, 5, 10, 5, 40, "Field", "", kClassSetup);
     }
     void TearDown() override {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screen_text.h"
+
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -27,14 +29,8 @@ std::vector<uint16_t> words_of(std::initializer_list<KeyCode> codes) {
 class KeysTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        reset_setup();
+        main = reset_toolkit();
         std::memset(setup().macros, 0, sizeof setup().macros);
-        reset_screen();
-        video_init();
-        reset_windows();
-        reset_keys();
-        reset_keyboard();
-        main = open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
     }
     void TearDown() override {
         reset_keyboard();

@@ -53,17 +53,10 @@ Window* fake_help(int top, int right, char subject, const char* title) {
 class MenuTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        reset_setup();
-        reset_screen();
-        video_init();
-        reset_windows();
-        reset_keys();
-        reset_keyboard();
-        reset_report();
+        main = reset_toolkit();
         reset_menus();
         reset_menu_help_hook();
         g_fake = FakeHelp{};
-        main = open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
     }
     void TearDown() override {
         reset_keyboard();

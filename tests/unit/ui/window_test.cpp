@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "screen_text.h"
+
 #include <string>
 
 #include "config/setup_values.h"
@@ -12,12 +14,8 @@ namespace {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_setup();
-        reset_screen();
-        video_init();
-        reset_windows();
         // The main frame: its edges lie just outside the screen.
-        main = open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
+        main = reset_toolkit();
     }
     void TearDown() override { reset_windows(); }
 
