@@ -155,7 +155,7 @@ void make_item(char* out, int size, int marker, uint16_t line) {
 
 void goal_step(View& v) {
     while (v.col < v.goal_col) {
-        if (at_text_end(&current()) || under_cursor() == kCr) return;
+        if (at_text_end(&current()) || is_eol(under_cursor())) return;
         right_once(v);
     }
 }
@@ -253,7 +253,7 @@ void next_blank(View& v) {
     for (;;) {
         if (!right_once(v)) return;
         const uint8_t c = under_cursor();
-        if (c == ' ' || c == kCr || c == '\t' || c == kEot) return;
+        if (c == ' ' || is_eol(c) || c == '\t' || c == kEot) return;
     }
 }
 
@@ -261,9 +261,9 @@ void scroll_view_right(View& v, int n) {
     make_current_resident();
     if (n < 1) n = 1;
     for (int i = 0; i < n; ++i) {
-        if (under_cursor() == kCr && v.col <= v.first_col) continue;
+        if (is_eol(under_cursor()) && v.col <= v.first_col) continue;
         shift_view_right(v, window_top(), 1);
-        while (v.col <= v.first_col && under_cursor() != kCr) {
+        while (v.col <= v.first_col && !is_eol(under_cursor())) {
             if (!right_once(v)) break;
         }
     }

@@ -62,7 +62,7 @@ void clear_window(const View& v) {
 int form_bytes(uint8_t c, int col) {
     if (c == '\t') return next_tab_stop(col) - col;
     if (c == 0x1A) return 0;
-    if (c == '@' || c == 0x7F || (c < 0x20 && c != '\r' && c != 0)) return 2;
+    if (c == '@' || c == 0x7F || (c < 0x20 && !is_eol(c) && c != 0)) return 2;
     if (c == 0) return 3;
     return 1;
 }
@@ -311,7 +311,7 @@ int render_char(char* buf, int capacity, uint8_t c, int col) {
         for (int k = col; k < stop && fits(1); ++k) put(" ", 1);
         return stop;
     }
-    if (c == '\r') {
+    if (is_eol(c)) {
         const char eoln[] = {static_cast<char>(setup().eoln_symbol), 0};
         put(eoln, 1);
         return col;
@@ -355,7 +355,7 @@ void draw_typed_tail(View& v, const TextPos& cursor) {
         if (used + form_bytes(c, counter) >= kTailBuffer) flush();
         counter = render_char(buf, kTailBuffer, c, counter);
         used = static_cast<int>(std::strlen(buf));
-        if (c == '\r') {
+        if (is_eol(c)) {
             line_ended = true;
             break;
         }

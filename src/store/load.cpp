@@ -23,7 +23,20 @@ struct Load {
     uint8_t last_byte = 0;  // the last byte read so far, for a CR LF split between pieces
     bool any_byte = false;
     bool read_failed = false;  // the disk failed: what came is not the whole file
+    bool break_known = false;  // the first line end has been seen
 };
+
+// The file keeps the line break its first line end has: CR LF for a CR LF or
+// a lone CR, LF for a lone LF (and for a text without any).
+void note_line_break(Load& ld, uint32_t first, uint32_t last) {
+    for (uint32_t a = first; a <= last && !ld.break_known; ++a) {
+        uint8_t c = byte_at(a);
+        if (c == kEot) return;
+        if (!is_eol(c)) continue;
+        st().slots[st().current_slot].crlf = c == kCr;
+        ld.break_known = true;
+    }
+}
 
 // Reads up to want bytes to text_end + 1; the bytes stay in the free room.
 uint32_t read_piece(Load& ld, uint32_t want) {
@@ -56,6 +69,7 @@ bool scan_piece(Load& ld, uint32_t n, bool* at_mark) {
         report_error(k == kScanTooManyLines ? message_text(0) : kLineTooLongText);
         return false;
     }
+    if (k > 0 && !ld.break_known) note_line_break(ld, first, last);
     bottom.line = static_cast<uint16_t>(line + static_cast<uint32_t>(k));
     bottom.addr = scan;
     *at_mark = byte_at(scan) == kEot;
@@ -233,6 +247,7 @@ int load_file(View* view) {
     FileSlot& slot = S.slots[S.current_slot];
     for (TextPos& p : slot.positions) p = TextPos{};
     slot.changed = 0;
+    slot.crlf = 0;
     // Even an empty text needs one byte; callers leave a buffer's worth.
     if (room_after_current() == 0 && page_out_before() == 0) {
         report_message(1);

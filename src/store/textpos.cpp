@@ -54,7 +54,9 @@ uint32_t backward_addr(TextPos* p, uint32_t step) {
 // been shown) ends where memory ends, on the line and offset of that byte:
 // on the LF of a CR LF it goes back to the CR (forward) or on (backward).
 bool on_pair_lf(const TextPos& p) {
-    return p.offset > 0 && byte_at(p.addr) == kLf && p.offset == entry_at(p.line) - 1;
+    if (p.offset == 0 || byte_at(p.addr) != kLf || p.offset != entry_at(p.line) - 1) return false;
+    // A CR before it that is out of reach (its read failed) is taken as there.
+    return p.addr == store_state().text_start || byte_at(p.addr - 1) == kCr;
 }
 
 void stop_short(TextPos* p, uint16_t line, uint16_t offset, bool forward) {
@@ -199,10 +201,13 @@ void to_line_start(TextPos* p) { retreat_by(p, p->offset); }
 void to_line_end(TextPos* p) {
     LocalTrack track(p);
     advance_by(p, static_cast<uint16_t>(entry_at(p->line) - p->offset - 1));
-    if (byte_at(p->addr) == kLf) {
+    // The line ends in an LF: of a CR LF when a CR stands before it.
+    if (byte_at(p->addr) == kLf && p->offset > 0) {
         keep_byte_before(p);
-        p->addr -= 1;
-        p->offset -= 1;
+        if (byte_at(p->addr - 1) == kCr) {
+            p->addr -= 1;
+            p->offset -= 1;
+        }
     }
 }
 
@@ -267,7 +272,7 @@ int next_tab_stop(int k) { return tab_stop_after(k); }
 
 int next_column(uint8_t c, int k) {
     if (c == 9) return next_tab_stop(k);
-    if (c == kCr) return 1;
+    if (is_eol(c)) return 1;
     if (c < 32 || c == 127) return k + 2;
     return k + 1;
 }
