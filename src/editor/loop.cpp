@@ -317,7 +317,7 @@ void loop_step(View& v) {
     if (v.tags_shown) {
         // Marker tags are drawn over the text; they go before the next key.
         v.tags_shown = 0;
-        v.col = static_cast<int16_t>(display_column(cur_pos(kCurrent)));
+        v.col = display_column(cur_pos(kCurrent));
     }
     if (key != KEY_BACKSPACE && key != KEY_KP_MINUS) commit_pending_deletion(v);
 

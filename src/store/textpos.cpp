@@ -85,6 +85,13 @@ bool clear_of_end(const TextPos& p) {
     return s.text_end - p.addr >= static_cast<uint32_t>(s.swap_buffer_size);
 }
 
+// A position that paging took out while another was walked (a line longer
+// than memory pages out the far end of itself) comes back before it moves.
+// False when its text cannot be read back (the message has been shown).
+bool resident(TextPos* p) {
+    return !p->paged || (make_resident(p) != kPageFailed && !p->paged);
+}
+
 // The byte before p is in memory afterwards (when there is one).
 void keep_byte_before(TextPos* p) {
     if (top_paged() && p->addr == store_state().text_start) page_in_before();
@@ -92,6 +99,7 @@ void keep_byte_before(TextPos* p) {
 }  // namespace
 
 int at_text_end(TextPos* p) {
+    if (!resident(p)) return 1;
     if (!bottom_paged()) return byte_at(p->addr) == kEot;
     if (p->addr < store_state().text_end) return 0;
     LocalTrack track(p);
@@ -100,6 +108,7 @@ int at_text_end(TextPos* p) {
 }
 
 int at_text_start(TextPos* p) {
+    if (!resident(p)) return 1;
     if (!top_paged()) return p->addr == cur_pos(kTop).addr;
     if (p->addr > store_state().text_start) return 0;
     LocalTrack track(p);
@@ -148,6 +157,7 @@ int prev_char(TextPos* p) {
 
 void advance_by(TextPos* p, uint16_t n) {
     LocalTrack track(p);
+    if (!resident(p)) return;
     while (n != 0) {
         uint16_t line = p->line;
         uint16_t offset = p->offset;
@@ -174,6 +184,7 @@ void advance_by(TextPos* p, uint16_t n) {
 
 void retreat_by(TextPos* p, uint16_t n) {
     LocalTrack track(p);
+    if (!resident(p)) return;
     while (n != 0) {
         uint16_t line = p->line;
         uint16_t offset = p->offset;
@@ -200,6 +211,7 @@ void to_line_start(TextPos* p) { retreat_by(p, p->offset); }
 
 void to_line_end(TextPos* p) {
     LocalTrack track(p);
+    if (!resident(p)) return;
     advance_by(p, static_cast<uint16_t>(entry_at(p->line) - p->offset - 1));
     // The line ends in an LF: of a CR LF when a CR stands before it.
     if (byte_at(p->addr) == kLf && p->offset > 0) {
