@@ -10,6 +10,7 @@
 #include "config/setup_menu.h"
 #include "config/setup_values.h"
 #include "editor/editor.h"
+#include "editor/markers.h"
 #include "editor/motion.h"
 #include "editor/quit.h"
 #include "editor/typing.h"
@@ -88,7 +89,6 @@ void do_help(View&, int) {}
 void do_locate(View&, int) {}
 void do_move(View&, int) {}
 void do_other(View&, int) {}
-void do_pointer(View&, int) {}
 void do_replace(View&, int) {}
 void do_write(View&, int) {}
 void do_execute(View&, int) {}
@@ -107,6 +107,10 @@ void do_tab(View& v, int) {
 
 void do_open_line(View& v, int) {
     open_line(v);
+}
+
+void do_pointer(View& v, int) {
+    pointer_command(v);
 }
 
 void do_goto(View& v, int) {
@@ -316,7 +320,7 @@ void loop_step(View& v) {
 
     if (v.tags_shown) {
         // Marker tags are drawn over the text; they go before the next key.
-        v.tags_shown = 0;
+        remove_tags(v);
         v.col = static_cast<int16_t>(display_column(cur_pos(kCurrent)));
     }
     if (key != KEY_BACKSPACE && key != KEY_KP_MINUS) commit_pending_deletion(v);
