@@ -1,15 +1,14 @@
-// The range prompt of the block commands: two keys name the start and the
-// end of a range among a file's Top, Bottom, Current and set markers.
+// The range prompt shared by the block commands (Copy, Move, Zap, Write,
+// Bridge, Format): two named positions of a file chosen by their keys.
 #pragma once
 
-#include "store/store.h"
-
+struct TextPos;
 struct Window;
 
-// Asks in a 3 x 70 window at (row, col) titled `name`, offering the named
-// positions of `slot`. On 1, *start and *end point at the slot's own named
-// positions (start not after end, the two different); 0 for Esc or an empty
-// range. The window (with any help window above it) is left open in every
-// case: the caller closes it with close_windows_to(*window).
+// Opens the prompt window at row, col titled with the command's name and
+// offers the named positions of file slot `slot`; help_letter is the
+// command's entry in the help index. 1 when a range was chosen whose start
+// differs from its end, 0 after Esc or two equal positions. The window is
+// still open on return (*prompt): the caller closes it with close_windows_to.
 int ask_range(int row, int col, const char* name, int slot, TextPos** start, TextPos** end,
-              char help_letter, Window** window);
+              char help_letter, Window** prompt);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "editor/editor.h"
 #include "editor/view.h"
 #include "store/edit.h"
@@ -218,7 +218,7 @@ void remove_tags(View& v) {
     v.tags_shown = 0;
 }
 
-void pointer_command(View& v) {
+void pointer_command(View& v, int /*count*/) {
     const int plain = v.col;
     show_tags(v, kTagCells);
     char items[128];

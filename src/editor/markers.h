@@ -6,8 +6,9 @@
 
 constexpr int kMarkerCount = 8;  // named positions 0 to 7
 
-// The alt-P command: tags shown, the POINTER menu, the chosen marker set.
-void pointer_command(View& v);
+// Alt-P: tags shown, the POINTER menu, the chosen marker set. Commands of the
+// editing loop's table take the view and the keypad count.
+void pointer_command(View& v, int count);
 // Redraws every visible line that holds a marker with its tags; `col` then
 // counts the cells the tags before the cursor take. `room` more columns past
 // the cursor are scrolled into view (for a tag about to be drawn there).

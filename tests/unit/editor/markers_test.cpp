@@ -38,7 +38,7 @@ class Markers : public EditWindowTest {
     // alt-P with the keys for its menu.
     void pointer(std::initializer_list<KeyCode> k) {
         keys(k);
-        pointer_command(v());
+        pointer_command(v(), 1);
     }
     // What the loop does before the next key.
     void next_key() {
