@@ -135,7 +135,10 @@ TEST_F(Edit, InsertionMovesEveryNamedPositionByItsTieRule) {
          {4, 4, 1},
          0,
          4},
-        {"LF at the text start is a byte",
+        {"a byte between a CR and an LF: two line ends", "ab\ncd", 2, "\rX", {2, 3, 1}, 0,
+         "ab\rX\ncd", {4, 5, 1}, 0, 4},
+        {"LF CR stays two line ends", "a\rb", 1, "\n", {1, 2, 0}, 0, "a\n\rb", {2, 3, 0}, 0, 2},
+        {"LF at the text start ends a line",
          "abc",
          0,
          "\n",
@@ -280,6 +283,10 @@ TEST_F(Edit, DeletionMovesPositionsOutOfTheSpanToItsStart) {
         {"a lone CR meets an LF", "ab\rX\ncd", 3, 4, {3, 4, 5}, "ab\r\ncd", {4, 4, 4}},
         {"everything", "ab\r\ncd", 0, 6, {3, 6, kNoMark}, "", {0, 0, kNoMark}},
         {"the last line end", "ab\r\n", 2, 4, {4, 0, kNoMark}, "ab", {2, 0, kNoMark}},
+        {"a line by itself: its LF meets the CR", "a\r\nb\n\nc", 3, 5, {5, 6, 7}, "a\r\n\nc",
+         {3, 4, 5}},
+        {"an LF left at the text start", "ab\ncd", 0, 2, {2, 3, 4}, "\ncd", {0, 1, 2}},
+        {"a lone CR meets the last line's LF", "x\rY\n", 2, 3, {3, 4, kNoMark}, "x\r\n", {3, 3, kNoMark}},
     };
     for (const DeleteCase& c : cases) {
         ASSERT_EQ(load(c.text), 1) << c.name;
