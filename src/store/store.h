@@ -56,7 +56,15 @@ struct FileSlot {
     int16_t window = 0;  // window number, 0 = not on screen
     int16_t age = 0;     // 0 current, 1 used before it, ...
     int16_t changed = 0;  // 1 when the text was changed since it was loaded or saved
+    // How the file ended on disk: eot_on_disk is 1 when a Ctrl-Z of the file
+    // ended its text (a save then writes the mark too; else the bytes alone).
+    // cut_at_mark is kCutPending when bytes after that Ctrl-Z were not
+    // loaded, kCutKept once the backup holds them.
+    int16_t eot_on_disk = 0;
+    int16_t cut_at_mark = 0;
 };
+constexpr int16_t kCutPending = 1;
+constexpr int16_t kCutKept = 2;
 
 // The settings the store uses ("make BAK files", "swap path", "tab stops",
 // the undelete buffer size) are read from setup() where they are needed.

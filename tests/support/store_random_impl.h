@@ -31,6 +31,7 @@ struct ModelFile {
     int64_t pos[kNamedCount];  // index in text, -1 unset; Bottom is not kept
     View view;
     int16_t age = 0;
+    bool mark_on_disk = false;  // the file ended its text with a Ctrl-Z: saves write one
 };
 
 inline bool valid_index(const std::string& t, int64_t i) {
@@ -280,6 +281,16 @@ class Run {
         spos(kWindowTop) = spos(kTop);
         size_t z = bytes.find('\x1a');
         m->text = z == std::string::npos ? bytes : bytes.substr(0, z);
+        m->mark_on_disk = z != std::string::npos;
+        // The load says when bytes after the Ctrl-Z were left out.
+        const std::string cut = "Ctrl-Z at byte " + std::to_string(z + 1) + ": the rest of the file is not loaded";
+        if (z != std::string::npos && z + 1 < bytes.size()) {
+            if (report_state().errors != std::vector<std::string>{cut}) {
+                failed("no word of the Ctrl-Z inside");
+                return false;
+            }
+            report_state().errors.clear();
+        }
         for (int64_t& p : m->pos) p = -1;
         m->pos[kTop] = 0;
         m->pos[kCurrent] = 0;
@@ -678,7 +689,8 @@ class Run {
         std::string name = "save.out";
         if (!write_text(o_.dir.c_str(), name.c_str()))
             return failed("write_text failed: " + last_error());
-        if (read_whole(o_.dir + name) != cur().text + "\x1a") return failed("saved bytes differ");
+        if (read_whole(o_.dir + name) != cur().text + (cur().mark_on_disk ? "\x1a" : ""))
+            return failed("saved bytes differ");
         ++r_.saves;
     }
 
