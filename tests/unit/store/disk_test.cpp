@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "platform/files.h"
 #include "platform/report.h"
 #include "store/edit.h"
