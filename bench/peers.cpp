@@ -509,6 +509,8 @@ bool toq_edits(Editor& toq, const Setting& set) {
     stop(s);
     if (!ok) {
         std::string said = visible_text(open.raw).substr(0, 60);
+        while (!said.empty() && (said.back() & 0xC0) == 0x80) said.pop_back();  // whole characters
+        if (!said.empty() && (said.back() & 0x80)) said.pop_back();
         toq.why =
             "toq FILE does not show the file yet" + (said.empty() ? "" : "; it wrote: " + said);
     }
