@@ -605,8 +605,8 @@ int main(int argc, char** argv) {
         mkdir(set.dir.c_str(), 0700);
         std::string small = make_text(1, 30, 78, 1u << 30, 400 * 1024, ends.bytes);
         std::string big = make_text(2, 75, 79, 64000, ~size_t{0}, ends.bytes);
-        if (!write_file(set.dir + "/text400.txt", small) || !write_file(set.dir + "/text5m.txt", big) ||
-            !write_settings(set.dir)) {
+        if (!write_file(set.dir + "/text400.txt", small) ||
+            !write_file(set.dir + "/text5m.txt", big) || !write_settings(set.dir)) {
             std::perror("writing the test files");
             return 1;
         }

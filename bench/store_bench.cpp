@@ -37,7 +37,9 @@ constexpr int kRuns = 5;  // best of, for every timed step
 
 using Clock = std::chrono::steady_clock;
 
-double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 // Lines of 40 to 116 letters ended by `end`, 80 bytes on average.
 std::string make_text(uint32_t lines, const std::string& end) {
@@ -113,9 +115,11 @@ void print_row(const Row& r) {
     const StoreStats& b = r.bytes;
     char cat[16] = "";
     if (r.cat_seconds >= 0) std::snprintf(cat, sizeof cat, "%9.2f", r.cat_seconds * 1e3);
-    std::printf("%-28s %9.2f %9s %10llu %10llu %10llu %10llu %11llu\n", r.what, r.seconds * 1e3, cat,
-                static_cast<unsigned long long>(b.file_read_bytes), static_cast<unsigned long long>(b.file_written_bytes),
-                static_cast<unsigned long long>(b.swap_read_bytes), static_cast<unsigned long long>(b.swap_written_bytes),
+    std::printf("%-28s %9.2f %9s %10llu %10llu %10llu %10llu %11llu\n", r.what, r.seconds * 1e3,
+                cat, static_cast<unsigned long long>(b.file_read_bytes),
+                static_cast<unsigned long long>(b.file_written_bytes),
+                static_cast<unsigned long long>(b.swap_read_bytes),
+                static_cast<unsigned long long>(b.swap_written_bytes),
                 static_cast<unsigned long long>(b.moved_bytes));
 }
 
@@ -156,8 +160,8 @@ double load(const std::string& dir, const char* name, View* view) {
 }
 
 // Best of kRuns for the load and for a save of the text as loaded.
-void load_and_save(const std::string& dir, const char* name, const char* label_load, const char* label_save,
-                   bool* same) {
+void load_and_save(const std::string& dir, const char* name, const char* label_load,
+                   const char* label_save, bool* same) {
     Row l = row(label_load);
     Row s = row(label_save);
     for (int run = 0; run < kRuns; ++run) {
@@ -190,8 +194,8 @@ bool run_set(const std::string& dir, const char* kind, const std::string& end) {
     write_bytes(dir + "big.txt", big);
     std::printf("\n%s line ends: small file %zu bytes, big file %zu bytes in 64,000 lines\n", kind,
                 small.size(), big.size());
-    std::printf("%-28s %9s %9s %10s %10s %10s %10s %11s\n", "step", "ms", "cat ms", "file read", "file wrote",
-                "swap read", "swap wrote", "moved");
+    std::printf("%-28s %9s %9s %10s %10s %10s %10s %11s\n", "step", "ms", "cat ms", "file read",
+                "file wrote", "swap read", "swap wrote", "moved");
 
     bool small_same = false;
     bool big_same = false;
@@ -246,8 +250,8 @@ bool run_set(const std::string& dir, const char* kind, const std::string& end) {
         if (t < ins.seconds) ins.seconds = t;
     }
     print_row(ins);
-    std::printf("lines stepped: %ld down, %ld up; saved files equal their sources: %s, %s\n", lines_down,
-                lines_up, small_same ? "yes" : "NO", big_same ? "yes" : "NO");
+    std::printf("lines stepped: %ld down, %ld up; saved files equal their sources: %s, %s\n",
+                lines_down, lines_up, small_same ? "yes" : "NO", big_same ? "yes" : "NO");
     return small_same && big_same;
 }
 
@@ -263,12 +267,14 @@ int main() {
     hooks.notice_close = no_notice_close;
     set_report_hooks(hooks);
 
-    std::printf("block 640 KB; a save writes a new file beside the old one, fsyncs it and renames it\n");
+    std::printf(
+        "block 640 KB; a save writes a new file beside the old one, fsyncs it and renames it\n");
     bool crlf = run_set(dir, "CR LF", "\r\n");
     bool lf = run_set(dir, "LF", "\n");
-    std::printf("\n(cat includes starting the process; the insertion row is per character; moved = bytes\n"
-                " through the block moves, line table included; store messages: %d)\n",
-                g_errors);
+    std::printf(
+        "\n(cat includes starting the process; the insertion row is per character; moved = bytes\n"
+        " through the block moves, line table included; store messages: %d)\n",
+        g_errors);
 
     close_swap_file();
     std::error_code ec;

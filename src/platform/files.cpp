@@ -399,9 +399,13 @@ uint32_t read_block(Handle h, uint8_t* buf, uint32_t count) {
     return n;
 }
 
-int read_block_error() { return g_files.read_error; }
+int read_block_error() {
+    return g_files.read_error;
+}
 
-int write_block_error() { return g_files.write_error; }
+int write_block_error() {
+    return g_files.write_error;
+}
 
 int write_block(Handle h, const uint8_t* buf, uint32_t count) {
     if (count == 0) return 1;
@@ -535,7 +539,8 @@ bool copy_to_new(const char* from, unsigned mode, char* out, Make make) {
 // it, so an earlier backup stays until the new one is whole).
 bool copy_backup(const char* target, const char* bak, unsigned mode) {
     char temp[kPathMax] = {};
-    if (!copy_to_new(target, mode, temp, [&](char* out, int* err) { return temp_beside(bak, out, err); }))
+    if (!copy_to_new(target, mode, temp,
+                     [&](char* out, int* err) { return temp_beside(bak, out, err); }))
         return false;
     if (::rename(temp, bak) == 0) return true;
     ::unlink(temp);
@@ -586,8 +591,7 @@ unsigned new_file_mode() {
 }
 
 // For a regular file: a backup and a way to write the new text.
-Handle begin_regular(bool is_link, const struct stat& st, const char* bak,
-                     SaveJob* job, int* err) {
+Handle begin_regular(bool is_link, const struct stat& st, const char* bak, SaveJob* job, int* err) {
     if (::faccessat(AT_FDCWD, job->target, W_OK, AT_EACCESS) != 0) {
         set_err(err, map_errno(errno, job->target));
         return 0;
@@ -631,8 +635,8 @@ Handle begin_regular(bool is_link, const struct stat& st, const char* bak,
 }
 }  // namespace
 
-Handle save_begin(const char* dir, const char* name, const char* bak, bool bak_needed,
-                  SaveJob* job, int* err) {
+Handle save_begin(const char* dir, const char* name, const char* bak, bool bak_needed, SaveJob* job,
+                  int* err) {
     *job = SaveJob{};
     job->bak_needed = bak_needed;
     if (name && is_printer_name(name)) {
@@ -718,7 +722,8 @@ bool save_end(SaveJob* job, bool written, int* err, char* left, int left_size) {
         }
     } else {
         int fd = fd_for(job->h);
-        if (ok && ::fsync(fd) != 0 && errno != EINVAL) ok = false, code = map_errno(errno, job->target);
+        if (ok && ::fsync(fd) != 0 && errno != EINVAL)
+            ok = false, code = map_errno(errno, job->target);
         if (!close_file(job->h) && ok) ok = false, code = map_errno(errno, job->target);
         if (job->keep[0] && !ok && !put_back(job)) {
             if (left) std::snprintf(left, static_cast<size_t>(left_size), "%s", job->keep);

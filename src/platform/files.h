@@ -36,7 +36,7 @@ Handle open_for_reading(const char* dir, const char* name, uint64_t* size, int* 
 // A file that must not exist yet (no link followed), readable by us alone:
 // the swap file, so that nothing planted in a shared directory is used.
 Handle create_exclusive_file(const char* dir, const char* name, int* err);
-uint32_t read_block(Handle h, uint8_t* buf, uint32_t count);    // bytes actually read
+uint32_t read_block(Handle h, uint8_t* buf, uint32_t count);  // bytes actually read
 // 0 when the last read_block stopped at the end of the file or had all it
 // asked for; else the error code of the read that failed (a failing disk
 // gives 30, its read fault), so a short read is never taken for the end.
@@ -77,8 +77,8 @@ struct SaveJob {
     unsigned mode = 0;  // for the new file
     int gid = -1;       // the old file's group, -1 for a new file
 };
-Handle save_begin(const char* dir, const char* name, const char* bak, bool bak_needed,
-                  SaveJob* job, int* err);
+Handle save_begin(const char* dir, const char* name, const char* bak, bool bak_needed, SaveJob* job,
+                  int* err);
 // written: every byte went out. True when the new text is in place; else
 // *err gets the error code and the old text is where it was, or, when it
 // could not be put back, in the copy that *left names ("" when none is left).

@@ -214,8 +214,8 @@ void note_end_mark(uint64_t file_size) {
     slot.cut_at_mark = kept + 1 < file_size ? kCutPending : 0;
     if (slot.cut_at_mark) {
         char text[80];
-        std::snprintf(text, sizeof text, "Ctrl-Z at byte %" PRIu64 ": the rest of the file is not loaded",
-                      kept + 1);
+        std::snprintf(text, sizeof text,
+                      "Ctrl-Z at byte %" PRIu64 ": the rest of the file is not loaded", kept + 1);
         report_error(text);
     }
 }

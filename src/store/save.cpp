@@ -63,7 +63,8 @@ Piece write_all(Handle h) {
     }
     uint32_t end = S.text_end + (bottom.paged ? 1 : mark);
     if (r == Piece::kOk) r = write_memory(h, start, end);
-    if (r == Piece::kOk && bottom.paged) r = write_swap_range(h, s, bottom.swap_offset + static_cast<int32_t>(mark));
+    if (r == Piece::kOk && bottom.paged)
+        r = write_swap_range(h, s, bottom.swap_offset + static_cast<int32_t>(mark));
     return r;
 }
 
@@ -113,8 +114,8 @@ int save_file(const View* view) {
     // its first save keeps it whole as the backup, and no later save of
     // this text replaces that backup.
     const bool must_keep = slot.cut_at_mark == kCutPending;
-    const bool want_bak = view->new_file == 0 && slot.cut_at_mark != kCutKept &&
-                          (setup().make_bak != 0 || must_keep);
+    const bool want_bak =
+        view->new_file == 0 && slot.cut_at_mark != kCutKept && (setup().make_bak != 0 || must_keep);
     char old_path[kPathMax];
     char bak[kPathMax];
     bool have_bak = want_bak && join_path(old_path, slot.path, slot.name) &&

@@ -128,7 +128,8 @@ int move_swap_down(int32_t from, int32_t to, int32_t n) {
     for (int32_t pos = from; pos < to;) {
         int32_t piece = min32(buf_size(), to - pos);
         uint32_t len = static_cast<uint32_t>(piece);
-        if (!swap_read(s.swap_buffer, len, pos) || !swap_write(s.swap_buffer, len, pos - n)) return 0;
+        if (!swap_read(s.swap_buffer, len, pos) || !swap_write(s.swap_buffer, len, pos - n))
+            return 0;
         pos += piece;
     }
     return 1;
@@ -144,7 +145,8 @@ int open_swap_room(int32_t o, int32_t n) {
     while (pos > o) {
         int32_t piece = min32(buf_size(), pos - o);
         uint32_t len = static_cast<uint32_t>(piece);
-        if (!swap_read(s.swap_buffer, len, pos - piece) || !swap_write(s.swap_buffer, len, pos - piece + n)) {
+        if (!swap_read(s.swap_buffer, len, pos - piece) ||
+            !swap_write(s.swap_buffer, len, pos - piece + n)) {
             // The pieces already moved have overwritten the old places of
             // the ones above them: they go back, so that the swap data stay
             // where the positions say.

@@ -283,7 +283,8 @@ class Run {
         m->text = z == std::string::npos ? bytes : bytes.substr(0, z);
         m->mark_on_disk = z != std::string::npos;
         // The load says when bytes after the Ctrl-Z were left out.
-        const std::string cut = "Ctrl-Z at byte " + std::to_string(z + 1) + ": the rest of the file is not loaded";
+        const std::string cut =
+            "Ctrl-Z at byte " + std::to_string(z + 1) + ": the rest of the file is not loaded";
         if (z != std::string::npos && z + 1 < bytes.size()) {
             if (report_state().errors != std::vector<std::string>{cut}) {
                 failed("no word of the Ctrl-Z inside");

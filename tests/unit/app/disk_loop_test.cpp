@@ -27,7 +27,8 @@ class DiskLoopTest : public EditorScreenTest {
 
 TEST_F(DiskLoopTest, AFailedLoadLeavesNoSwapFile) {
     std::string text;
-    for (int i = 0; text.size() < 150000; ++i) text += "line " + std::to_string(i) + std::string(50, '.') + "\r\n";
+    for (int i = 0; text.size() < 150000; ++i)
+        text += "line " + std::to_string(i) + std::string(50, '.') + "\r\n";
     text += std::string(70000, 'x');  // longer than a line can be: the load fails late
     write_file("big.txt", text);
     EXPECT_EQ(edit("big.txt", script_keys({' '})), 0);

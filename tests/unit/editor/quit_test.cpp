@@ -83,7 +83,7 @@ TEST_F(QuitTest, FailedSaveKeepsTheFileOpen) {
     const int program_exit =
         edit("notes.txt", script_keys({KEY_ALT_Q, 'K', ' ', KEY_ESC, KEY_ALT_Q, 'A', 'x'}));
     EXPECT_EQ(program_exit, 0);
-    EXPECT_EQ(keyboard_script_left(), 1);  // still editing after the failed Keep
+    EXPECT_EQ(keyboard_script_left(), 1);      // still editing after the failed Keep
     EXPECT_EQ(read_file("notes.txt"), kText);  // the old text stays where it was
 }
 

@@ -384,8 +384,9 @@ TEST_F(Files, OpenForReadingTakesRegularFilesOnly) {
         const char* name;
         int err;
     };
-    for (Case c : {Case{dir_.c_str(), "fifo", kNotRegularFile}, Case{"/dev/", "null", kNotRegularFile},
-                   Case{dir_.c_str(), "sub", 5}, Case{dir_.c_str(), "missing", 2}}) {
+    for (Case c :
+         {Case{dir_.c_str(), "fifo", kNotRegularFile}, Case{"/dev/", "null", kNotRegularFile},
+          Case{dir_.c_str(), "sub", 5}, Case{dir_.c_str(), "missing", 2}}) {
         EXPECT_EQ(open_for_reading(c.dir, c.name, &size, &err), 0) << c.name;
         EXPECT_EQ(err, c.err) << c.name;
     }

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/setup_values.h"
 #include "platform/files.h"
 #include "platform/report.h"
+#include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/load.h"
 #include "store/save.h"
@@ -77,7 +77,9 @@ TEST_F(Disk, EveryShapeRoundTripsByteForByte) {
     std::string mixed_big;
     for (int i = 0; mixed_big.size() < 200000; ++i)
         mixed_big += "row " + std::to_string(i) + std::string(56, '-') +
-                     (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+                     (i % 3 == 0   ? "\r\n"
+                      : i % 3 == 1 ? "\n"
+                                   : "\r");
     struct Case {
         const char* name;
         std::string bytes;
@@ -115,7 +117,9 @@ TEST_F(Disk, EveryShapeRoundTripsByteForByte) {
 // the load says so, and the first save keeps the whole file as the backup
 // even with "make BAK files" off; no later save replaces that backup.
 TEST_F(Disk, ACtrlZInsideIsReportedAndTheWholeFileKeptAsTheBackup) {
-    const std::string original = "kept\r\n\x1a" "after the mark\r\n";
+    const std::string original =
+        "kept\r\n\x1a"
+        "after the mark\r\n";
     for (int make_bak : {0, 1}) {
         ::setup().make_bak = static_cast<uint8_t>(make_bak);
         fs::remove(dir_ + "cut.BAK");
@@ -126,7 +130,8 @@ TEST_F(Disk, ACtrlZInsideIsReportedAndTheWholeFileKeptAsTheBackup) {
         EXPECT_EQ(text(), "kept\r\n");
         type_at_top("1");
         ASSERT_EQ(save_file(&view_), 1) << make_bak;
-        EXPECT_EQ(read_file("cut.txt"), "1kept\r\n\x1a") << make_bak;  // it had a mark: it keeps one
+        EXPECT_EQ(read_file("cut.txt"), "1kept\r\n\x1a")
+            << make_bak;  // it had a mark: it keeps one
         EXPECT_EQ(read_file("cut.BAK"), original) << make_bak;
         type_at_top("2");
         ASSERT_EQ(save_file(&view_), 1) << make_bak;
@@ -184,7 +189,8 @@ TEST_F(Disk, SavingKeepsModeSymbolicLinksAndHardLinks) {
                 EXPECT_TRUE(fs::is_symlink(dir_ + c.edited)) << c.name;
             if (std::string(c.name) == "hard link")
                 EXPECT_EQ(fs::hard_link_count(dir_ + c.edited), 2u) << c.name;
-            std::string bak = std::string(c.edited).substr(0, std::string(c.edited).find('.')) + ".BAK";
+            std::string bak =
+                std::string(c.edited).substr(0, std::string(c.edited).find('.')) + ".BAK";
             EXPECT_EQ(file_exists(bak), make_bak == 1) << c.name;
             if (make_bak) EXPECT_EQ(read_file(bak), old_text) << c.name;
             for (const std::string& n : names_in(dir_))
@@ -216,8 +222,8 @@ TEST_F(Disk, AFailureHalfWayLeavesTheOldTextOrTheNew) {
                 untouched = files_state().fail_countdown > 0;
                 files_fail_io_after(0);
                 const std::string got = read_file("f.txt");
-                const std::string where = std::to_string(n) + (linked ? " linked" : "") +
-                                          (make_bak ? " bak" : "");
+                const std::string where =
+                    std::to_string(n) + (linked ? " linked" : "") + (make_bak ? " bak" : "");
                 if (ok) {
                     EXPECT_EQ(got, "new " + old_text) << where;
                 } else {
@@ -313,8 +319,9 @@ TEST_F(Disk, LoadsRefuseWhatIsNotARegularFileOrTooBig) {
     struct Case {
         std::string dir, name, message;
     };
-    for (const Case& c : {Case{dir_, "fifo", "Not a regular file"}, Case{"/dev/", "zero", "Not a regular file"},
-                          Case{dir_, "huge", kFileTooLargeText}}) {
+    for (const Case& c :
+         {Case{dir_, "fifo", "Not a regular file"}, Case{"/dev/", "zero", "Not a regular file"},
+          Case{dir_, "huge", kFileTooLargeText}}) {
         reset_report();
         empty_store();
         FileSlot& slot = store_state().slots[0];
