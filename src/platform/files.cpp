@@ -695,15 +695,39 @@ bool commit_temp(SaveJob* job, int* code) {
     ::fchmod(fd, job->mode);
     bool ok = ::fsync(fd) == 0;
     if (!ok) *code = map_errno(errno, job->temp);
-    if (!close_file(job->h) && ok) ok = false, *code = map_errno(errno, job->temp);
+    if (!close_file(job->h) && ok) {
+        ok = false;
+        *code = map_errno(errno, job->temp);
+    }
     bool bak_made = ok && job->bak[0] && ::rename(job->target, job->bak) == 0;
-    if (ok && job->bak[0] && !bak_made && job->bak_needed) ok = false, *code = kNoBackup;
+    if (ok && job->bak[0] && !bak_made && job->bak_needed) {
+        ok = false;
+        *code = kNoBackup;
+    }
     if (ok && ::rename(job->temp, job->target) != 0) {
         ok = false;
         *code = map_errno(errno, job->target);
         if (bak_made) ::rename(job->bak, job->target);
     }
-    if (!ok) ::unlink(job->temp);
+    return ok;
+}
+
+// The file rewritten in place: synced, or its old text put back from the copy.
+bool end_in_place(SaveJob* job, bool ok, int* code, char* left, int left_size) {
+    if (ok && ::fsync(fd_for(job->h)) != 0 && errno != EINVAL) {
+        ok = false;
+        *code = map_errno(errno, job->target);
+    }
+    if (!close_file(job->h) && ok) {
+        ok = false;
+        *code = map_errno(errno, job->target);
+    }
+    if (!job->keep[0]) return ok;
+    if (!ok && !put_back(job)) {
+        if (left) std::snprintf(left, static_cast<size_t>(left_size), "%s", job->keep);
+    } else if (!job->keep_is_bak) {
+        ::unlink(job->keep);
+    }
     return ok;
 }
 }  // namespace
@@ -712,24 +736,15 @@ bool save_end(SaveJob* job, bool written, int* err, char* left, int left_size) {
     if (left && left_size > 0) left[0] = '\0';
     int code = written ? 0 : g_files.write_error;
     bool ok = written;
-    if (job->h == kPrinterHandle || job->h == 0) {
-    } else if (job->temp[0]) {
+    if (job->h >= kFirstFileHandle && job->temp[0]) {
         if (ok) {
             ok = commit_temp(job, &code);
         } else {
             close_file(job->h);
-            ::unlink(job->temp);
         }
-    } else {
-        int fd = fd_for(job->h);
-        if (ok && ::fsync(fd) != 0 && errno != EINVAL)
-            ok = false, code = map_errno(errno, job->target);
-        if (!close_file(job->h) && ok) ok = false, code = map_errno(errno, job->target);
-        if (job->keep[0] && !ok && !put_back(job)) {
-            if (left) std::snprintf(left, static_cast<size_t>(left_size), "%s", job->keep);
-        } else if (job->keep[0] && !job->keep_is_bak) {
-            ::unlink(job->keep);
-        }
+        if (!ok) ::unlink(job->temp);
+    } else if (job->h >= kFirstFileHandle) {
+        ok = end_in_place(job, ok, &code, left, left_size);
     }
     job->h = 0;
     set_err(err, code);

@@ -46,7 +46,9 @@ class Disk : public StoreTest {
         PendingInsert& pi = store_state().pending;
         for (size_t i = 0; i < typed.size(); ++i) {
             ASSERT_EQ(pending_put(&pi, static_cast<uint8_t>(typed[i]), 1), 1);
-            if (i % 1000 == 999) ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
+            if (i % 1000 == 999) {
+                ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
+            }
         }
         ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
     }
@@ -104,7 +106,9 @@ TEST_F(Disk, EveryShapeRoundTripsByteForByte) {
         ASSERT_EQ(save_file(&view_), 1) << c.name;
         EXPECT_EQ(read_file("shape.txt"), c.bytes) << c.name;
         EXPECT_TRUE(report_state().errors.empty()) << c.name;
-        if (c.bytes.size() > 100000) EXPECT_TRUE(cur_pos(kBottom).paged) << c.name;
+        if (c.bytes.size() > 100000) {
+            EXPECT_TRUE(cur_pos(kBottom).paged) << c.name;
+        }
     }
     // A new file is written with exactly its bytes: none.
     ASSERT_EQ(load_existing("new.txt"), 1);
@@ -185,14 +189,18 @@ TEST_F(Disk, SavingKeepsModeSymbolicLinksAndHardLinks) {
             EXPECT_EQ(read_file(c.edited), want) << c.name;
             EXPECT_EQ(read_file(c.shares), want) << c.name;
             EXPECT_EQ(mode_of(c.edited), 0751u) << c.name;
-            if (std::string(c.name) == "symbolic link")
+            if (std::string(c.name) == "symbolic link") {
                 EXPECT_TRUE(fs::is_symlink(dir_ + c.edited)) << c.name;
-            if (std::string(c.name) == "hard link")
+            }
+            if (std::string(c.name) == "hard link") {
                 EXPECT_EQ(fs::hard_link_count(dir_ + c.edited), 2u) << c.name;
+            }
             std::string bak =
                 std::string(c.edited).substr(0, std::string(c.edited).find('.')) + ".BAK";
             EXPECT_EQ(file_exists(bak), make_bak == 1) << c.name;
-            if (make_bak) EXPECT_EQ(read_file(bak), old_text) << c.name;
+            if (make_bak) {
+                EXPECT_EQ(read_file(bak), old_text) << c.name;
+            }
             for (const std::string& n : names_in(dir_))
                 EXPECT_NE(n.rfind(".toq-", 0), 0u) << c.name << ": " << n;
         }
@@ -213,7 +221,9 @@ TEST_F(Disk, AFailureHalfWayLeavesTheOldTextOrTheNew) {
                 fs::remove_all(dir_);
                 fs::create_directories(dir_);
                 write_file("f.txt", old_text);
-                if (linked) ASSERT_EQ(link((dir_ + "f.txt").c_str(), (dir_ + "g.txt").c_str()), 0);
+                if (linked) {
+                    ASSERT_EQ(link((dir_ + "f.txt").c_str(), (dir_ + "g.txt").c_str()), 0);
+                }
                 ASSERT_EQ(load_existing("f.txt"), 1);
                 type_at_top("new ");
                 reset_report();
@@ -231,7 +241,9 @@ TEST_F(Disk, AFailureHalfWayLeavesTheOldTextOrTheNew) {
                     EXPECT_EQ(got, old_text) << where;
                     EXPECT_FALSE(report_state().errors.empty()) << where;
                 }
-                if (linked) EXPECT_EQ(read_file("g.txt"), got) << where;
+                if (linked) {
+                    EXPECT_EQ(read_file("g.txt"), got) << where;
+                }
                 EXPECT_EQ(text(), "new " + old_text) << where;  // the store keeps the text
                 for (const std::string& name : names_in(dir_))
                     EXPECT_NE(name.rfind(".toq-", 0), 0u) << where << ": " << name;
@@ -254,7 +266,9 @@ TEST_F(Disk, AFullFileSystemKeepsTheOldText) {
             for (const auto& e : fs::directory_iterator(mnt)) fs::remove_all(e.path());
             ::setup().make_bak = static_cast<uint8_t>(make_bak);
             write_file("small/f.txt", old_text);
-            if (linked) ASSERT_EQ(link((mnt + "f.txt").c_str(), (mnt + "g.txt").c_str()), 0);
+            if (linked) {
+                ASSERT_EQ(link((mnt + "f.txt").c_str(), (mnt + "g.txt").c_str()), 0);
+            }
             ASSERT_EQ(load_existing("small/f.txt"), 1);
             type_at_top(lines_of(50000, "\r\n"));
             reset_report();
