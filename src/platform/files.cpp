@@ -355,6 +355,11 @@ Handle create_file(const char* dir, const char* name, int* err) {
 }
 
 Handle open_for_reading(const char* dir, const char* name, uint64_t* size, int* err) {
+    if (size) *size = 0;
+    if (name && is_printer_name(name)) {  // as open_file: a device with nothing to read
+        set_err(err, 0);
+        return kPrinterHandle;
+    }
     char path[kPathMax];
     if (!join_path(path, dir, name)) {
         set_err(err, kInvalidName);
@@ -699,7 +704,13 @@ bool commit_temp(SaveJob* job, int* code) {
         ok = false;
         *code = map_errno(errno, job->temp);
     }
-    bool bak_made = ok && job->bak[0] && ::rename(job->target, job->bak) == 0;
+    // The backup takes a second name of the old file, so that the file's own
+    // name never goes missing; where links are not to be had, it is renamed.
+    bool bak_made = false;
+    if (ok && job->bak[0]) {
+        ::unlink(job->bak);
+        bak_made = ::link(job->target, job->bak) == 0 || ::rename(job->target, job->bak) == 0;
+    }
     if (ok && job->bak[0] && !bak_made && job->bak_needed) {
         ok = false;
         *code = kNoBackup;
@@ -707,7 +718,7 @@ bool commit_temp(SaveJob* job, int* code) {
     if (ok && ::rename(job->temp, job->target) != 0) {
         ok = false;
         *code = map_errno(errno, job->target);
-        if (bak_made) ::rename(job->bak, job->target);
+        if (bak_made && ::access(job->target, F_OK) != 0) ::rename(job->bak, job->target);
     }
     return ok;
 }

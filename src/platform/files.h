@@ -29,9 +29,10 @@ bool join_path(char* out, const char* dir, const char* name);
 
 Handle open_file(const char* dir, const char* name, int* err);    // read and write
 Handle create_file(const char* dir, const char* name, int* err);  // "LST:" gives 4
-// Opens a file to load it: for reading only, without blocking on a FIFO, and
-// only when it is a regular file (5 for a directory, kNotRegularFile for the
-// rest, before anything is read). *size gets its length in bytes.
+// Opens a file to load it ("LST:" gives 4, as open_file does): for reading
+// only, without blocking on a FIFO, and only when it is a regular file (5 for
+// a directory, kNotRegularFile for the rest, before anything is read). *size
+// gets its length in bytes.
 Handle open_for_reading(const char* dir, const char* name, uint64_t* size, int* err);
 // A file that must not exist yet (no link followed), readable by us alone:
 // the swap file, so that nothing planted in a shared directory is used.

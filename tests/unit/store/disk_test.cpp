@@ -322,6 +322,30 @@ TEST_F(Disk, AReadOnlyFileOpensAndItsSaveIsRefused) {
     EXPECT_EQ(mode_of("ro.txt"), 0444u);
 }
 
+// A file of ours in a directory we may not write: no new file can go beside
+// it, so it is rewritten in place, its old text kept meanwhile in $TMPDIR.
+TEST_F(Disk, AFileInALockedDirectoryIsRewrittenInPlace) {
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    int r = as_ordinary_user([&] {
+        const std::string locked = dir_ + "locked", tmp = dir_ + "tmp";
+        if (mkdir(locked.c_str(), 0755) != 0 || mkdir(tmp.c_str(), 0700) != 0) return 1;
+        write_file("locked/w.txt", "old\n");
+        if (chmod((locked + "/w.txt").c_str(), 0640) != 0 || chmod(locked.c_str(), 0555) != 0)
+            return 2;
+        setenv("TMPDIR", tmp.c_str(), 1);
+        ::setup().make_bak = 0;
+        if (load_existing("locked/w.txt") != 1) return 3;
+        type_at_top("new ");
+        int ok = save_file(&view_);
+        unsetenv("TMPDIR");
+        if (!ok || read_file("locked/w.txt") != "new old\n") return 4;
+        if (mode_of("locked/w.txt") != 0640) return 5;
+        if (!names_in(tmp).empty()) return 6;  // the kept copy went when the save was whole
+        return chmod(locked.c_str(), 0755) == 0 ? 0 : 7;
+    });
+    EXPECT_EQ(r, 0);
+}
+
 // Only regular files are loaded, refused before any read (a FIFO would block
 // it for ever); a file too big for 32-bit addresses is refused at once.
 TEST_F(Disk, LoadsRefuseWhatIsNotARegularFileOrTooBig) {
