@@ -23,7 +23,6 @@
 #include "store/save.h"
 #include "store/swap.h"
 #include "store_fixture.h"
-#include "store_model.h"
 
 namespace {
 
