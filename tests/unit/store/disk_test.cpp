@@ -172,6 +172,9 @@ TEST_F(Disk, SavingKeepsModeSymbolicLinksAndHardLinks) {
             const std::string old_text = "#!/bin/sh\necho old\n";
             write_file(c.shares, old_text);
             ASSERT_EQ(chmod((dir_ + c.shares).c_str(), 0751), 0);
+            // Another group where we may give one (root may; others keep theirs).
+            const bool grouped =
+                chown((dir_ + c.shares).c_str(), static_cast<uid_t>(-1), 65534) == 0;
             if (std::string(c.edited) != c.shares) {
                 if (std::string(c.name) == "symbolic link") {
                     ASSERT_EQ(symlink("sub/target.txt", (dir_ + c.edited).c_str()), 0);
@@ -188,6 +191,11 @@ TEST_F(Disk, SavingKeepsModeSymbolicLinksAndHardLinks) {
             EXPECT_EQ(read_file(c.edited), want) << c.name;
             EXPECT_EQ(read_file(c.shares), want) << c.name;
             EXPECT_EQ(mode_of(c.edited), 0751u) << c.name;
+            struct stat st;
+            ASSERT_EQ(::stat((dir_ + c.edited).c_str(), &st), 0);
+            if (grouped) {
+                EXPECT_EQ(st.st_gid, 65534u) << c.name;
+            }
             if (std::string(c.name) == "symbolic link") {
                 EXPECT_TRUE(fs::is_symlink(dir_ + c.edited)) << c.name;
             }
