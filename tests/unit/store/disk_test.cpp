@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -286,6 +288,27 @@ TEST_F(Disk, AFullFileSystemKeepsTheOldText) {
         }
     }
     umount(mnt.c_str());
+}
+
+// A file-size limit (ulimit -f) is a failed write with its own message, and
+// the old text stays.
+TEST_F(Disk, AFileSizeLimitKeepsTheOldTextAndSaysWhy) {
+    const std::string old_text = lines_of(20000, "\r\n");
+    write_file("f.txt", old_text);
+    ASSERT_EQ(load_existing("f.txt"), 1);
+    type_at_top(lines_of(30000, "\r\n"));
+    ::setup().make_bak = 0;
+    std::signal(SIGXFSZ, SIG_IGN);  // as the editor runs: the write fails instead
+    struct rlimit small = {40000, RLIM_INFINITY}, old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    reset_report();
+    int ok = save_file(&view_);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(report_state().errors, std::vector<std::string>{"File too large"});
+    EXPECT_EQ(read_file("f.txt"), old_text);
 }
 
 // Runs f in a child process as an ordinary user when we are root (who may
