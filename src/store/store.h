@@ -63,7 +63,15 @@ struct FileSlot {
     int16_t age = 0;     // 0 current, 1 used before it, ...
     int16_t changed = 0;  // 1 when the text was changed since it was loaded or saved
     uint8_t crlf = 0;     // its line break is CR LF (else LF), decided by the load
+    // How the file ended on disk: eot_on_disk is 1 when a Ctrl-Z of the file
+    // ended its text (a save then writes the mark too; else the bytes alone).
+    // cut_at_mark is kCutPending when bytes after that Ctrl-Z were not
+    // loaded, kCutKept once the backup holds them.
+    int16_t eot_on_disk = 0;
+    int16_t cut_at_mark = 0;
 };
+constexpr int16_t kCutPending = 1;
+constexpr int16_t kCutKept = 2;
 
 // The bytes Enter and every command that makes a line break insert into a
 // slot's text: the slot's own line break.

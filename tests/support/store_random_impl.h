@@ -38,6 +38,7 @@ struct ModelFile {
     Shape shape = Shape::kMixed;
     bool crlf = false;  // its line break
     size_t limit = 0;   // trimmed when it grows past this
+    bool mark_on_disk = false;  // the file ended its text with a Ctrl-Z: saves write one
 };
 
 // The line break a loaded text gets: that of its first line end.
@@ -329,6 +330,17 @@ class Run {
         m->limit = std::max<size_t>(3 * o_.max_file, 2 * m->text.size());
         if (store_state().slots[store_state().current_slot].crlf != (m->crlf ? 1 : 0))
             failed("line break of the loaded file");
+        m->mark_on_disk = z != std::string::npos;
+        // The load says when bytes after the Ctrl-Z were left out.
+        const std::string cut =
+            "Ctrl-Z at byte " + std::to_string(z + 1) + ": the rest of the file is not loaded";
+        if (z != std::string::npos && z + 1 < bytes.size()) {
+            if (report_state().errors != std::vector<std::string>{cut}) {
+                failed("no word of the Ctrl-Z inside");
+                return false;
+            }
+            report_state().errors.clear();
+        }
         for (int64_t& p : m->pos) p = -1;
         m->pos[kTop] = 0;
         m->pos[kCurrent] = 0;
@@ -761,7 +773,8 @@ class Run {
         std::string name = "save.out";
         if (!write_text(o_.dir.c_str(), name.c_str()))
             return failed("write_text failed: " + last_error());
-        if (read_whole(o_.dir + name) != cur().text + "\x1a") return failed("saved bytes differ");
+        if (read_whole(o_.dir + name) != cur().text + (cur().mark_on_disk ? "\x1a" : ""))
+            return failed("saved bytes differ");
         ++r_.saves;
     }
 

@@ -50,7 +50,7 @@ TEST_F(TypingLoopTest, WrappedAndBrokenLinesKeepTheIndentationAndTheLineBreak) {
         edit("notes.txt", script_text((words + "xy").c_str()) + script_keys({KEY_ENTER, 'z'}) +
                               kWriteAndAbandon);
         EXPECT_EQ(read_file("notes.txt"), words.substr(0, words.size() - 5) + c.eol +
-                                              "    mmmmxy" + c.eol + "    z" + c.file + "\x1A");
+                                              "    mmmmxy" + c.eol + "    z" + c.file);
     }
 }
 
@@ -60,7 +60,7 @@ TEST_F(TypingLoopTest, ThreeThousandCharactersAtALineEndInOverwriteMode) {
     std::string typed;
     for (int i = 0; i < 3000; ++i) typed += static_cast<char>('a' + i % 26);
     edit("notes.txt", script_keys({KEY_END}) + script_text(typed.c_str()) + kWriteAndAbandon);
-    EXPECT_EQ(read_file("notes.txt"), "<" + typed + "\r\n\x1A");
+    EXPECT_EQ(read_file("notes.txt"), "<" + typed + "\r\n");
 }
 
 TEST_F(TypingLoopTest, KeypadPlusCtrlMAndTab) {
@@ -69,7 +69,7 @@ TEST_F(TypingLoopTest, KeypadPlusCtrlMAndTab) {
     edit("notes.txt",
          script_keys({KEY_RIGHT, KEY_KP_PLUS, KEY_KP_PLUS, KEY_KP_PLUS, KEY_CTRL_M, KEY_TAB, 'q'}) +
              kWriteAndAbandon);
-    EXPECT_EQ(read_file("notes.txt"), "a      q\r\n   bc\r\n\x1A");
+    EXPECT_EQ(read_file("notes.txt"), "a      q\r\n   bc\r\n");
 }
 
 }  // namespace

@@ -369,7 +369,9 @@ class OutOfSwap : public Edit {
 
 TEST_F(OutOfSwap, NoSwapFileCanBeMade) {
     std::snprintf(::setup().swap_path, sizeof ::setup().swap_path, "%snone/", dir_.c_str());
+    setenv("TMPDIR", (dir_ + "none either").c_str(), 1);  // nor the fall-back
     fill("no directory");
+    unsetenv("TMPDIR");
     EXPECT_EQ(report_state().errors.front(), "can't open swap file");
 }
 
