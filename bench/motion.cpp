@@ -2,6 +2,8 @@
 // screen: a keypad count of 32,767 then Ctrl-Home on a 65,000-byte line, its
 // way back with Ctrl-End, and counts of Down, Up and Ctrl-PgUp over lines of
 // 30,000 bytes. Each repeats the motion and paints the window once.
+#include "editor/motion.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "editor/motion.h"
 #include "editor/view.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -50,9 +51,11 @@ template <typename F>
 void timed(const char* what, F motion) {
     auto t0 = std::chrono::steady_clock::now();
     motion(editor().view);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const View& v = editor().view;
-    std::printf("%-44s %9.2f ms   (line %u, column %d)\n", what, ms, cur_pos(kCurrent).line + 1u, v.col);
+    std::printf("%-44s %9.2f ms   (line %u, column %d)\n", what, ms, cur_pos(kCurrent).line + 1u,
+                v.col);
 }
 
 }  // namespace
@@ -72,13 +75,15 @@ int main() {
 
     int status = 0;
     if (open_text(dir, std::string(65000, 'x') + "\r\nend\r\n", 0x1900)) {
-        timed("32,767 x Ctrl-Home on a 65,000-byte line", [](View& v) { scroll_view_right(v, 32767); });
+        timed("32,767 x Ctrl-Home on a 65,000-byte line",
+              [](View& v) { scroll_view_right(v, 32767); });
         timed("32,767 x Ctrl-End back", [](View& v) { scroll_view_left(v, 32767); });
     } else {
         status = 1;
     }
     std::string lines;
-    for (int i = 0; i < 40; ++i) lines += std::string(30000, static_cast<char>('a' + i % 26)) + "\n";
+    for (int i = 0; i < 40; ++i)
+        lines += std::string(30000, static_cast<char>('a' + i % 26)) + "\n";
     if (open_text(dir, lines, 0x1000)) {
         timed("39 x Down over 30,000-byte lines (64 KB)", [](View& v) { line_down(v, 39); });
         timed("39 x Up back", [](View& v) { line_up(v, 39); });

@@ -190,8 +190,7 @@ int update_lines(TextPos* d, uint32_t g) {
     bool join_after = lf_follows && byte_at(last) == kCr;
     uint32_t scan = at;
     uint32_t entry = entry_addr(pk.line);
-    int32_t k =
-        scan_lines(d->offset, &scan, last, &entry, entry_addr(pk.index), join, lf_follows);
+    int32_t k = scan_lines(d->offset, &scan, last, &entry, entry_addr(pk.index), join, lf_follows);
 
     const char* error = nullptr;
     uint32_t t = 0;
