@@ -184,7 +184,8 @@ class PagedBlocks : public Blocks {
         Blocks::SetUp();
         // Long lines: the 64 KB block's line table holds 8,190 of them.
         for (int i = 0; i < 3000; ++i) {
-            model_ += "line " + std::to_string(i) + " of the paged text" + std::string(70, '.') + "\r\n";
+            model_ +=
+                "line " + std::to_string(i) + " of the paged text" + std::string(70, '.') + "\r\n";
         }
         ASSERT_GT(model_.size(), 270000u);
         open(model_);
