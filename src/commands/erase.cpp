@@ -41,10 +41,6 @@ bool is_word_char(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-bool ends_line(uint8_t c) {
-    return c == kCr || c == kLf;
-}
-
 // ---- character deletion ----------------------------------------------------
 
 // The span has grown: the rest of the line without it, or, when it took a
@@ -184,7 +180,7 @@ struct Erase {
     }
 
     void end() {
-        while (!at_end() && !ends_line(under()) && mark()) {
+        while (!at_end() && !is_eol(under()) && mark()) {
         }
     }
     void home() {
@@ -194,7 +190,7 @@ struct Erase {
     void down() {
         end();
         if (!mark()) return;
-        while (v.col < v.goal_col && !at_end() && !ends_line(under()) && mark()) {
+        while (v.col < v.goal_col && !at_end() && !is_eol(under()) && mark()) {
         }
     }
     void up() {
@@ -221,16 +217,16 @@ struct Erase {
     void to_blank() {
         do {
             if (!mark()) return;
-        } while (under() != ' ' && under() != '\t' && !ends_line(under()) && under() != kEot);
+        } while (under() != ' ' && under() != '\t' && !is_eol(under()) && under() != kEot);
     }
 
     // The four scroll keys keep the anchor; a cursor pushed off the window
     // goes along, marking or unmarking as it goes.
     void view_right() {
-        if (ends_line(under()) && v.col <= v.first_col) return;
+        if (is_eol(under()) && v.col <= v.first_col) return;
         scroll_sideways([&] {
             shift_view_right(v, window_top(), 1);
-            while (v.col <= v.first_col && !ends_line(under()) && mark()) {
+            while (v.col <= v.first_col && !is_eol(under()) && mark()) {
             }
         });
     }
