@@ -74,6 +74,7 @@ void EditorScreenTest::reset_units() {
     reset_menu_help_hook();
     reset_editor();
     reset_paths();
+    reset_keyboard();  // the bell count too
     keyboard_use_script({});
 }
 
