@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "commands/deletion.h"
+#include "commands/locate.h"
 #include "config/setup_menu.h"
 #include "config/setup_values.h"
 #include "editor/editor.h"
@@ -75,8 +76,12 @@ struct Command {
 };
 
 void do_backspace(View&, int) {}  // character deletion: erase mode
-void do_locate_again(View&, int) {}
-void do_replace_again(View&, int) {}
+void do_locate_again(View& v, int) {
+    locate_command(v, 0);
+}
+void do_replace_again(View& v, int) {
+    replace_command(v, 0);
+}
 void do_undelete(View&, int) {}
 void do_append(View&, int) {}
 void do_bridge(View&, int) {}
@@ -85,11 +90,15 @@ void do_dos(View&, int) {}
 void do_erase(View&, int) {}
 void do_format(View&, int) {}
 void do_help(View&, int) {}
-void do_locate(View&, int) {}
+void do_locate(View& v, int) {
+    locate_command(v, 1);
+}
 void do_move(View&, int) {}
 void do_other(View&, int) {}
 void do_pointer(View&, int) {}
-void do_replace(View&, int) {}
+void do_replace(View& v, int) {
+    replace_command(v, 1);
+}
 void do_write(View&, int) {}
 void do_execute(View&, int) {}
 void do_ascii(View&, int) {}

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/locate.h"
 #include "config/setup_values.h"
 #include "editor/editor.h"
 #include "editor/loop.h"
@@ -72,6 +73,7 @@ void EditorScreenTest::reset_units() {
     reset_menus();
     reset_menu_help_hook();
     reset_editor();
+    reset_locate();
     reset_paths();
     keyboard_use_script({});
 }
