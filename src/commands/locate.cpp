@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
@@ -504,7 +504,9 @@ void reset_locate() {
     g_locate = LocateState{};
 }
 
-void locate_command(View& v, int interactive) {
+namespace {
+
+void locate(View& v, bool interactive) {
     LocateState& s = g_locate;
     if (interactive) {
         if (!locate_prompt()) return;
@@ -539,7 +541,7 @@ void locate_command(View& v, int interactive) {
     }
 }
 
-void replace_command(View& v, int interactive) {
+void replace(View& v, bool interactive) {
     LocateState& s = g_locate;
     if (interactive) {
         if (!replace_prompt()) return;
@@ -549,7 +551,7 @@ void replace_command(View& v, int interactive) {
     }
     ReplaceRun run;
     run.pat = pattern();
-    run.interactive = interactive != 0;
+    run.interactive = interactive;
     run.fast = s.no_query && s.global;
     if (const char* refused = expand_replacement(&run.r)) {
         error_box(refused);
@@ -567,4 +569,22 @@ void replace_command(View& v, int interactive) {
         make_current_resident();
         beep();
     }
+}
+
+}  // namespace
+
+void locate_command(View& v, int) {
+    locate(v, true);
+}
+
+void replace_command(View& v, int) {
+    replace(v, true);
+}
+
+void locate_again_command(View& v, int) {
+    locate(v, false);
+}
+
+void replace_again_command(View& v, int) {
+    replace(v, false);
 }

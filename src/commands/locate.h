@@ -21,6 +21,14 @@ struct LocateState {
 LocateState& locate_state();
 void reset_locate();
 
-// interactive: 1 for alt-L / alt-R (the dialogs), 0 for ctrl-L / ctrl-R.
-void locate_command(View& v, int interactive);
-void replace_command(View& v, int interactive);
+// Commands of the editing loop's table: the view and the keypad count
+// (which these commands do not use).
+
+// Alt-L.
+void locate_command(View& v, int count);
+// Alt-R.
+void replace_command(View& v, int count);
+// Ctrl-L: the last Locate again.
+void locate_again_command(View& v, int count);
+// Ctrl-R: the last Replace again.
+void replace_again_command(View& v, int count);
