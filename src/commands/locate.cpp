@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "settings/setup_values.h"
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
 #include "platform/screen.h"
+#include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/span.h"
 #include "store/swap.h"
@@ -55,10 +55,14 @@ struct OptionRow {
 };
 
 constexpr OptionRow kOptions[] = {
-    {"Backward", 'B', &LocateState::backward},    {"Whole words only", 'W', &LocateState::whole_words},
-    {"Ignore case", 'I', &LocateState::ignore_case}, {"No query", 'N', &LocateState::no_query},
+    {"Backward", 'B', &LocateState::backward},
+    {"Whole words only", 'W', &LocateState::whole_words},
+    {"Ignore case", 'I', &LocateState::ignore_case},
+    {"No query", 'N', &LocateState::no_query},
     {"Global", 'G', &LocateState::global},
 };
+
+constexpr int kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
 struct OptionsBox {
     Window* w = nullptr;
@@ -113,11 +117,16 @@ uint8_t box_key(uint8_t k) {
 
 // False when the key ends the box.
 bool box_act(OptionsBox& b, uint8_t k) {
-    for (int i = 0; i < b.options; ++i) {
-        if (k == kOptions[i].key) {
+    for (int i = 0; i < kOptionCount; ++i) {
+        if (k != kOptions[i].key) continue;
+        if (i < b.options) {
             toggle_option(b, i);
-            return true;
+        } else if (k == 'G') {
+            // Locate shows no Global row, yet Global is how it finds the
+            // last (or first) occurrence: G still switches it.
+            g_locate.global = g_locate.global ? 0 : 1;
         }
+        return true;
     }
     const size_t digits = std::strlen(b.count_text);
     if (k >= '0' && k <= '9') {
@@ -427,6 +436,22 @@ void step_past(View& v, bool fast, int bytes, int chars) {
     }
 }
 
+// Y, N or Esc. A repaint on the way here may have taken the answer from the
+// type-ahead for the editing loop: it is the answer.
+uint8_t answer(Window* q) {
+    uint8_t& held = editor().pending_key;
+    const uint8_t k = held >= 'a' && held <= 'z' ? static_cast<uint8_t>(held - 32) : held;
+    if (k == KEY_NONE) return ask_key(q, 1, 11, "YN", true);
+    held = KEY_NONE;
+    if (k == 'Y' || k == 'N' || k == KEY_ESC) {
+        window_goto(q, 1, 11);
+        if (k != KEY_ESC) window_put_char(q, k);
+        return k;
+    }
+    beep();
+    return ask_key(q, 1, 11, "YN", true);
+}
+
 // The question box beside the match; Y, N or Esc.
 uint8_t ask_replace(View& v, int length) {
     const Window* ew = view_window(v);
@@ -438,7 +463,7 @@ uint8_t ask_replace(View& v, int length) {
     if (left < 1) left = 1;
     Window* q = open_window(true, row - 1, left, 3, 16, "", "", kClassQuestion);
     wprint(q, 1, 2, "@c[%d]Replace? @c[%d]", kSelBorder, kSelNormal);
-    const uint8_t k = ask_key(q, 1, 11, "YN", true);
+    const uint8_t k = answer(q);
     close_window(q);
     restore_cursor_kind();
     return k;
