@@ -318,21 +318,6 @@ void draw_match(View& v, int selector, int length) {
 
 // ---- replacing ----------------------------------------------------------
 
-// The bytes Enter puts into this file: LF, or CR LF after a first line end of
-// CR LF or a lone CR.
-int line_break_bytes(uint8_t* out) {
-    TextPos p = cur_pos(kTop);
-    LocalTrack track(&p);
-    to_line_end(&p);
-    if (pos_byte(p) != kCr) {
-        out[0] = kLf;
-        return 1;
-    }
-    out[0] = kCr;
-    out[1] = kLf;
-    return 2;
-}
-
 struct Replacement {
     uint8_t bytes[kSearchTextMax] = {};
     int length = 0;  // bytes
@@ -344,7 +329,7 @@ struct Replacement {
 // the message when it cannot go into the text.
 const char* expand_replacement(Replacement* r) {
     uint8_t brk[2];
-    const int brk_len = line_break_bytes(brk);
+    const int brk_len = file_line_break(brk);
     const size_t n = strnlen(g_locate.replacement, kSearchTextMax);
     for (size_t i = 0; i < n; ++i) {
         const uint8_t c = static_cast<uint8_t>(g_locate.replacement[i]);
