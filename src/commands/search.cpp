@@ -1,7 +1,7 @@
 // Searching: a first-character scan along the in-memory bytes of each line
-// (by plain address steps, with the line and offset kept in step), and a
-// candidate test that compares in memory where the match lies there whole and
-// otherwise steps character by character through the store.
+// (by plain address steps, with the line and offset kept in step) that also
+// tests each candidate there when the match lies there whole; at the ends of
+// runs the test steps character by character through the store.
 #include "commands/search.h"
 
 #include <cstring>
@@ -39,23 +39,20 @@ bool letter_before(const TextPos& p) {
     return !at_top(p) && is_letter(byte_before(p));
 }
 
-// The whole pattern in memory from p, on one line and with a byte on either
-// side: compared there at once. -1 when it is not (the slow test decides).
-int match_in_memory(const TextPos& p, const SearchPattern& pat) {
+// The pattern against run[i..): -1 when the run does not hold it whole with a
+// byte on either side (the test through the store decides), else 0 or 1.
+int match_in_run(const uint8_t* run, uint32_t i, uint32_t span, const SearchPattern& pat) {
     const uint32_t n = static_cast<uint32_t>(pat.length);
-    const uint8_t* b = nullptr;
-    if (pat.has_line_end || p.offset == 0 || p.addr <= store_state().text_start) return -1;
-    if (line_run(p, &b) <= n) return -1;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (!same(b[i], pat.text[i], pat.fold)) return 0;
+    if (pat.has_line_end || i == 0 || i + n >= span) return -1;
+    const uint8_t* b = run + i;
+    for (uint32_t k = 0; k < n; ++k) {
+        if (!same(b[k], pat.text[k], pat.fold)) return 0;
     }
     if (pat.whole_words && (is_letter(b[-1]) || is_letter(b[n]))) return 0;
     return 1;
 }
 
 bool candidate(const TextPos& p, const SearchPattern& pat) {
-    const int quick = match_in_memory(p, pat);
-    if (quick >= 0) return quick == 1;
     if (pat.whole_words && letter_before(p)) return false;
     TextPos q = p;
     LocalTrack track(&q);
@@ -88,22 +85,25 @@ uint32_t first_candidate(const uint8_t* b, uint32_t n, const SearchPattern& pat)
     return n;
 }
 
-// Moves p to the first character from p on that can start a match; 0 at the
-// end of the text. Within a line p moves by addresses; its line and offset
-// follow from the line table.
-int scan_forward(TextPos* p, const SearchPattern& pat) {
-    LocalTrack track(p);
+// Moves p along the in-memory run of its line to the next match there; a
+// candidate the run cannot decide is left to the test through the store.
+// 1: p on a match; 0: p at the end of the run; -1: p on a candidate to test.
+int scan_run(TextPos* p, const SearchPattern& pat) {
+    const uint8_t* b = nullptr;
+    const uint32_t span = line_run(*p, &b);
+    uint32_t i = 0;
     for (;;) {
-        if (p->paged && make_resident(p) == kPageFailed) return 0;
-        const uint8_t* b = nullptr;
-        const uint32_t span = line_run(*p, &b);
-        if (span == 0) {
-            if (at_text_end(p)) return 0;
-            continue;
+        i += first_candidate(b + i, span - i, pat);
+        if (i >= span) {
+            run_forward(p, span);
+            return 0;
         }
-        const uint32_t i = first_candidate(b, span, pat);
-        run_forward(p, i < span ? i : span);
-        if (i < span) return 1;
+        const int quick = match_in_run(b, i, span, pat);
+        if (quick != 0) {
+            run_forward(p, i);
+            return quick;
+        }
+        ++i;
     }
 }
 
@@ -129,9 +129,17 @@ int find_forward(TextPos* p, const SearchPattern& pat) {
     if (pat.length == 0 || std::memchr(pat.text, kEot, pat.length)) return 0;
     LocalTrack track(p);
     for (;;) {
-        if (!scan_forward(p, pat)) return 0;
-        if (candidate(*p, pat)) return 1;
-        if (!next_char(p)) return 0;
+        if (p->paged && make_resident(p) == kPageFailed) return 0;
+        if (store_state().text_end == p->addr) {
+            if (at_text_end(p)) return 0;  // else it paged the rest in
+            continue;
+        }
+        const int r = scan_run(p, pat);
+        if (r == 1) return 1;
+        if (r < 0) {
+            if (candidate(*p, pat)) return 1;
+            if (!next_char(p)) return 0;
+        }
     }
 }
 
