@@ -12,8 +12,11 @@
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
+#include "platform/screen.h"
 #include "settings/setup_values.h"
+#include "ui/help_hook.h"
 #include "ui/keycodes.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -132,6 +135,45 @@ TEST_F(LocateTest, CountTextKeepsFourDigitsAndBackspaceTakesOneBack) {
     EXPECT_EQ(locate_state().count, 1);
     run("ab", locate("ab", "0"));
     EXPECT_EQ(locate_state().count, 1);
+}
+
+// The box as the help key finds it: its rows where they belong, the off
+// option in colour 2, the on ones in colour 1, the selected row in colour 5.
+TEST_F(LocateTest, OptionsBoxRowsAndColours) {
+    static std::vector<std::string> rows;
+    static std::vector<uint8_t> attrs;
+    set_menu_help_hook([](int top, int right, char subject, const char* title) -> Window* {
+        rows.clear();
+        attrs.clear();
+        for (int r = 6; r <= 12; ++r) {
+            std::string row;
+            for (int c = 47; c < 47 + 24; ++c) row += cp437_utf8(screen_cell(r - 1, c - 1)->ch);
+            rows.push_back(row);
+        }
+        for (int r = 8; r <= 11; ++r) attrs.push_back(screen_cell(r - 1, 48)->attr);
+        EXPECT_EQ(top, 11);
+        EXPECT_EQ(right, 46);
+        EXPECT_EQ(subject, 'L');
+        EXPECT_STREQ(title, "Locate Options");
+        return nullptr;
+    });
+    run("ab", keys({KEY_ALT_L}) + text("ab") + keys({KEY_ENTER}) + text("w") +
+                  keys({KEY_ALT_I, KEY_DOWN}) + text("42h") + keys({KEY_ESC}));
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0], "╔══════╡ Options ╞═════╗");
+    EXPECT_EQ(rows[1], "║ occurrences:    42   ║");
+    EXPECT_EQ(rows[2], "║ Backward             ║");
+    EXPECT_EQ(rows[3], "║ Whole words only     ║");
+    EXPECT_EQ(rows[4], "║ Ignore case          ║");
+    EXPECT_EQ(rows[5], "║ Help                 ║");
+    EXPECT_EQ(rows[6], "╚═╡ <Space> to select ╞╝");
+    Window* w = open_window(false, 1, 1, 3, 3, "", "", kClassMenus);
+    EXPECT_EQ(attrs[0], w->attr_highlight);  // off
+    EXPECT_EQ(attrs[1], w->attr_normal);     // on
+    EXPECT_EQ(attrs[2], w->attr_normal);
+    EXPECT_EQ(attrs[3], w->attr_field);  // selected
+    close_window(w);
+    EXPECT_EQ(locate_state().count, 42);
 }
 
 TEST_F(LocateTest, LocateKeySettingKeepsOrClearsTheLastText) {
