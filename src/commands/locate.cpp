@@ -351,14 +351,15 @@ const char* expand_replacement(Replacement* r) {
 
 // Old and new text on one line with no line ends: the common part is
 // overwritten in place and only the difference moves the tail, once. When
-// the store refuses the difference, the old bytes go back.
+// the store refuses the difference, the old bytes go back. -1 (nothing
+// done) when the old bytes cannot be overwritten in place.
 int replace_in_line(const TextPos& end, const Replacement& r) {
     TextPos& c = current();
     const int old_len = end.offset - c.offset;
     const uint32_t common = static_cast<uint32_t>(r.length < old_len ? r.length : old_len);
     uint8_t old[kSearchTextMax];
     copy_out(c.addr, old, common);
-    if (!overwrite_bytes(c, r.bytes, common)) return 0;
+    if (!overwrite_bytes(c, r.bytes, common)) return -1;
     int ok = 1;
     if (r.length > old_len) {
         TextPos at = end;
@@ -399,8 +400,11 @@ int replace_here(const SearchPattern& pat, const Replacement& r, bool* many_line
     LocalTrack track(&end);
     *many_lines = end.line != current().line || r.has_break;
     const TextPos& c = current();
-    const bool in_line = end.line == c.line && !c.paged && !end.paged && !r.has_break;
-    return in_line ? replace_in_line(end, r) : replace_around(end, r);
+    if (end.line == c.line && !c.paged && !end.paged && !r.has_break) {
+        const int done = replace_in_line(end, r);
+        if (done >= 0) return done;
+    }
+    return replace_around(end, r);
 }
 
 void repaint_after_replace(View& v, bool many_lines) {

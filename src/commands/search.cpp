@@ -91,6 +91,7 @@ uint32_t first_candidate(const uint8_t* b, uint32_t n, const SearchPattern& pat)
 int scan_run(TextPos* p, const SearchPattern& pat) {
     const uint8_t* b = nullptr;
     const uint32_t span = line_run(*p, &b);
+    if (span == 0) return -1;
     uint32_t i = 0;
     for (;;) {
         i += first_candidate(b + i, span - i, pat);
