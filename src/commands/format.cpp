@@ -82,6 +82,18 @@ bool ask_format_range(int row, const char* name, FormatRange& r) {
     return chosen == 1;
 }
 
+// Indent's and Undent's question, in a box at row top, then the range
+// prompt two rows below it; false when either ended with Esc.
+bool ask_shift(int top, const char* name, FormatRange& r, int* n) {
+    Window* w = open_window(true, top, 44, 3, 23, name, "H for help", kClassFileNames);
+    wprint(w, 1, 2, "@c[%d]How Many Spaces? @c[%d]", kSelHighlight, kSelNormal);
+    if (!w || !ask_number(w, 1, 19, kMaxShift, n)) {
+        close_windows_to(r.menu);
+        return false;
+    }
+    return ask_format_range(top + 2, name, r);
+}
+
 void finish(View& v, const FormatRange& r) {
     cur_pos(kCurrent) = *r.end;
     cur_pos(kWindowTop) = *r.end;
@@ -117,14 +129,8 @@ bool indent_line(TextPos* p, int tabs, int blanks) {
 }
 
 void indent(View& v, FormatRange& r) {
-    Window* w = open_window(true, 5, 44, 3, 23, "INDENT", "H for help", kClassFileNames);
-    wprint(w, 1, 2, "@c[%d]How Many Spaces? @c[%d]", kSelHighlight, kSelNormal);
     int n = 0;
-    if (!w || !ask_number(w, 1, 19, kMaxShift, &n)) {
-        close_windows_to(r.menu);
-        return;
-    }
-    if (!ask_format_range(7, "INDENT", r)) return;
+    if (!ask_shift(5, "INDENT", r, &n)) return;
     const TextPos kept = *r.start;
     int tabs = 0, blanks = 0;
     indentation(n, &tabs, &blanks);
@@ -176,14 +182,8 @@ bool undent_line(TextPos* p, int n) {
 }
 
 void undent(View& v, FormatRange& r) {
-    Window* w = open_window(true, 6, 44, 3, 23, "UNDENT", "H for help", kClassFileNames);
-    wprint(w, 1, 2, "@c[%d]How Many Spaces? @c[%d]", kSelHighlight, kSelNormal);
     int n = 0;
-    if (!w || !ask_number(w, 1, 19, kMaxShift, &n)) {
-        close_windows_to(r.menu);
-        return;
-    }
-    if (!ask_format_range(8, "UNDENT", r)) return;
+    if (!ask_shift(6, "UNDENT", r, &n)) return;
     TextPos p = *r.start;
     LocalTrack track(&p);
     bool more = first_line(&p);

@@ -520,14 +520,18 @@ void reset_locate() {
 
 namespace {
 
+// The dialogs, or for a repeat the last texts and options once, without
+// Global; false when a dialog ended with Esc.
+bool take_texts(bool interactive, bool (*prompt)()) {
+    if (interactive) return prompt();
+    g_locate.count = 1;
+    g_locate.global = 0;
+    return true;
+}
+
 void locate(View& v, bool interactive) {
     LocateState& s = g_locate;
-    if (interactive) {
-        if (!locate_prompt()) return;
-    } else {
-        s.count = 1;
-        s.global = 0;
-    }
+    if (!take_texts(interactive, locate_prompt)) return;
     const SearchPattern pat = pattern();
     // A Global search starts from an end of the text; the cursor stays
     // where it is until the match is shown.
@@ -557,12 +561,7 @@ void locate(View& v, bool interactive) {
 
 void replace(View& v, bool interactive) {
     LocateState& s = g_locate;
-    if (interactive) {
-        if (!replace_prompt()) return;
-    } else {
-        s.count = 1;
-        s.global = 0;
-    }
+    if (!take_texts(interactive, replace_prompt)) return;
     ReplaceRun run;
     run.pat = pattern();
     run.interactive = interactive;
