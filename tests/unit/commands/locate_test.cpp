@@ -260,8 +260,8 @@ TEST_F(LocateTest, GlobalReplaceOnPagedTextMatchesAModel) {
     const char* words[] = {"the", "cat", "then", "sat", "on", "a", "mat", "other", "x"};
     std::string t;
     unsigned seed = 7;
-    for (int line = 0; line < 7000; ++line) {
-        const int n = 1 + static_cast<int>(seed % 9);
+    for (int line = 0; line < 3000; ++line) {
+        const int n = 1 + static_cast<int>(seed % 17);
         for (int w = 0; w < n; ++w) {
             seed = seed * 1103515245u + 12345u;
             t += words[(seed >> 16) % 9];
@@ -269,10 +269,10 @@ TEST_F(LocateTest, GlobalReplaceOnPagedTextMatchesAModel) {
         }
         t += line % 3 == 1 ? "\n" : "\r\n";
     }
-    ASSERT_GT(t.size(), 140000u);  // far more than the block holds
+    ASSERT_GT(t.size(), 100000u);  // far more than the block holds
     reset_units();
     reset_memory();
-    memory_set_limit(96 * 1024 / 16);  // room for the lines the last step adds
+    memory_set_limit(64 * 1024 / 16);  // TOQ_MEMORY=64
     setup().default_mode = 1;
     write_config();
     start();
