@@ -50,8 +50,10 @@ bool put_break_at(TextPos* p, int blanks) {
     file_line_break(brk);
     PendingInsert& pi = pending();
     // pending_put gives a CR its LF.
-    if (!pending_put(&pi, brk[0], 1)) return false;
-    if (blanks > 0 && !pending_put(&pi, ' ', static_cast<uint16_t>(blanks))) return false;
+    if (!pending_put(&pi, brk[0], 1) || !pending_put(&pi, ' ', static_cast<uint16_t>(blanks))) {
+        pending_clear(&pi);
+        return false;
+    }
     return pending_flush(&pi, p) != 0;
 }
 
