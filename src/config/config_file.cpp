@@ -1,47 +1,34 @@
 #include "config/config_file.h"
 
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "config/setup_values.h"
 #include "platform/files.h"
 #include "platform/report.h"
+#include "platform/self_path.h"
+#include "settings/setup_values.h"
+#include "ui/help.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
 namespace {
 char g_program_dir[kPathMax] = "";
-
-void directory_of_executable(char* out, size_t size) {
-    out[0] = '\0';
-    char path[kPathMax];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return;
-    path[n] = '\0';
-    char* slash = std::strrchr(path, '/');
-    if (!slash) return;
-    slash[1] = '\0';
-    std::snprintf(out, size, "%s", path);
-}
 }  // namespace
 
 const char* program_dir() { return g_program_dir; }
 
 void compute_program_dir() {
     const char* env = std::getenv("TOQ");
-    if (env && *env) {
-        size_t n = std::strlen(env);
-        const char* sep = env[n - 1] == '/' ? "" : "/";
-        if (n + std::strlen(sep) < sizeof g_program_dir) {
-            std::snprintf(g_program_dir, sizeof g_program_dir, "%s%s", env, sep);
-            return;
-        }
+    size_t n = env ? std::strlen(env) : 0;
+    const char* sep = n && env[n - 1] == '/' ? "" : "/";
+    if (n && n + std::strlen(sep) < sizeof g_program_dir) {
+        std::snprintf(g_program_dir, sizeof g_program_dir, "%s%s", env, sep);
+    } else {
+        executable_directory(g_program_dir, sizeof g_program_dir);
     }
-    directory_of_executable(g_program_dir, sizeof g_program_dir);
+    set_help_directory(g_program_dir);
 }
 
 void read_setup_file() {

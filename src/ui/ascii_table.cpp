@@ -61,7 +61,7 @@ uint16_t ascii_page_up(uint16_t f) {
     return static_cast<uint16_t>(f <= 32 ? f - 16 : f - 32);
 }
 
-void ascii_table() {
+void ascii_table_command(View&, int) {
     Window* w = open_window(true, 3, 55, 19, 21, "ASCII Table", "<Esc> to exit", kClassHelp);
     if (!w) return;
     set_cursor_kind(kCursorHidden);

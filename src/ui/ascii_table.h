@@ -11,7 +11,9 @@ struct AsciiTableState {
 AsciiTableState& ascii_table_state();
 void reset_ascii_table();
 
-void ascii_table();
+struct View;
+// The ASCII table command (alt-Y) of the editing loop's table.
+void ascii_table_command(View& v, int count);
 // Draws the page of codes from first into the table's window.
 void draw_ascii_page(struct Window* w, int first);
 // The page after or before the one starting at first (Down, Up).

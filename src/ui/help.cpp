@@ -4,8 +4,8 @@
 #include "ui/help.h"
 
 #include <cstdio>
+#include <cstring>
 
-#include "config/config_file.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
 #include "platform/report.h"
@@ -154,13 +154,19 @@ HelpState& help_state() { return g_help; }
 
 void reset_help() {
     close_help_file();
-    g_help = HelpState{};
+    HelpState fresh;
+    std::memcpy(fresh.directory, g_help.directory, sizeof fresh.directory);
+    g_help = fresh;
+}
+
+void set_help_directory(const char* dir) {
+    std::snprintf(g_help.directory, sizeof g_help.directory, "%s", dir ? dir : "");
 }
 
 bool open_help_file() {
     if (g_help.handle != 0) return true;
     int err = 0;
-    const Handle h = open_file(program_dir(), kHelpFileName, &err);
+    const Handle h = open_file(g_help.directory, kHelpFileName, &err);
     if (h == 0) {
         report_message(kNoHelpFile);
         return false;
@@ -221,7 +227,7 @@ Window* show_menu_help(int top, int right, char subject, const char* title) {
     return show_help_page(top, right, 2, subject, title, "");
 }
 
-void help_command() {
+void help_command(View&, int) {
     Window* w = open_window(true, 3, 28, 10, 48, "TOQ HELP", "<Esc> to exit Help", kClassMenus);
     if (!w) return;
     for (int k = 1; k <= kHelpTopics; ++k) draw_topic(w, k, false);

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "ui/help_file.h"
 
+struct View;
 struct Window;
 
 constexpr int kHelpReaderBytes = 1024;
@@ -17,6 +18,7 @@ struct HelpState {
     uint8_t reader[kHelpReaderBytes] = {};
     int reader_len = 0;
     int reader_pos = 0;
+    char directory[kPathMax] = {};  // where TOQ.HLP is looked for: the program's
     // The pages opened so far and the last one, as tests read them.
     int pages_shown = 0;
     char last_subject = 0;
@@ -24,7 +26,11 @@ struct HelpState {
 };
 
 HelpState& help_state();
-void reset_help();  // closes the file when open
+void reset_help();  // closes the file when open; the directory is kept
+
+// The program directory (ending in "/" or empty), from the start-up code
+// that finds it.
+void set_help_directory(const char* dir);
 
 bool open_help_file();  // messages 6 and 8 on failure; tried again next time
 void close_help_file();
@@ -33,4 +39,5 @@ void close_help_file();
 Window* show_help_page(int top, int right, int page, char subject, const char* title,
                        const char* prompt);
 Window* show_menu_help(int top, int right, char subject, const char* title);
-void help_command();
+// The Help command (alt-H) of the editing loop's table.
+void help_command(View& v, int count);

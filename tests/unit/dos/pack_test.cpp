@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos.h"
+#include "dos/run.h"
 #include "platform/memory.h"
 #include "store/slots.h"
 #include "store/swap.h"

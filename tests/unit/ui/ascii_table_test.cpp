@@ -9,6 +9,7 @@
 
 #include "key_script.h"
 #include "screen_text.h"
+#include "store/store.h"
 #include "ui/window.h"
 
 namespace {
@@ -31,6 +32,7 @@ class AsciiTableTest : public ::testing::Test {
     }
     void TearDown() override { reset_windows(); }
     Window* main_ = nullptr;
+    View view_;
 };
 
 TEST_F(AsciiTableTest, PageOrder) {
@@ -45,11 +47,11 @@ TEST_F(AsciiTableTest, PageOrder) {
 
 TEST_F(AsciiTableTest, ThePageShownLastComesBack) {
     use_key_script({KEY_DOWN, KEY_DOWN, 'x', KEY_ESC});
-    ascii_table();
+    ascii_table_command(view_, 1);
     EXPECT_EQ(ascii_table_state().first, 32);
     EXPECT_EQ(window_pool().top_window, main_);
     use_key_script({KEY_UP, KEY_ESC});
-    ascii_table();
+    ascii_table_command(view_, 1);
     EXPECT_EQ(ascii_table_state().first, 16);
 }
 

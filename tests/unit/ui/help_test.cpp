@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/report.h"
 #include "screen_text.h"
+#include "store/store.h"
 #include "ui/help_source.h"
 #include "ui/menu.h"
 #include "ui/video.h"
@@ -98,6 +99,7 @@ class HelpTest : public ::testing::Test {
     const std::vector<std::string>& errors() { return report_state().errors; }
 
     Window* main_ = nullptr;
+    View view_;
     fs::path dir_;
     bool had_toq_ = false;
     std::string old_toq_;
@@ -197,7 +199,7 @@ TEST_F(HelpTest, HelpCommandKeys) {
         for (KeyCode k : c.keys) words.push_back(key_word_of(k));
         help_state().pages_shown = 0;
         use_key_script(words);
-        help_command();
+        help_command(view_, 1);
         EXPECT_EQ(help_state().last_subject, c.subject);
         EXPECT_EQ(help_state().pages_shown, c.shown) << c.subject;
         EXPECT_EQ(window_pool().top_window, main_);
@@ -207,7 +209,7 @@ TEST_F(HelpTest, HelpCommandKeys) {
 TEST_F(HelpTest, TheHelpWindowAndItsTopics) {
     write_test_help();
     use_key_script({KEY_ESC});
-    help_command();
+    help_command(view_, 1);
     // Drawn, then closed: the frame of "TOQ HELP" was at row 3, column 28;
     // with one key read, the screen is whole again.
     EXPECT_EQ(window_pool().top_window, main_);

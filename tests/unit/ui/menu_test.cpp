@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "config/setup_values.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "screen_text.h"
+#include "settings/setup_values.h"
 #include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"

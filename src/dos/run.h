@@ -1,5 +1,5 @@
-// Running user programs and the command shell: packing the memory block
-// around the child, the Dos command and the eXecute command with its menus.
+// Running the command shell (Dos) and the user programs (eXecute) with the
+// terminal handed over, and the packing of the memory block around the child.
 #pragma once
 #include <cstdint>
 
@@ -32,3 +32,10 @@ int split_arguments(char* text, char* argv[], int capacity);
 
 void dos_shell();
 void execute_user_program(View& v, int16_t* loop_exit, int16_t* program_exit);
+
+// Commands of the editing loop's table: the view and the keypad count.
+
+// Alt-D.
+void dos_command(View& v, int count);
+// Alt-X, with the editing loop's exit flags.
+void execute_command(View& v, int count);

@@ -5,7 +5,7 @@
 // back, so every byte and every position is as it was. Messages wait until
 // the block is unpacked: an error box saves the cells it covers on the save
 // stack, whose bytes lie elsewhere while the block is packed.
-#include "dos/dos.h"
+#include "dos/run.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,9 +17,9 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "settings/setup_values.h"
 #include "store/save.h"
 #include "store/swap.h"
-#include "config/setup_values.h"
 #include "ui/field.h"
 #include "ui/menu.h"
 #include "ui/video.h"
@@ -279,4 +279,12 @@ void execute_user_program(View& v, int16_t* loop_exit, int16_t* program_exit) {
         *loop_exit = static_cast<int16_t>(close_file_and_hand_over(v));
         if (choice == 3) *program_exit = *loop_exit;
     }
+}
+
+void dos_command(View&, int) { dos_shell(); }
+
+void execute_command(View& v, int) {
+    EditorState& e = editor();
+    int16_t ignored = 0;
+    execute_user_program(v, &e.loop_exit, e.program_exit ? e.program_exit : &ignored);
 }
