@@ -16,6 +16,7 @@
 #include "editor/quit.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/report.h"
 #include "platform/terminal.h"
 #include "settings/setup_values.h"
 #include "store/save.h"
@@ -161,7 +162,7 @@ void run_user_program(View& v, Window* frame, char* path, char* arguments) {
     int error = 0;
     const int r = run_child(path, argv, true, &error, nullptr);
     const char* text = r == kRunFailed ? program_error(error) : nullptr;
-    if (text) error_box(text);
+    if (text) report_error(text);
 }
 
 // The after-run menu: 1 continue, 2 main menu, 3 exit (Esc continues).
@@ -244,7 +245,7 @@ void dos_shell() {
     const int r = run_shell(&error);
     make_current_resident();
     const char* text = r == kRunFailed ? shell_error(error) : nullptr;
-    if (text) error_box(text);
+    if (text) report_error(text);
     restore_screen(frame);
 }
 
