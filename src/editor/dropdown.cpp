@@ -31,8 +31,6 @@ constexpr int kScrollLeft = 0, kScrollRight = 1, kScrollUp = 2, kScrollDown = 3;
 constexpr int kScrollStep = 8;  // columns a typed character past the edge scrolls
 constexpr uint8_t kTab = 9, kBlank = 32, kDel = 127, kGraphicsBit = 0x80;
 constexpr int kMarginMin = 11, kMarginMax = 230;
-// The break Enter puts into the held text (its bytes, for taking it back).
-constexpr int kBreakBytes = 2;
 
 PendingInsert& held() { return store_state().pending; }
 TextPos& current() { return cur_pos(kCurrent); }
@@ -41,6 +39,8 @@ int width_of(const View& v) {
     const Window* w = view_window(v);
     return w ? w->inner_cols : 0;
 }
+// The file's line break, which a CR put into the held text stands for.
+int break_size() { return line_break(store_state().current_slot).size; }
 bool visible(const View& v, int col) { return col >= v.first_col && col <= v.last_col; }
 
 void place_cursor(const View& v) {
@@ -199,7 +199,7 @@ void open_gap(View& v) {
 void follow_wrap(const TextPos& at, uint16_t count) {
     DropDownState& g = g_drop;
     if (g.start.line != at.line || g.start.offset <= at.offset) return;
-    const int blanks = count - kBreakBytes;
+    const int blanks = count - break_size();
     g.start.offset = static_cast<uint16_t>(g.start.offset - at.offset - 1 + blanks);
     g.start.line = static_cast<uint16_t>(g.start.line + 1);
     if (!g.start.paged) g.start.addr += count - 1u;
@@ -338,7 +338,7 @@ void new_line(View& v) {
     commit_rubout(v);
     if (!hold(kCr, 1)) return;
     if (!flush_held()) {
-        for (int i = 0; i < kBreakBytes && pending_back(&held()); ++i) pending_delete(&held());
+        for (int i = 0; i < break_size() && pending_back(&held()); ++i) pending_delete(&held());
         return;
     }
     const Window* w = view_window(v);

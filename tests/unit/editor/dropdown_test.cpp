@@ -33,9 +33,7 @@ class DropDownTest : public EditorScreenTest {
     std::string after(const std::string& text, const std::vector<uint16_t>& keys) {
         write_file("t.txt", text);
         edit("t.txt", keys + kSave);
-        std::string saved = read_file("t.txt");
-        if (!saved.empty() && saved.back() == '\x1A') saved.pop_back();
-        return saved;
+        return read_file("t.txt");
     }
 };
 
@@ -67,6 +65,14 @@ TEST_F(DropDownTest, TypedLinesGoBetweenTheHalvesOfTheLine) {
          "12z345\r\nnext\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(after("12345\r\nnext\r\n", c.keys), c.text);
+}
+
+// Line breaks typed in the insert are the file's own.
+TEST_F(DropDownTest, LineBreaksOfAnLfAndACrLfFile) {
+    const std::vector<uint16_t> keys =
+        right(2) + script_keys({KEY_INS, 'a', KEY_ENTER, 'b', KEY_ENTER, KEY_BACKSPACE, KEY_INS});
+    EXPECT_EQ(after("12345\nnext\n", keys), "12a\nb345\nnext\n");
+    EXPECT_EQ(after("12345\r\nnext\r\n", keys), "12a\r\nb345\r\nnext\r\n");
 }
 
 TEST_F(DropDownTest, RubOutAtTheInsertStartBeeps) {
