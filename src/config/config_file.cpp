@@ -9,6 +9,7 @@
 #include "platform/report.h"
 #include "platform/self_path.h"
 #include "settings/setup_values.h"
+#include "ui/help.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -20,15 +21,14 @@ const char* program_dir() { return g_program_dir; }
 
 void compute_program_dir() {
     const char* env = std::getenv("TOQ");
-    if (env && *env) {
-        size_t n = std::strlen(env);
-        const char* sep = env[n - 1] == '/' ? "" : "/";
-        if (n + std::strlen(sep) < sizeof g_program_dir) {
-            std::snprintf(g_program_dir, sizeof g_program_dir, "%s%s", env, sep);
-            return;
-        }
+    size_t n = env ? std::strlen(env) : 0;
+    const char* sep = n && env[n - 1] == '/' ? "" : "/";
+    if (n && n + std::strlen(sep) < sizeof g_program_dir) {
+        std::snprintf(g_program_dir, sizeof g_program_dir, "%s%s", env, sep);
+    } else {
+        executable_directory(g_program_dir, sizeof g_program_dir);
     }
-    executable_directory(g_program_dir, sizeof g_program_dir);
+    set_help_directory(g_program_dir);
 }
 
 void read_setup_file() {
