@@ -3,7 +3,7 @@
 // opened afterwards take them.
 #include "config/colours.h"
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
 #include "ui/video.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "ui/field.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"

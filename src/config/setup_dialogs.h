@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 
 constexpr int kFormatColumns = 80;  // the tab stops' format line
 

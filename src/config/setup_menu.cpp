@@ -11,6 +11,7 @@
 #include "config/macros.h"
 #include "config/setup_dialogs.h"
 #include "editor/editor.h"
+#include "editor/status_line.h"
 #include "editor/view.h"
 #include "store/store.h"
 #include "ui/field.h"
@@ -26,38 +27,38 @@ using S = SetupValues;
 
 // clang-format off
 constexpr SetupItem kItems[kSetupItems] = {
-    {1, 4, "Help", kSetupAction, nullptr, "", "", nullptr},
-    {3, 4, "cursor type", kSetupToggle, &S::cursor_type, "underline", "block    ", nullptr},
-    {4, 4, "eoln symbol", kSetupChar, &S::eoln_symbol, "", "", nullptr},
-    {5, 4, "locate key", kSetupToggle, &S::locate_key, "clear", "keep ", nullptr},
-    {6, 4, "user programs", kSetupAction, nullptr, "", "", nullptr},
-    {7, 4, "keyboard macros", kSetupAction, nullptr, "", "", nullptr},
-    {8, 4, "split screen", kSetupToggle, &S::split_screen, "zoom ", "split", nullptr},
-    {9, 4, "default mode", kSetupToggle, &S::default_mode, "overwrite", "insert   ", nullptr},
-    {10, 4, "insert type", kSetupToggle, &S::insert_type, "push     ", "drop down", nullptr},
-    {11, 4, "<del> key", kSetupToggle, &S::del_key, "del char ", "erase cmd", nullptr},
-    {13, 4, "make BAK files", kSetupToggle, &S::make_bak, "no ", "yes", nullptr},
-    {14, 4, "file name keep", kSetupToggle, &S::file_name_keep, "clear", "keep ", nullptr},
-    {15, 4, "swap path", kSetupAction, nullptr, "", "", nullptr},
-    {17, 4, "monitor type", kSetupToggle, &S::monitor_type, "color", "mono ", nullptr},
-    {18, 4, "colors", kSetupAction, nullptr, "", "", nullptr},
-    {19, 4, "ega 43 line", kSetupToggle, &S::ega_43, "no ", "yes", nullptr},
-    {20, 4, "snow removal", kSetupToggle, &S::snow_removal, "off", "on ", nullptr},
-    {2, 34, "auto indent", kSetupToggle, &S::auto_indent, "off", "on ", nullptr},
-    {3, 34, "word wrap", kSetupToggle, &S::word_wrap, "off", "on ", nullptr},
-    {4, 34, "right margin", kSetupNumber, &S::right_margin, "11", "230", nullptr},
-    {5, 34, "tab conversion", kSetupToggle, &S::tab_conversion, "tabs  ", "spaces", nullptr},
-    {6, 34, "tab stops", kSetupAction, nullptr, "", "", nullptr},
-    {8, 34, "print header", kSetupToggle, &S::print_header, "no ", "yes", nullptr},
-    {9, 34, "print line nos", kSetupToggle, &S::print_line_nos, "no ", "yes", nullptr},
-    {10, 34, "page height", kSetupNumber, &S::page_height, "10", "200", nullptr},
-    {11, 34, "page width", kSetupNumber, &S::page_width, "10", "230", nullptr},
-    {12, 34, "top margin", kSetupNumber, &S::top_margin, "0", "99", nullptr},
-    {13, 34, "bottom margin", kSetupNumber, &S::bottom_margin, "0", "99", nullptr},
-    {14, 34, "left margin", kSetupNumber, &S::left_margin, "0", "99", nullptr},
-    {15, 34, "setup string", kSetupAction, nullptr, "", "", nullptr},
-    {16, 34, "reset string", kSetupAction, nullptr, "", "", nullptr},
-    {20, 34, "save setup values", kSetupAction, nullptr, "", "", nullptr},
+    {1, 4, "Help", kSetupAction, nullptr, "", ""},
+    {3, 4, "cursor type", kSetupToggle, &S::cursor_type, "underline", "block    "},
+    {4, 4, "eoln symbol", kSetupChar, &S::eoln_symbol, "", ""},
+    {5, 4, "locate key", kSetupToggle, &S::locate_key, "clear", "keep "},
+    {6, 4, "user programs", kSetupAction, nullptr, "", ""},
+    {7, 4, "keyboard macros", kSetupAction, nullptr, "", ""},
+    {8, 4, "split screen", kSetupToggle, &S::split_screen, "zoom ", "split"},
+    {9, 4, "default mode", kSetupToggle, &S::default_mode, "overwrite", "insert   "},
+    {10, 4, "insert type", kSetupToggle, &S::insert_type, "push     ", "drop down"},
+    {11, 4, "<del> key", kSetupToggle, &S::del_key, "del char ", "erase cmd"},
+    {13, 4, "make BAK files", kSetupToggle, &S::make_bak, "no ", "yes"},
+    {14, 4, "file name keep", kSetupToggle, &S::file_name_keep, "clear", "keep "},
+    {15, 4, "swap path", kSetupAction, nullptr, "", ""},
+    {17, 4, "monitor type", kSetupToggle, &S::monitor_type, "color", "mono "},
+    {18, 4, "colors", kSetupAction, nullptr, "", ""},
+    {19, 4, "ega 43 line", kSetupToggle, &S::ega_43, "no ", "yes"},
+    {20, 4, "snow removal", kSetupToggle, &S::snow_removal, "off", "on "},
+    {2, 34, "auto indent", kSetupToggle, &S::auto_indent, "off", "on "},
+    {3, 34, "word wrap", kSetupToggle, &S::word_wrap, "off", "on "},
+    {4, 34, "right margin", kSetupNumber, &S::right_margin, "11", "230"},
+    {5, 34, "tab conversion", kSetupToggle, &S::tab_conversion, "tabs  ", "spaces"},
+    {6, 34, "tab stops", kSetupAction, nullptr, "", ""},
+    {8, 34, "print header", kSetupToggle, &S::print_header, "no ", "yes"},
+    {9, 34, "print line nos", kSetupToggle, &S::print_line_nos, "no ", "yes"},
+    {10, 34, "page height", kSetupNumber, &S::page_height, "10", "200"},
+    {11, 34, "page width", kSetupNumber, &S::page_width, "10", "230"},
+    {12, 34, "top margin", kSetupNumber, &S::top_margin, "0", "99"},
+    {13, 34, "bottom margin", kSetupNumber, &S::bottom_margin, "0", "99"},
+    {14, 34, "left margin", kSetupNumber, &S::left_margin, "0", "99"},
+    {15, 34, "setup string", kSetupAction, nullptr, "", ""},
+    {16, 34, "reset string", kSetupAction, nullptr, "", ""},
+    {20, 34, "save setup values", kSetupAction, nullptr, "", ""},
 };
 // clang-format on
 
@@ -232,32 +233,6 @@ const SetupItem& setup_item(int n) {
     return kItems[n < 0 || n > kLastItem ? 0 : n];
 }
 
-void show_setup_value(Window* w, const SetupItem& item) {
-    set_attr(w, kSelNormal);
-    const int col = item.col + kSetupValueShift;
-    switch (item.kind) {
-        case kSetupToggle: {
-            const bool second = setup().*item.value != 0;
-            wprint(w, item.row, col, "%s", second ? item.second : item.first);
-            break;
-        }
-        case kSetupChar:
-            wprint(w, item.row, col, "%c", static_cast<uint8_t>(setup().*item.value & 0xFF));
-            break;
-        case kSetupNumber: {
-            char digits[8];
-            std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(setup().*item.value));
-            wprint(w, item.row, col, "%s", digits);
-            break;
-        }
-        case kSetupText:
-            wprint(w, item.row, col, "%s", item.text ? item.text() : "");
-            break;
-        default:
-            break;
-    }
-}
-
 void act_on_setup_item(Window* w, int n) {
     if (n < 0 || n > kLastItem) return;
     const SetupItem& item = kItems[n];
@@ -313,4 +288,9 @@ int setup_menu(View* v) {
     if (setup().ega_43 != lines_before) apply_screen_lines(v);
     if (setup().split_screen != split_before) return apply_split_setting(v);
     return setup().split_screen;
+}
+
+void setup_command(View& v, int /*count*/) {
+    setup_menu(&v);
+    redraw_status_area();
 }

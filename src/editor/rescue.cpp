@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/deletion.h"
+#include "editor/deletion.h"
 #include "editor/editor.h"
 #include "platform/report.h"
 #include "store/edit.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "platform/files.h"
 #include "print/escape.h"
 #include "store/store.h"

@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/setup_menu.h"
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "editor/editor.h"
 #include "platform/files.h"
 #include "platform/report.h"
@@ -21,6 +20,7 @@
 #include "ui/field.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
+#include "ui/setup_item.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -47,14 +47,14 @@ using S = SetupValues;
 constexpr SetupItem kParameters[] = {
     {1, 3, "print header", kSetupToggle, &S::print_header, "no ", "yes", nullptr},
     {2, 3, "print line nos", kSetupToggle, &S::print_line_nos, "no ", "yes", nullptr},
-    {3, 3, "title", kSetupText, nullptr, "", "", print_title},
+    {3, 3, "title", kSetupText, nullptr, "", "", print_title, sizeof(PrintState::title)},
     {5, 3, "page height", kSetupNumber, &S::page_height, "10", "200", nullptr},
     {6, 3, "page width", kSetupNumber, &S::page_width, "10", "230", nullptr},
     {7, 3, "top margin", kSetupNumber, &S::top_margin, "0", "99", nullptr},
     {8, 3, "bottom margin", kSetupNumber, &S::bottom_margin, "0", "99", nullptr},
     {9, 3, "left margin", kSetupNumber, &S::left_margin, "0", "99", nullptr},
-    {11, 3, "setup string", kSetupText, nullptr, "", "", setup_string_text},
-    {12, 3, "reset string", kSetupText, nullptr, "", "", reset_string_text},
+    {11, 3, "setup string", kSetupText, nullptr, "", "", setup_string_text, sizeof(S::setup_string)},
+    {12, 3, "reset string", kSetupText, nullptr, "", "", reset_string_text, sizeof(S::reset_string)},
 };
 // clang-format on
 constexpr int kParameterCount = sizeof kParameters / sizeof kParameters[0];
@@ -96,7 +96,7 @@ int edit_parameter_number(Window* w, const SetupItem& item) {
 // whole unless the user changes them.
 int edit_parameter_text(Window* w, const SetupItem& item) {
     char* setting = item.text();
-    const size_t size = setting == g_print.title ? sizeof g_print.title : sizeof setup().setup_string;
+    const size_t size = static_cast<size_t>(item.text_size);
     char copy[kTextField + 1];
     const size_t n = strnlen(setting, kTextField);
     std::memcpy(copy, setting, n);

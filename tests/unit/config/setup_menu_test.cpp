@@ -11,7 +11,7 @@
 #include "config/config_file.h"
 #include "config/setup_dialogs.h"
 #include "config/setup_menu.h"
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "editor_screen.h"
 #include "key_script.h"
 #include "platform/keyboard.h"

@@ -1,0 +1,35 @@
+// Showing a setting's value in a window, by the kind of its item.
+#include "ui/setup_item.h"
+
+#include <cstdio>
+
+#include "ui/window.h"
+
+void show_setup_value(Window* w, const SetupItem& item) {
+    set_attr(w, kSelNormal);
+    const int col = item.col + kSetupValueShift;
+    switch (item.kind) {
+        case kSetupToggle: {
+            const bool second = setup().*item.value != 0;
+            wprint(w, item.row, col, "%s", second ? item.second : item.first);
+            break;
+        }
+        case kSetupChar:
+            wprint(w, item.row, col, "%c", static_cast<uint8_t>(setup().*item.value & 0xFF));
+            break;
+        case kSetupNumber: {
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(setup().*item.value));
+            wprint(w, item.row, col, "%s", digits);
+            break;
+        }
+        case kSetupText: {
+            char text[256] = {};
+            if (item.text) std::snprintf(text, sizeof text, "%.*s", item.text_size, item.text());
+            wprint(w, item.row, col, "%s", text);
+            break;
+        }
+        default:
+            break;
+    }
+}
