@@ -14,6 +14,28 @@
 
 namespace {
 char g_program_dir[kPathMax] = "";
+
+constexpr const char* kConfigName = "TOQ.CFG";
+constexpr const char* kConfigTemp = "TOQ.CFG.new";
+constexpr int kWriteErrorMessage = 5;  // "error writing TOQ.CFG file"
+
+// The new file is written beside the old one and renamed over it only when
+// it is complete, so TOQ.CFG is always the old file or the new one.
+bool write_setup_file(const char* dir) {
+    uint8_t image[kConfigFileBytes];
+    setup_file_image(setup(), image);
+    delete_file(dir, kConfigTemp);  // left by a save that was cut off
+    int err = 0;
+    const Handle h = create_exclusive_file(dir, kConfigTemp, &err);
+    if (h == 0) return false;
+    bool ok = write_block(h, image, sizeof image) == 1;
+    ok = close_file(h) && ok;
+    char temp[kPathMax], target[kPathMax];
+    ok = ok && join_path(temp, dir, kConfigTemp) && join_path(target, dir, kConfigName) &&
+         replace_file(temp, target);
+    if (!ok) delete_file(dir, kConfigTemp);
+    return ok;
+}
 }  // namespace
 
 const char* program_dir() { return g_program_dir; }
@@ -33,7 +55,7 @@ void compute_program_dir() {
 
 void read_setup_file() {
     int err = 0;
-    Handle h = open_file(program_dir(), "TOQ.CFG", &err);
+    Handle h = open_file(program_dir(), kConfigName, &err);
     if (h == 0) {
         report_error("Can't open TOQ.CFG");
         return;
@@ -58,25 +80,23 @@ void read_setup_file() {
     close_file(h);
 }
 
+void setup_file_image(const SetupValues& values, uint8_t image[kConfigFileBytes]) {
+    image[0] = kSetupVersion & 0xFF;
+    image[1] = kSetupVersion >> 8;
+    std::memcpy(image + 2, &values, sizeof values);
+}
+
+const char* setup_save_dir() {
+    return program_dir();
+}
+
 void save_setup(Window* main_frame) {
     int rows = main_frame ? main_frame->inner_rows : video_state().screen_rows;
     int cols = main_frame ? main_frame->inner_cols : video_state().screen_cols;
     Window* box = open_window(true, rows / 2 - 1, cols / 2 - 7, 3, 16, "", "", kClassQuestion);
     wprint(box, 1, 2, "Saving Setup");
     set_cursor_kind(kCursorHidden);
-
-    int err = 0;
-    Handle h = create_file(program_dir(), "TOQ.CFG", &err);
-    if (h == 0) {
-        report_message(5);
-    } else {
-        const uint8_t version[2] = {kSetupVersion & 0xFF, kSetupVersion >> 8};
-        if (!write_block(h, version, 2)) report_message(5);
-        if (!write_block(h, reinterpret_cast<const uint8_t*>(&setup()), sizeof(SetupValues))) {
-            report_message(5);
-        }
-        close_file(h);
-    }
+    if (!write_setup_file(setup_save_dir())) report_message(kWriteErrorMessage);
     restore_cursor_kind();
     close_window(box);
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "settings/setup_values.h"
@@ -113,6 +114,26 @@ TEST_F(ConfigFileTest, UnwritableFileReportsMessageFive) {
     compute_program_dir();
     save_setup(nullptr);
     EXPECT_EQ(report_state().errors, std::vector<std::string>{"error writing TOQ.CFG file"});
+}
+
+TEST_F(ConfigFileTest, AFailedSaveLeavesTheOldFileWhole) {
+    const std::string old = std::string("\x93\x01", 2) + std::string(1652, 'o');
+    write(old);
+    // The first write piece of the save fails, as on a full disk.
+    files_fail_io_after(1);
+    save_setup(nullptr);
+    files_fail_io_after(0);
+    EXPECT_EQ(report_state().errors, std::vector<std::string>{"error writing TOQ.CFG file"});
+    EXPECT_EQ(contents(), old);
+    EXPECT_NE(access((dir + "/TOQ.CFG.new").c_str(), F_OK), 0);
+
+    // A cut-off save's leftover does not stop the next one.
+    std::ofstream(dir + "/TOQ.CFG.new") << "half";
+    reset_report();
+    save_setup(nullptr);
+    EXPECT_TRUE(report_state().errors.empty());
+    EXPECT_EQ(contents().size(), 1654u);
+    EXPECT_NE(access((dir + "/TOQ.CFG.new").c_str(), F_OK), 0);
 }
 
 }  // namespace
