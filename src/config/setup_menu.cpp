@@ -195,21 +195,31 @@ void act_on_action(int n) {
     }
 }
 
-// The main frame and every file window laid out again for the screen's
-// height: the divider is kept on the screen, the edit window fills it.
+// A file alone on the screen has the whole of it, in split mode too (the
+// panes come with a second file).
+bool alone_on_screen() {
+    const StoreState& s = store_state();
+    int windows = 0;
+    for (int k = 0; k <= s.last_slot && k < kSlotCount; ++k) windows += s.slots[k].window != 0;
+    return windows <= 1;
+}
+
+// The main frame and the edit window laid out again for the screen's
+// height, the divider kept on the screen.
 void lay_out_for_height(View* v) {
     const VideoState& vs = video_state();
     move_window(editor().frame, 0, 0, vs.screen_rows + 2, vs.screen_cols + 2);
     uint16_t& divider = setup().split_row;
     if (divider > vs.screen_rows - 3) divider = static_cast<uint16_t>(vs.screen_rows - 3);
-    if (!v) return;
-    Window* w = view_window(*v);
+    Window* w = v ? view_window(*v) : nullptr;
     if (!w) return;
-    if (setup().split_screen == 0 || w->top == 3) {
-        const int height = setup().split_screen == 0 ? vs.screen_rows - 1 : divider - 2;
-        move_window(w, 3, 0, height, vs.screen_cols + 2);
+    const int width = vs.screen_cols + 2;
+    if (setup().split_screen == 0 || alone_on_screen()) {
+        move_window(w, 3, 0, vs.screen_rows - 1, width);
+    } else if (w->top == 3) {
+        move_window(w, 3, 0, divider - 2, width);
     } else {
-        move_window(w, divider, 0, vs.screen_rows - divider + 2, vs.screen_cols + 2);
+        move_window(w, divider, 0, vs.screen_rows - divider + 2, width);
     }
     repaint_view(*v, kSelNormal);
 }

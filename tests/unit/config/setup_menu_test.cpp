@@ -142,6 +142,20 @@ TEST_F(SetupMenuTest, TogglesFlipInPlaceAndHeightChangesOnlyOnLeaving) {
     EXPECT_EQ(video_state().screen_rows, 25);
 }
 
+TEST_F(SetupMenuTest, FromTheEditorTheEditWindowFillsTheTallerScreen) {
+    video_state().headless_ega = true;
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\r\n";
+    write_file("long.txt", text);
+    // Setup, "ega 43 line" on, leave; Setup again and H to look; leave. In
+    // split mode a single file still has the whole screen.
+    edit("long.txt", script_keys({KEY_ALT_S}) + to_item(15) +
+                         script_keys({KEY_ENTER, KEY_ESC, KEY_ALT_S, 'H', KEY_ESC, KEY_ALT_Q, 'A'}));
+    ASSERT_EQ(g_seen.size(), 43u);
+    EXPECT_EQ(g_seen[42].substr(0, 7), "line 40");  // text rows 4 to 43
+    EXPECT_EQ(g_seen[1].substr(0, 5), "Line:");      // the status line drawn again
+}
+
 TEST_F(SetupMenuTest, SavedValuesReloadByteForByte) {
     run(to_item(10) + kEnter + to_item(8) + kEnter + script_keys({KEY_END}) + kEnter);
     EXPECT_EQ(setup().make_bak, 0);
