@@ -98,12 +98,13 @@ int edit_parameter_text(Window* w, const SetupItem& item) {
     char* setting = item.text();
     const size_t size = static_cast<size_t>(item.text_size);
     char copy[kTextField + 1];
-    const size_t n = strnlen(setting, kTextField);
-    std::memcpy(copy, setting, n);
-    copy[n] = '\0';
+    const size_t shown = strnlen(setting, kTextField);
+    std::memcpy(copy, setting, shown);
+    copy[shown] = '\0';
     window_goto(w, item.row, value_col(item));
     const int result = edit_field(w, kTextField, copy, true);
-    if (result != 0 && std::strncmp(copy, setting, strnlen(setting, size)) != 0) {
+    const bool changed = std::strlen(copy) != shown || std::memcmp(copy, setting, shown) != 0;
+    if (result != 0 && changed) {
         std::memset(setting, 0, size);
         std::memcpy(setting, copy, std::strlen(copy));
     }

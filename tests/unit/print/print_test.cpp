@@ -141,6 +141,18 @@ TEST_F(PrintTest, DialogEditsAndEscapes) {
     EXPECT_EQ(out, "\x0f" "    1  x" + kLf + "\x12\x0c");
     EXPECT_EQ(setup().print_header, 0);
     EXPECT_EQ(setup().print_line_nos, 1);
+
+    // A title typed in its field is centred in the header; a printer string
+    // longer than its field of 30 stays whole when it is only passed over.
+    reset_setup();
+    setup().top_margin = 0;
+    std::snprintf(setup().reset_string, sizeof setup().reset_string, "%s", std::string(40, 'r').c_str());
+    const std::string titled = print("x", script_keys({KEY_DOWN, KEY_DOWN}) + script_text("My Title") +
+                                              script_keys({KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_PGDN}));
+    std::string header(79, ' ');
+    header.replace(0, 17, "Listing of: p.txt").replace(36, 8, "My Title").replace(71, 8, "Page   1");
+    EXPECT_EQ(titled.substr(1, 81), header + kLf);
+    EXPECT_EQ(std::string(setup().reset_string), std::string(40, 'r'));
 }
 
 TEST_F(PrintTest, EscWhilePrintingSendsTheResetAndAFormFeed) {
