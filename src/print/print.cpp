@@ -142,16 +142,16 @@ bool print_parameters() {
     }
 }
 
-Window* open_box(int width, const char* prompt, int colour_class) {
+// A small box on row 15, left of the main frame's middle by shift columns.
+Window* open_box(int width, int shift, const char* prompt, int colour_class) {
     const Window* frame = editor().frame;
     const int inner = frame ? frame->inner_cols : video_state().screen_cols;
-    return open_window(true, 15, inner / 2 - (width == 16 ? 7 : 9), 3, width, "", prompt,
-                       colour_class);
+    return open_window(true, 15, inner / 2 - shift, 3, width, "", prompt, colour_class);
 }
 
 // The chosen file alone in the store, in slot 0 with the chosen name.
 bool load_for_printing() {
-    Window* box = open_box(16, "", kClassQuestion);
+    Window* box = open_box(16, 7, "", kClassQuestion);
     wprint(box, 1, 2, "Loading File");
     set_cursor_kind(kCursorHidden);
     StoreState& s = store_state();
@@ -168,7 +168,7 @@ bool load_for_printing() {
 }
 
 void print_loaded_file() {
-    Window* box = open_box(21, "<Esc> to halt", kClassMainEdit);
+    Window* box = open_box(21, 9, "<Esc> to halt", kClassMainEdit);
     wprint(box, 1, 4, "Printing File");
     set_cursor_kind(kCursorHidden);
     const PageSetup page = page_setup_from_settings(store_state().slots[0].name, g_print.title);
