@@ -18,8 +18,9 @@ void show_setup_value(Window* w, const SetupItem& item) {
             wprint(w, item.row, col, "%c", static_cast<uint8_t>(setup().*item.value & 0xFF));
             break;
         case kSetupNumber: {
+            // Blanks after it cover what a longer answer left in the field.
             char digits[8];
-            std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(setup().*item.value));
+            std::snprintf(digits, sizeof digits, "%-5u", static_cast<unsigned>(setup().*item.value));
             wprint(w, item.row, col, "%s", digits);
             break;
         }

@@ -118,6 +118,10 @@ TEST_F(SetupMenuTest, NumbersOutsideTheirRangeAreRefused) {
     EXPECT_EQ(keyboard_bells(), bells + 1);
     run(to_item(19) + kEnter + script_keys({KEY_CTRL_END, '7', '0', KEY_ENTER}));
     EXPECT_EQ(setup().right_margin, 70);
+    // An answer given up leaves no digits beside the value shown.
+    run(to_item(19) + kEnter + script_keys({KEY_CTRL_END, '1', '2', '3', KEY_ESC, 'H'}));
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_NE(g_seen[6].find("right margin      70 "), std::string::npos) << g_seen[6];
 }
 
 TEST_F(SetupMenuTest, TogglesFlipInPlaceAndHeightChangesOnlyOnLeaving) {
