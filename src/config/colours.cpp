@@ -13,10 +13,9 @@ namespace {
 
 constexpr int kClassesOffered = 7;
 constexpr int kParts = 5;
-constexpr const char* kClassNames[kClassesOffered] = {
-    "Main edit", "Menus", "Help", "File names", "Question", "Setup", "Error"};
-constexpr const char* kPartNames[kParts] = {"Background", "Normal", "Highlight", "Border",
-                                            "Field"};
+constexpr const char* kClassNames[kClassesOffered] = {"Main edit", "Menus", "Help", "File names",
+                                                      "Question",  "Setup", "Error"};
+constexpr const char* kPartNames[kParts] = {"Background", "Normal", "Highlight", "Border", "Field"};
 constexpr int kPartColumns[kParts] = {2, 14, 26, 38, 50};
 
 constexpr int kPaletteRow = 12;
@@ -95,8 +94,7 @@ void draw_sample(Window* w, int colour_class) {
 void draw_parts(Window* w, int selected) {
     for (int j = 0; j < kParts; ++j) {
         const int selector = j == selected ? kSelNormal : kSelHighlight;
-        wprint(w, kPartRow, kPartColumns[j], "@c[%d]%s@c[%d]", selector, kPartNames[j],
-               kSelNormal);
+        wprint(w, kPartRow, kPartColumns[j], "@c[%d]%s@c[%d]", selector, kPartNames[j], kSelNormal);
     }
 }
 

@@ -38,7 +38,9 @@ bool write_setup_file(const char* dir) {
 }
 }  // namespace
 
-const char* program_dir() { return g_program_dir; }
+const char* program_dir() {
+    return g_program_dir;
+}
 
 void compute_program_dir() {
     const char* env = std::getenv("TOQ");

@@ -97,7 +97,8 @@ void tab_stops_dialog() {
     wprint(w, 5, 2, "Use <Tab> key to set a tab stop, and <space> bar to remove one.");
     wprint(w, 6, 2, "When done, press <Enter> to accept, or <Esc> to abort.");
     set_attr(w, kSelNormal);
-    for (int c = 1; c <= kFormatColumns; ++c) show_tab_column(w, c, static_cast<uint8_t>(line[c - 1]));
+    for (int c = 1; c <= kFormatColumns; ++c)
+        show_tab_column(w, c, static_cast<uint8_t>(line[c - 1]));
     const bool accepted = edit_format_line(w, line);
     close_windows_to(w);
     if (accepted) tab_stops_from_line(line, setup().tab_stops);
@@ -112,7 +113,8 @@ void eoln_symbol_dialog() {
     wprint(w, 3, 3, "%s", kAsk);
     int value = symbol;
     window_goto(w, 3, 3 + static_cast<int>(std::strlen(kAsk)));
-    if (edit_number(w, 0, 255, &value, false) == 1) setup().eoln_symbol = static_cast<uint16_t>(value);
+    if (edit_number(w, 0, 255, &value, false) == 1)
+        setup().eoln_symbol = static_cast<uint16_t>(value);
     close_windows_to(w);
 }
 

@@ -181,17 +181,38 @@ void edit_item_number(Window* w, const SetupItem& item) {
 // is what the centred boxes go by.
 void act_on_action(int n) {
     switch (n) {
-        case kItemHelp: general_help(); break;
-        case kItemEoln: eoln_symbol_dialog(); break;
-        case kItemUserPrograms: user_programs_dialog(); break;
-        case kItemMacros: keyboard_macros_dialog(); break;
-        case kItemSwapPath: swap_path_dialog(); break;
-        case kItemColours: colours_dialog(); break;
-        case kItemTabStops: tab_stops_dialog(); break;
-        case kItemSetupString: printer_string_dialog(false); break;
-        case kItemResetString: printer_string_dialog(true); break;
-        case kItemSave: save_setup(editor().frame); break;
-        default: break;
+        case kItemHelp:
+            general_help();
+            break;
+        case kItemEoln:
+            eoln_symbol_dialog();
+            break;
+        case kItemUserPrograms:
+            user_programs_dialog();
+            break;
+        case kItemMacros:
+            keyboard_macros_dialog();
+            break;
+        case kItemSwapPath:
+            swap_path_dialog();
+            break;
+        case kItemColours:
+            colours_dialog();
+            break;
+        case kItemTabStops:
+            tab_stops_dialog();
+            break;
+        case kItemSetupString:
+            printer_string_dialog(false);
+            break;
+        case kItemResetString:
+            printer_string_dialog(true);
+            break;
+        case kItemSave:
+            save_setup(editor().frame);
+            break;
+        default:
+            break;
     }
 }
 
@@ -258,13 +279,20 @@ void act_on_setup_item(Window* w, int n) {
 
 int setup_item_after_key(int n, uint8_t key) {
     switch (key) {
-        case KEY_UP: return n == 0 ? kLastItem : n - 1;
-        case KEY_DOWN: return n == kLastItem ? 0 : n + 1;
-        case KEY_HOME: return 0;
-        case KEY_END: return kLastItem;
-        case KEY_RIGHT: return right_move(n);
-        case KEY_LEFT: return left_move(n);
-        default: return n;
+        case KEY_UP:
+            return n == 0 ? kLastItem : n - 1;
+        case KEY_DOWN:
+            return n == kLastItem ? 0 : n + 1;
+        case KEY_HOME:
+            return 0;
+        case KEY_END:
+            return kLastItem;
+        case KEY_RIGHT:
+            return right_move(n);
+        case KEY_LEFT:
+            return left_move(n);
+        default:
+            return n;
     }
 }
 

@@ -14,11 +14,20 @@ int digit_value(char c) {
 
 int base_of(char c) {
     switch (c) {
-        case 'B': case 'b': return 2;
-        case 'D': case 'd': return 10;
-        case 'O': case 'o': return 8;
-        case 'X': case 'x': return 16;
-        default: return 0;
+        case 'B':
+        case 'b':
+            return 2;
+        case 'D':
+        case 'd':
+            return 10;
+        case 'O':
+        case 'o':
+            return 8;
+        case 'X':
+        case 'x':
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -26,7 +35,9 @@ int base_of(char c) {
 uint8_t read_number(const char* text, size_t size, size_t* i, int base) {
     unsigned value = 0;
     while (*i < size && text[*i] != '\0' && digit_value(text[*i]) < base) {
-        value = (value * static_cast<unsigned>(base) + static_cast<unsigned>(digit_value(text[*i]))) % 256;
+        value =
+            (value * static_cast<unsigned>(base) + static_cast<unsigned>(digit_value(text[*i]))) %
+            256;
         ++*i;
     }
     return static_cast<uint8_t>(value);

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "settings/setup_values.h"
 #include "platform/files.h"
 #include "print/escape.h"
-#include "store/store.h"
+#include "settings/setup_values.h"
 #include "store/edit.h"
+#include "store/store.h"
 #include "store/textpos.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
@@ -168,10 +168,10 @@ PageSetup page_setup_from_settings(const char* name, const char* title) {
     p.left = clamp_setting(s.left_margin, 0, 99);
     p.name = name ? name : "";
     p.title = title ? title : "";
-    p.setup_count = decode_escapes(s.setup_string, sizeof s.setup_string, p.setup_bytes,
-                                   kPrinterStringBytes);
-    p.reset_count = decode_escapes(s.reset_string, sizeof s.reset_string, p.reset_bytes,
-                                   kPrinterStringBytes);
+    p.setup_count =
+        decode_escapes(s.setup_string, sizeof s.setup_string, p.setup_bytes, kPrinterStringBytes);
+    p.reset_count =
+        decode_escapes(s.reset_string, sizeof s.reset_string, p.reset_bytes, kPrinterStringBytes);
     return p;
 }
 

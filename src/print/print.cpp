@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings/setup_values.h"
 #include "editor/editor.h"
 #include "platform/files.h"
 #include "platform/report.h"
 #include "print/pages.h"
+#include "settings/setup_values.h"
 #include "store/load.h"
 #include "store/store.h"
 #include "store/swap.h"
@@ -114,16 +114,19 @@ int edit_parameter_text(Window* w, const SetupItem& item) {
 
 int edit_parameter(Window* w, const SetupItem& item) {
     switch (item.kind) {
-        case kSetupToggle: return edit_toggle(w, item);
-        case kSetupNumber: return edit_parameter_number(w, item);
-        default: return edit_parameter_text(w, item);
+        case kSetupToggle:
+            return edit_toggle(w, item);
+        case kSetupNumber:
+            return edit_parameter_number(w, item);
+        default:
+            return edit_parameter_text(w, item);
     }
 }
 
 // True when the dialog ended with PgDn; its window then stays open.
 bool print_parameters() {
-    Window* w = open_window(true, 11, 29, 14, 52, "Print Parameters", "<PgDn> to print",
-                            kClassQuestion);
+    Window* w =
+        open_window(true, 11, 29, 14, 52, "Print Parameters", "<PgDn> to print", kClassQuestion);
     if (!w) return false;
     for (const SetupItem& item : kParameters) {
         wprint(w, item.row, item.col, "@c[%d]%s", kSelHighlight, item.label);

@@ -20,7 +20,8 @@ void show_setup_value(Window* w, const SetupItem& item) {
         case kSetupNumber: {
             // Blanks after it cover what a longer answer left in the field.
             char digits[8];
-            std::snprintf(digits, sizeof digits, "%-5u", static_cast<unsigned>(setup().*item.value));
+            std::snprintf(digits, sizeof digits, "%-5u",
+                          static_cast<unsigned>(setup().*item.value));
             wprint(w, item.row, col, "%s", digits);
             break;
         }

@@ -20,7 +20,7 @@
 namespace {
 
 class ConfigFileTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         char tmpl[] = "/tmp/toqcfgXXXXXX";
         dir = mkdtemp(tmpl);
@@ -44,9 +44,7 @@ protected:
         std::ifstream in(path(), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    void write(const std::string& bytes) const {
-        std::ofstream(path(), std::ios::binary) << bytes;
-    }
+    void write(const std::string& bytes) const { std::ofstream(path(), std::ios::binary) << bytes; }
 
     std::string dir;
 };

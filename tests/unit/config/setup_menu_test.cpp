@@ -1,6 +1,8 @@
 // The Setup menu and its dialogs by scripted keys: the bar's moves, values
 // edited and refused, what is applied on leaving, and each dialog's result in
 // the settings block (and through it on the screen and in TOQ.CFG).
+#include "config/setup_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,14 +12,13 @@
 #include "config/colours.h"
 #include "config/config_file.h"
 #include "config/setup_dialogs.h"
-#include "config/setup_menu.h"
-#include "settings/setup_values.h"
 #include "editor_screen.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "screen_text.h"
+#include "settings/setup_values.h"
 #include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/video.h"
@@ -66,18 +67,13 @@ TEST_F(SetupMenuTest, ColumnMovesOfTheBar) {
         KeyCode key;
         int to;
     } cases[] = {
-        {0, KEY_RIGHT, 17},   // Help -> auto indent, the right column's topmost
-        {0, KEY_LEFT, 17},
-        {20, KEY_RIGHT, 3},   // tab conversion -> locate key (both row 5)
-        {24, KEY_LEFT, 8},    // page height -> insert type (row 10)
-        {26, KEY_LEFT, 9},    // top margin (row 12) -> <del> key (row 11)
+        {0, KEY_RIGHT, 17},                       // Help -> auto indent, the right column's topmost
+        {0, KEY_LEFT, 17},   {20, KEY_RIGHT, 3},  // tab conversion -> locate key (both row 5)
+        {24, KEY_LEFT, 8},                        // page height -> insert type (row 10)
+        {26, KEY_LEFT, 9},                        // top margin (row 12) -> <del> key (row 11)
         {16, KEY_RIGHT, 31},  // snow removal (row 20) -> save setup values (row 20)
-        {31, KEY_LEFT, 16},
-        {0, KEY_UP, 31},
-        {31, KEY_DOWN, 0},
-        {12, KEY_HOME, 0},
-        {12, KEY_END, 31},
-        {12, 'x', 12},
+        {31, KEY_LEFT, 16},  {0, KEY_UP, 31},    {31, KEY_DOWN, 0},
+        {12, KEY_HOME, 0},   {12, KEY_END, 31},  {12, 'x', 12},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(setup_item_after_key(c.from, c.key), c.to) << c.from << " key " << int(c.key);
@@ -101,7 +97,8 @@ TEST_F(SetupMenuTest, MenuShowsItemsValuesAndTheBar) {
     EXPECT_NE(row(3).find("\u2561 SET UP \u255e"), std::string::npos);
     EXPECT_EQ(row(4), menu_row({{4, "Help"}, {32, "Format"}}));
     EXPECT_EQ(row(5), menu_row({{2, "Miscellaneous"}, {34, "auto indent"}, {52, "on "}}));
-    EXPECT_EQ(row(6), menu_row({{4, "cursor type"}, {22, "block    "}, {34, "word wrap"}, {52, "off"}}));
+    EXPECT_EQ(row(6),
+              menu_row({{4, "cursor type"}, {22, "block    "}, {34, "word wrap"}, {52, "off"}}));
     EXPECT_NE(row(7).find("\u2551   eoln symbol       \u00ab"), std::string::npos);
     EXPECT_NE(row(7).find("right margin      72 "), std::string::npos);
     EXPECT_EQ(row(23), menu_row({{4, "snow removal"}, {22, "off"}, {34, "save setup values"}}));
@@ -153,11 +150,12 @@ TEST_F(SetupMenuTest, FromTheEditorTheEditWindowFillsTheTallerScreen) {
     write_file("long.txt", text);
     // Setup, "ega 43 line" on, leave; Setup again and H to look; leave. In
     // split mode a single file still has the whole screen.
-    edit("long.txt", script_keys({KEY_ALT_S}) + to_item(15) +
-                         script_keys({KEY_ENTER, KEY_ESC, KEY_ALT_S, 'H', KEY_ESC, KEY_ALT_Q, 'A'}));
+    edit("long.txt",
+         script_keys({KEY_ALT_S}) + to_item(15) +
+             script_keys({KEY_ENTER, KEY_ESC, KEY_ALT_S, 'H', KEY_ESC, KEY_ALT_Q, 'A'}));
     ASSERT_EQ(g_seen.size(), 43u);
     EXPECT_EQ(g_seen[42].substr(0, 7), "line 40");  // text rows 4 to 43
-    EXPECT_EQ(g_seen[1].substr(0, 5), "Line:");      // the status line drawn again
+    EXPECT_EQ(g_seen[1].substr(0, 5), "Line:");     // the status line drawn again
 }
 
 TEST_F(SetupMenuTest, SavedValuesReloadByteForByte) {
@@ -200,10 +198,10 @@ TEST_F(SetupMenuTest, ColoursWrapMoveAndReachNewWindows) {
 TEST_F(SetupMenuTest, TabStopsFormatLine) {
     const std::vector<uint16_t> tabs = to_item(21) + kEnter;
     std::vector<uint16_t> clear_all(80, key_word_of(' '));
-    std::vector<uint16_t> keep_8_16 = tabs + script_keys({KEY_HOME}) + clear_all +
-                                      script_keys({KEY_HOME}) + std::vector<uint16_t>(7, key_word_of(KEY_RIGHT)) +
-                                      script_keys({KEY_TAB}) + std::vector<uint16_t>(7, key_word_of(KEY_RIGHT)) +
-                                      script_keys({'>', KEY_ENTER});
+    std::vector<uint16_t> keep_8_16 =
+        tabs + script_keys({KEY_HOME}) + clear_all + script_keys({KEY_HOME}) +
+        std::vector<uint16_t>(7, key_word_of(KEY_RIGHT)) + script_keys({KEY_TAB}) +
+        std::vector<uint16_t>(7, key_word_of(KEY_RIGHT)) + script_keys({'>', KEY_ENTER});
     run(keep_8_16);
     const uint16_t want[3] = {8, 16, 0};
     EXPECT_EQ(std::memcmp(setup().tab_stops, want, sizeof want), 0);

@@ -27,12 +27,26 @@ TEST(EscapeNotation, BasesNumbersAndBackslashes) {
         const char* text;
         std::string bytes;
     } cases[] = {
-        {"\\x0f", "\x0f"},       {"\\X0F", "\x0f"},          {"\\x1b\\x45", "\x1b\x45"},
-        {"\\27", "\x1b"},        {"\\d65\\D66", "AB"},       {"\\b101\\B11", "\x05\x03"},
-        {"\\o17", "\x0f"},       {"a\\\\b", "a\\b"},         {"\\q", "q"},
-        {"\\x1g", "\x01g"},      {"\\300", ","},             {"\\xfff", "\xff"},
-        {"ab\\x100zz", "ab"},    {"\\x", ""},                {"end\\", "end"},
-        {"\\b2", ""},            {"\\o19", "\x01" "9"},      {"", ""},
+        {"\\x0f", "\x0f"},
+        {"\\X0F", "\x0f"},
+        {"\\x1b\\x45", "\x1b\x45"},
+        {"\\27", "\x1b"},
+        {"\\d65\\D66", "AB"},
+        {"\\b101\\B11", "\x05\x03"},
+        {"\\o17", "\x0f"},
+        {"a\\\\b", "a\\b"},
+        {"\\q", "q"},
+        {"\\x1g", "\x01g"},
+        {"\\300", ","},
+        {"\\xfff", "\xff"},
+        {"ab\\x100zz", "ab"},
+        {"\\x", ""},
+        {"end\\", "end"},
+        {"\\b2", ""},
+        {"\\o19",
+         "\x01"
+         "9"},
+        {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(decoded(c.text), c.bytes) << c.text;
 
@@ -56,12 +70,12 @@ class PrintTest : public EditorScreenTest {
     }
     // Prints p.txt holding text from the main menu; the printer's bytes with
     // the date and time line's figures as "<when>".
-    std::string print(const std::string& text, const std::vector<uint16_t>& dialog_keys =
-                                                   script_keys({KEY_PGDN})) {
+    std::string print(const std::string& text,
+                      const std::vector<uint16_t>& dialog_keys = script_keys({KEY_PGDN})) {
         write_file("p.txt", text);
         std::remove((dir_ + "out.prn").c_str());
-        run_main_menu({}, script_keys({'2'}) + script_text("p.txt") + script_keys({KEY_ENTER}) +
-                              dialog_keys);
+        run_main_menu(
+            {}, script_keys({'2'}) + script_text("p.txt") + script_keys({KEY_ENTER}) + dialog_keys);
         static const std::regex when("[0-9]{2}/[0-9]{2}/[0-9]{2}  [0-9]{2}:[0-9]{2}:[0-9]{2}");
         return std::regex_replace(read_file("out.prn"), when, "<when>");
     }
@@ -98,7 +112,10 @@ TEST_F(PrintTest, PageLayouts) {
              s.print_header = 0, s.print_line_nos = 0, s.top_margin = 0, s.left_margin = 0;
              s.page_width = 10;
          },
-         "0123456789\r\nz", "\x0f" "0123456789" + kLf + "z" + kLf + "\x12\x0c"},
+         "0123456789\r\nz",
+         "\x0f"
+         "0123456789" +
+             kLf + "z" + kLf + "\x12\x0c"},
         {"a form feed starts a new page, the rest continues unnumbered",
          [](SetupValues& s) { s.print_header = 0, s.top_margin = 1, s.left_margin = 0; },
          "a\fb\r\nc\r\n",
@@ -117,8 +134,12 @@ TEST_F(PrintTest, PageLayouts) {
              s.top_margin = 0, s.bottom_margin = 0, s.left_margin = 0;
          },
          "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n",
-         "\x0f" "Listing of:Page   1" + kLf + "<when>" + kLf + kLf + "1" + kLf + "2" + kLf + "3" +
-             kLf + "4" + kLf + "5" + kLf + "6" + kLf + "7" + kLf + "\x0c" "Listing of:Page   2" +
+         "\x0f"
+         "Listing of:Page   1" +
+             kLf + "<when>" + kLf + kLf + "1" + kLf + "2" + kLf + "3" + kLf + "4" + kLf + "5" +
+             kLf + "6" + kLf + "7" + kLf +
+             "\x0c"
+             "Listing of:Page   2" +
              kLf + "<when>" + kLf + kLf + "8" + kLf + "9" + kLf + "\x12\x0c"},
     };
     for (const Case& c : cases) {
@@ -138,7 +159,10 @@ TEST_F(PrintTest, DialogEditsAndEscapes) {
     setup().top_margin = 0;
     setup().left_margin = 0;
     const std::string out = print("x", script_keys({KEY_UP, KEY_DOWN, 'n', 'Y', KEY_PGDN}));
-    EXPECT_EQ(out, "\x0f" "    1  x" + kLf + "\x12\x0c");
+    EXPECT_EQ(out,
+              "\x0f"
+              "    1  x" +
+                  kLf + "\x12\x0c");
     EXPECT_EQ(setup().print_header, 0);
     EXPECT_EQ(setup().print_line_nos, 1);
 
@@ -146,11 +170,15 @@ TEST_F(PrintTest, DialogEditsAndEscapes) {
     // longer than its field of 30 stays whole when it is only passed over.
     reset_setup();
     setup().top_margin = 0;
-    std::snprintf(setup().reset_string, sizeof setup().reset_string, "%s", std::string(40, 'r').c_str());
-    const std::string titled = print("x", script_keys({KEY_DOWN, KEY_DOWN}) + script_text("My Title") +
-                                              script_keys({KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_PGDN}));
+    std::snprintf(setup().reset_string, sizeof setup().reset_string, "%s",
+                  std::string(40, 'r').c_str());
+    const std::string titled =
+        print("x", script_keys({KEY_DOWN, KEY_DOWN}) + script_text("My Title") +
+                       script_keys({KEY_UP, KEY_UP, KEY_UP, KEY_UP, KEY_PGDN}));
     std::string header(79, ' ');
-    header.replace(0, 17, "Listing of: p.txt").replace(36, 8, "My Title").replace(71, 8, "Page   1");
+    header.replace(0, 17, "Listing of: p.txt")
+        .replace(36, 8, "My Title")
+        .replace(71, 8, "Page   1");
     EXPECT_EQ(titled.substr(1, 81), header + kLf);
     EXPECT_EQ(std::string(setup().reset_string), std::string(40, 'r'));
 }
