@@ -11,6 +11,7 @@
 #include "key_script.h"
 #include "platform/report.h"
 #include "print/escape.h"
+#include "print/print.h"
 #include "settings/setup_values.h"
 #include "ui/keycodes.h"
 
@@ -62,6 +63,7 @@ class PrintTest : public EditorScreenTest {
         EditorScreenTest::SetUp();
         setenv("TOQ_PRINTER", (dir_ + "out.prn").c_str(), 1);
         start();
+        reset_print();
         reset_report();  // messages recorded, not shown
     }
     void TearDown() override {
