@@ -9,6 +9,7 @@
 #include "ui/field.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
+#include "ui/setup_item.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -88,21 +89,14 @@ constexpr int kPromptLength = sizeof(UserProgram::prompt) - 1;
 constexpr int kPathLength = sizeof(UserProgram::path) - 1;
 constexpr int kPathColumn = 15;
 
-// A field of an entry as a terminated text, whatever the file held.
-void copy_field(char* out, const char* field, size_t size) {
-    const size_t n = strnlen(field, size - 1);
-    std::memcpy(out, field, n);
-    out[n] = '\0';
-}
-
 void draw_entry(Window* w, int k) {
     const UserProgram& p = setup().programs[k];
     window_goto(w, k + 2, 1);
     set_attr(w, kSelNormal);
     clear_to_line_end(w);
     char prompt[kPromptLength + 1], path[kPathLength + 1];
-    copy_field(prompt, p.prompt, sizeof p.prompt);
-    copy_field(path, p.path, sizeof p.path);
+    setting_text(prompt, p.prompt, sizeof p.prompt);
+    setting_text(path, p.path, sizeof p.path);
     if (prompt[0] == '\0') return;
     wprint(w, k + 2, 2, "@c[%d]%s", kSelHighlight, prompt);
     wprint(w, k + 2, kPathColumn, "%s@c[%d]", path, kSelNormal);
@@ -123,17 +117,16 @@ bool ask_size(int i, int* size) {
 int edit_entry(Window* w, int i) {
     UserProgram& p = setup().programs[i];
     char prompt[kPromptLength + 1], path[kPathLength + 1];
-    copy_field(prompt, p.prompt, sizeof p.prompt);
-    copy_field(path, p.path, sizeof p.path);
+    setting_text(prompt, p.prompt, sizeof p.prompt);
+    setting_text(path, p.path, sizeof p.path);
     window_goto(w, i + 2, 2);
     const int result = edit_field(w, kPromptLength, prompt, true);
     if (result != 1) return result;
     window_goto(w, i + 2, kPathColumn);
     int size = p.min_memory_kb;
     if (edit_field(w, kPathLength, path, false) == 1 && ask_size(i, &size)) {
-        std::memset(&p, 0, sizeof p);
-        std::memcpy(p.prompt, prompt, std::strlen(prompt));
-        std::memcpy(p.path, path, std::strlen(path));
+        set_setting_text(p.prompt, sizeof p.prompt, prompt);
+        set_setting_text(p.path, sizeof p.path, path);
         p.min_memory_kb = static_cast<uint16_t>(size);
     }
     return result;

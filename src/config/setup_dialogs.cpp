@@ -8,6 +8,7 @@
 #include "ui/field.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
+#include "ui/setup_item.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -15,14 +16,6 @@ namespace {
 
 constexpr uint8_t kStopMark = '>';
 constexpr uint8_t kNoStopMark = '.';
-
-// A fixed field of the settings as a terminated text: the file may hold it
-// without its 0.
-void copy_field(char* out, const char* field, size_t size) {
-    const size_t n = strnlen(field, size - 1);
-    std::memcpy(out, field, n);
-    out[n] = '\0';
-}
 
 void show_tab_column(Window* w, int c, uint8_t mark) {
     if (c > w->inner_cols) return;  // the last columns lie under the frame
@@ -61,11 +54,10 @@ void edit_printer_string(char* setting, const char* title) {
     if (!w) return;
     wprint(w, 1, 2, "Enter new string:");
     char text[kLength + 1];
-    copy_field(text, setting, sizeof setup().setup_string);
+    setting_text(text, setting, sizeof setup().setup_string);
     window_goto(w, 2, 2);
     if (edit_field(w, kLength, text, false) == 1) {
-        std::memset(setting, 0, sizeof setup().setup_string);
-        std::memcpy(setting, text, std::strlen(text));
+        set_setting_text(setting, sizeof setup().setup_string, text);
     }
     close_windows_to(w);
 }
@@ -132,11 +124,10 @@ void swap_path_dialog() {
     if (w) {
         wprint(w, 1, 3, "Enter new path:");
         char text[kLength + 1];
-        copy_field(text, setting, sizeof setup().swap_path);
+        setting_text(text, setting, sizeof setup().swap_path);
         window_goto(w, 2, 3);
         if (edit_field(w, kLength, text, false) == 1) {
-            std::memset(setting, 0, sizeof setup().swap_path);
-            std::memcpy(setting, text, std::strlen(text));
+            set_setting_text(setting, sizeof setup().swap_path, text);
         }
         close_windows_to(w);
     }

@@ -4,6 +4,7 @@
 // command sees the end of its input at once.
 #include "print/print.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,16 +99,12 @@ int edit_parameter_text(Window* w, const SetupItem& item) {
     char* setting = item.text();
     const size_t size = static_cast<size_t>(item.text_size);
     char copy[kTextField + 1];
-    const size_t shown = strnlen(setting, kTextField);
-    std::memcpy(copy, setting, shown);
-    copy[shown] = '\0';
+    setting_text(copy, setting, std::min(size, sizeof copy));
+    const size_t shown = std::strlen(copy);
     window_goto(w, item.row, value_col(item));
     const int result = edit_field(w, kTextField, copy, true);
     const bool changed = std::strlen(copy) != shown || std::memcmp(copy, setting, shown) != 0;
-    if (result != 0 && changed) {
-        std::memset(setting, 0, size);
-        std::memcpy(setting, copy, std::strlen(copy));
-    }
+    if (result != 0 && changed) set_setting_text(setting, size, copy);
     show_setup_value(w, item);
     return result;
 }

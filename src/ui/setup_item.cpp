@@ -2,6 +2,7 @@
 #include "ui/setup_item.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "ui/window.h"
 
@@ -34,4 +35,15 @@ void show_setup_value(Window* w, const SetupItem& item) {
         default:
             break;
     }
+}
+
+void setting_text(char* out, const char* field, size_t size) {
+    const size_t n = strnlen(field, size - 1);
+    std::memcpy(out, field, n);
+    out[n] = '\0';
+}
+
+void set_setting_text(char* field, size_t size, const char* text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text, strnlen(text, size - 1));
 }

@@ -2,6 +2,7 @@
 // field of the settings block it shows. The Setup menu and the Print
 // Parameters dialog are both tables of these.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "settings/setup_values.h"
@@ -35,3 +36,9 @@ constexpr int kSetupValueShift = 18;  // the value stands this far right of its 
 // Prints an item's value at its row, col + 18, in the Normal attribute;
 // actions print nothing.
 void show_setup_value(Window* w, const SetupItem& item);
+
+// A fixed text field of the settings (the file may give it without its 0) as
+// a terminated text of at most size - 1 bytes; and a text put back into a
+// field of size bytes, the rest zeros.
+void setting_text(char* out, const char* field, size_t size);
+void set_setting_text(char* field, size_t size, const char* text);
