@@ -4,7 +4,6 @@
 #include "config/setup_menu.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "config/colours.h"
 #include "config/config_file.h"
@@ -79,7 +78,6 @@ enum SetupItemNumber {
 constexpr int kLeftColumn = 4;
 constexpr int kFirstRightItem = 17;
 constexpr int kLastItem = kSetupItems - 1;
-constexpr int kNumberMaxDefault = 9999;
 
 struct Heading {
     int row, col;
@@ -119,10 +117,6 @@ int left_move(int n) {
         if (kItems[i].row <= kItems[n].row) found = i;
     }
     return found >= 0 ? found : first_of_column(to_left);
-}
-
-int number_bound(const char* text, int fallback) {
-    return text && *text ? std::atoi(text) : fallback;
 }
 
 void print_label(Window* w, int n, int selector) {
@@ -172,47 +166,41 @@ void edit_item_number(Window* w, const SetupItem& item) {
     uint16_t& field = setup().*item.value;
     int value = field;
     window_goto(w, item.row, item.col + kSetupValueShift);
-    const int minimum = number_bound(item.first, 0);
-    const int maximum = number_bound(item.second, kNumberMaxDefault);
+    int minimum = 0, maximum = 0;
+    number_range(item, &minimum, &maximum);
     if (edit_number(w, minimum, maximum, &value, false) == 1) field = static_cast<uint16_t>(value);
 }
 
-// The Setup window stays open under every dialog, so the main frame's size
-// is what the centred boxes go by.
+void setup_string_dialog() {
+    printer_string_dialog(false);
+}
+void reset_string_dialog() {
+    printer_string_dialog(true);
+}
+void save_setup_values() {
+    save_setup(editor().frame);
+}
+
+struct Action {
+    int item;
+    void (*run)();
+};
+constexpr Action kActions[] = {
+    {kItemHelp, general_help},
+    {kItemEoln, eoln_symbol_dialog},
+    {kItemUserPrograms, user_programs_dialog},
+    {kItemMacros, keyboard_macros_dialog},
+    {kItemSwapPath, swap_path_dialog},
+    {kItemColours, colours_dialog},
+    {kItemTabStops, tab_stops_dialog},
+    {kItemSetupString, setup_string_dialog},
+    {kItemResetString, reset_string_dialog},
+    {kItemSave, save_setup_values},
+};
+
 void act_on_action(int n) {
-    switch (n) {
-        case kItemHelp:
-            general_help();
-            break;
-        case kItemEoln:
-            eoln_symbol_dialog();
-            break;
-        case kItemUserPrograms:
-            user_programs_dialog();
-            break;
-        case kItemMacros:
-            keyboard_macros_dialog();
-            break;
-        case kItemSwapPath:
-            swap_path_dialog();
-            break;
-        case kItemColours:
-            colours_dialog();
-            break;
-        case kItemTabStops:
-            tab_stops_dialog();
-            break;
-        case kItemSetupString:
-            printer_string_dialog(false);
-            break;
-        case kItemResetString:
-            printer_string_dialog(true);
-            break;
-        case kItemSave:
-            save_setup(editor().frame);
-            break;
-        default:
-            break;
+    for (const Action& a : kActions) {
+        if (a.item == n) a.run();
     }
 }
 

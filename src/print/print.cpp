@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "editor/editor.h"
@@ -88,7 +87,9 @@ int edit_parameter_number(Window* w, const SetupItem& item) {
     uint16_t& field = setup().*item.value;
     int value = field;
     window_goto(w, item.row, value_col(item));
-    const int result = edit_number(w, std::atoi(item.first), std::atoi(item.second), &value, true);
+    int minimum = 0, maximum = 0;
+    number_range(item, &minimum, &maximum);
+    const int result = edit_number(w, minimum, maximum, &value, true);
     if (result == 1) field = static_cast<uint16_t>(value);
     return result;
 }

@@ -2,6 +2,7 @@
 #include "ui/setup_item.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ui/window.h"
@@ -46,4 +47,9 @@ void setting_text(char* out, const char* field, size_t size) {
 void set_setting_text(char* field, size_t size, const char* text) {
     std::memset(field, 0, size);
     std::memcpy(field, text, strnlen(text, size - 1));
+}
+
+void number_range(const SetupItem& item, int* minimum, int* maximum) {
+    *minimum = item.first && *item.first ? std::atoi(item.first) : 0;
+    *maximum = item.second && *item.second ? std::atoi(item.second) : 9999;
 }

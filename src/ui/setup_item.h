@@ -37,6 +37,10 @@ constexpr int kSetupValueShift = 18;  // the value stands this far right of its 
 // actions print nothing.
 void show_setup_value(Window* w, const SetupItem& item);
 
+// The range of a number item from its texts: an empty minimum is 0, an
+// empty maximum 9999.
+void number_range(const SetupItem& item, int* minimum, int* maximum);
+
 // A fixed text field of the settings (the file may give it without its 0) as
 // a terminated text of at most size - 1 bytes; and a text put back into a
 // field of size bytes, the rest zeros.
