@@ -3,7 +3,6 @@
 // and the split mode applied to the screen.
 #include "config/setup_menu.h"
 
-#include <cstdio>
 
 #include "config/colours.h"
 #include "config/config_file.h"
