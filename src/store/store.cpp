@@ -161,6 +161,11 @@ uint32_t current_limit() {
 
 uint32_t room_after_current() { return byte_distance(g_store.text_end, current_limit()); }
 
+LineBreak line_break(int slot) {
+    if (g_store.slots[slot].crlf) return {{kCr, kLf}, 2};
+    return {{kLf, 0}, 1};
+}
+
 uint32_t line_table_bytes(int slot) {
     return (static_cast<uint32_t>(g_store.slots[slot].positions[kBottom].line) + 1) * 2;
 }
@@ -177,7 +182,7 @@ int32_t write_entry(uint32_t* entry, uint32_t entry_last, uint32_t value) {
 }  // namespace
 
 int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry,
-                   uint32_t entry_last, bool join_lf) {
+                   uint32_t entry_last, bool join_lf, bool lf_follows) {
     if (join_lf && *scan <= last && byte_at(*scan) == kLf) {
         uint32_t prev = *entry - 2;
         uint16_t v;
@@ -195,8 +200,9 @@ int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry,
             int32_t r = write_entry(entry, entry_last, k + 1);
             return r < 0 ? r : found;
         }
-        if (ch == kCr) {
-            if (*scan < last && byte_at(*scan + 1) == kLf) {
+        bool pair = ch == kCr && (*scan < last ? byte_at(*scan + 1) == kLf : lf_follows);
+        if (is_eol(ch) && !(pair && *scan == last)) {
+            if (pair) {
                 ++k;
                 ++*scan;
             }

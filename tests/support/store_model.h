@@ -12,14 +12,13 @@
 #include "store/check.h"
 #include "store/store.h"
 
-// Line starts of text followed by its end-of-text mark: CR LF and a lone CR
-// end a line, a lone LF does not.
+// Line starts of text followed by its end-of-text mark: CR LF, a lone CR
+// and a lone LF each end a line.
 inline std::vector<uint32_t> model_line_starts(const std::string& text) {
     std::vector<uint32_t> starts{0};
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') continue;
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        starts.push_back(static_cast<uint32_t>(i + 1));
+        bool pair = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if ((text[i] == '\r' && !pair) || text[i] == '\n') starts.push_back(static_cast<uint32_t>(i + 1));
     }
     return starts;
 }
