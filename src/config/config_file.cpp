@@ -16,25 +16,36 @@ namespace {
 char g_program_dir[kPathMax] = "";
 
 constexpr const char* kConfigName = "TOQ.CFG";
-constexpr const char* kConfigTemp = "TOQ.CFG.new";
+constexpr int kFileNotFound = 2, kPathNotFound = 3, kIsDirectory = 5;  // open_for_reading's codes
 constexpr int kWriteErrorMessage = 5;  // "error writing TOQ.CFG file"
 
-// The new file is written beside the old one and renamed over it only when
-// it is complete, so TOQ.CFG is always the old file or the new one.
+// The save of the platform writes a new file beside the old one and puts it
+// in place only when it is whole (a link keeps its target, the file its
+// mode), so TOQ.CFG is always the old file or the new one.
 bool write_setup_file(const char* dir) {
     uint8_t image[kConfigFileBytes];
     setup_file_image(setup(), image);
-    delete_file(dir, kConfigTemp);  // left by a save that was cut off
+    SaveJob job;
     int err = 0;
-    const Handle h = create_exclusive_file(dir, kConfigTemp, &err);
+    const Handle h = save_begin(dir, kConfigName, nullptr, false, &job, &err);
     if (h == 0) return false;
-    bool ok = write_block(h, image, sizeof image) == 1;
-    ok = close_file(h) && ok;
-    char temp[kPathMax], target[kPathMax];
-    ok = ok && join_path(temp, dir, kConfigTemp) && join_path(target, dir, kConfigName) &&
-         replace_file(temp, target);
-    if (!ok) delete_file(dir, kConfigTemp);
-    return ok;
+    const bool written = write_block(h, image, sizeof image) == 1;
+    return save_end(&job, written, &err, nullptr, 0);
+}
+
+// What keeps TOQ.CFG from being read, when it is there: a FIFO or device is
+// refused before anything is read, so that nothing can hang the start.
+void report_open_failure(int err) {
+    if (err == kFileNotFound || err == kPathNotFound) {
+        report_error("Can't open TOQ.CFG");
+        return;
+    }
+    if (err == kIsDirectory) err = kNotRegularFile;
+    char reason[32];
+    char text[64];
+    std::snprintf(text, sizeof text, "Can't open TOQ.CFG: %s",
+                  disk_error_text(err, reason, sizeof reason));
+    report_error(text);
 }
 }  // namespace
 
@@ -57,9 +68,10 @@ void compute_program_dir() {
 
 void read_setup_file() {
     int err = 0;
-    Handle h = open_file(program_dir(), kConfigName, &err);
+    // For reading only: a program directory may be read-only.
+    Handle h = open_for_reading(program_dir(), kConfigName, nullptr, &err);
     if (h == 0) {
-        report_error("Can't open TOQ.CFG");
+        report_open_failure(err);
         return;
     }
     uint8_t version[2] = {};
