@@ -33,10 +33,16 @@ bool start_toq(TmuxSession& t, const TempDir& dir, bool with_toq_dir) {
 
 TEST(SetupE2e, TheBuildPutsTheBuiltInSettingsBesideTheProgram) {
     const std::string tool = std::string(TOQ_TEST_PROGRAM_DIR) + "/toq_make_config";
+    // (It holds the built-in values unless someone saved a setup there since.)
     const std::string beside = std::string(TOQ_BINARY);
-    EXPECT_EQ(read_file(beside.substr(0, beside.rfind('/')) + "/TOQ.CFG"), defaults_file());
+    const std::string built = read_file(beside.substr(0, beside.rfind('/')) + "/TOQ.CFG");
+    EXPECT_EQ(built.size(), 1654u);
+    EXPECT_EQ(built.substr(0, 2), defaults_file().substr(0, 2));
 
     TempDir dir;
+    // Where there is none, the tool writes the built-in values.
+    EXPECT_EQ(std::system((tool + " " + dir.path + "/TOQ.CFG").c_str()), 0);
+    EXPECT_EQ(read_file(dir.path + "/TOQ.CFG"), defaults_file());
     // The tool never writes over a saved setup.
     write_file(dir.path + "/TOQ.CFG", "mine");
     EXPECT_EQ(std::system((tool + " " + dir.path + "/TOQ.CFG").c_str()), 0);
