@@ -58,7 +58,7 @@ struct PrintRun {
 };
 
 // Copies text into line from column at, never past the line's width.
-void put_text(char* line, int width, int at, const char* text) {
+void place_text(char* line, int width, int at, const char* text) {
     for (int i = 0; text[i] != '\0' && at + i < width; ++i) {
         if (at + i >= 0) line[at + i] = text[i];
     }
@@ -72,12 +72,12 @@ void send_header(PrintRun& r) {
     char line[kMaxWidth + 1];
     const int width = p.width - 1;  // the header ends at column width - 2
     std::memset(line, ' ', sizeof line);
-    put_text(line, width, 0, "Listing of:");
-    put_text(line, width, 12, p.name);
-    put_text(line, width, (p.width - static_cast<int>(std::strlen(p.title))) / 2, p.title);
+    place_text(line, width, 0, "Listing of:");
+    place_text(line, width, 12, p.name);
+    place_text(line, width, (p.width - static_cast<int>(std::strlen(p.title))) / 2, p.title);
     char number[16];
     const int n = std::snprintf(number, sizeof number, "Page %3u", r.page_number);
-    put_text(line, width, width - n, number);
+    place_text(line, width, width - n, number);
     r.printer.send_text(line, width);
     r.printer.end_line();
     char when[24];
