@@ -183,7 +183,7 @@ int close_current_file(View* view) {
     }
     if (next < 0) next = closed > 0 ? closed - 1 : closed + 1;  // ages out of step: a neighbour
     forget_closed(closed);
-    switch_slot(view, next);
+    switch_slot_retrying(view, next);
     remove_slot(closed);
     return 0;
 }

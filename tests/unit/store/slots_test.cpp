@@ -160,10 +160,8 @@ TEST_F(Slots, CopiesComeFromTheSlotsBelowAndAbove) {
 
 // Each read or write piece of three switches between two paged files fails
 // in turn: the store stays consistent and both texts stay whole.
-// Disabled: switch_slot and restore_slot go on after a page-in that failed
-// (the trailer is taken from where it is not), so the fifth piece already
-// ends in the block's bounds check. Enable it with that repaired.
-TEST_F(Slots, DISABLED_EveryFailingSwapPieceOfASwitchLeavesBothTextsWhole) {
+// A refused switch leaves the file that was current.
+TEST_F(Slots, EveryFailingSwapPieceOfASwitchLeavesBothTextsWhole) {
     const std::string a = numbered_lines(650, 60);  // 40 KB each
     const std::string b = numbered_lines(640, 61);
     FilesState& f = files_state();
@@ -175,8 +173,15 @@ TEST_F(Slots, DISABLED_EveryFailingSwapPieceOfASwitchLeavesBothTextsWhole) {
         reset_report();
         files_fail_io_after(fail_at);
         uint32_t before = f.read_pieces + f.write_pieces;
-        for (int k : {0, 1, 0}) switch_to_file(&view_, k);
+        std::string wrong;
+        for (int k : {0, 1, 0}) {
+            const int was = store_state().current_slot;
+            const int now = switch_to_file(&view_, k) ? k : was;
+            if (store_state().current_slot != now || view_.row != models_[static_cast<size_t>(now)].view.row)
+                wrong = "not the file it should be on";
+        }
         files_fail_io_after(0);
+        if (!wrong.empty()) return wrong;
         pieces = static_cast<int>(f.read_pieces + f.write_pieces - before);
         std::string why;
         if (!check_store(&why)) return why;
