@@ -147,6 +147,8 @@ bool start_editor(char** argv) {
 void main_menu(int argc, char** argv) {
     int16_t program_exit = 0;
     if (command_line_file(argc, argv)) {
+        editor().more_files = argv + 2;
+        editor().more_count = argc - 2;
         draw_banner();
         editing_loop(nullptr, &program_exit);
     }

@@ -1,6 +1,7 @@
 // The editor core's one state: the View, the typing flags, the command-line
 // number, the key a repaint took from the keyboard, the status cache, the
-// exit flags of the editing loop and the last word wrap's result.
+// exit flags of the editing loop, the last word wrap's result and the
+// further files of the command line.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +23,9 @@ struct EditorState {
     int16_t* program_exit = nullptr;
     TextPos wrap_point;
     uint16_t wrap_count = 0;
+    // The command line's further file names, opened once the first is loaded.
+    char** more_files = nullptr;
+    int more_count = 0;
 };
 
 EditorState& editor();
