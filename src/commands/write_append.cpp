@@ -164,7 +164,10 @@ void append_command(View& v, int /*count*/) {
 
 void bridge_command(View& v, int /*count*/) {
     const StoreState& s = store_state();
-    if (report(s.last_slot == 0, kMessageBridge)) return;
+    if (s.last_slot == 0) {
+        report_message(kMessageBridge);
+        return;
+    }
     char items[kItemsBytes] = {};
     for (int d = 0; d <= s.last_slot; ++d) {
         if (d == s.current_slot) continue;

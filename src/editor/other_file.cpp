@@ -254,7 +254,7 @@ void build_other_items(char* out, size_t size) {
 // 1 when a file was opened (the menu is closed either way).
 int open_other_file(View& v, Window* menu) {
     if (file_count() >= kSlotCount) {
-        error_box(kNoMoreSlots);
+        report_error(kNoMoreSlots);
         close_windows_to(menu);
         return 0;
     }
@@ -321,7 +321,7 @@ void slot_item(int d, char* out, int size) {
 
 int load_into_new_slot(View& v, const char* dir, const char* name) {
     if (file_count() >= kSlotCount) {
-        error_box(kNoMoreSlots);
+        report_error(kNoMoreSlots);
         return 0;
     }
     const Handover h = choose_window(v, name);
@@ -462,7 +462,7 @@ void open_listed_files(View& v, char** names, int count) {
             continue;
         }
         if (file_count() >= kSlotCount) {
-            error_box(kNoMoreSlots);
+            report_error(kNoMoreSlots);
             break;
         }
         opened += load_into_new_slot(v, dir, name);
