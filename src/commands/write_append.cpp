@@ -36,7 +36,8 @@ void forget_own_name() {
     const FileSlot& slot = store_state().slots[store_state().current_slot];
     char own[kPathMax];
     const bool joined = join_path(own, slot.path, slot.name);
-    if (std::strcmp(ps.kept_name, slot.name) == 0 || (joined && std::strcmp(ps.kept_name, own) == 0))
+    if (std::strcmp(ps.kept_name, slot.name) == 0 ||
+        (joined && std::strcmp(ps.kept_name, own) == 0))
         ps.kept_name[0] = '\0';
 }
 

@@ -268,8 +268,8 @@ int open_other_file(View& v, Window* menu) {
 }
 
 void resize_windows(View& v) {
-    Window* box = open_window(true, 1, 22, 3, 38, "Resize Windows", "<Esc> when done",
-                              kClassQuestion);
+    Window* box =
+        open_window(true, 1, 22, 3, 38, "Resize Windows", "<Esc> when done", kClassQuestion);
     wprint(box, 1, 2, "Use cursor keys to adjust divider");
     Window* frame = editor().frame;
     const int rows = screen_rows();
@@ -421,7 +421,8 @@ int close_file_in_windows(View& v) {
         // is not on screen, or, with none, the other pane takes the room.
         int heir = -1;
         for (int i = 0; i <= S.last_slot; ++i) {
-            if (S.slots[i].window == 0 && (heir < 0 || S.slots[i].age < S.slots[heir].age)) heir = i;
+            if (S.slots[i].window == 0 && (heir < 0 || S.slots[i].age < S.slots[heir].age))
+                heir = i;
         }
         if (split_mode() && heir >= 0) {
             S.slots[heir].window = number_of(closed);

@@ -32,8 +32,9 @@ std::string differs(const std::string& got, const std::string& want) {
     size_t i = 0;
     while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
     if (i == got.size() && i == want.size()) return "";
-    return "sizes " + std::to_string(got.size()) + "/" + std::to_string(want.size()) + ", apart at " +
-           std::to_string(i) + ": \"" + got.substr(i, 20) + "\" for \"" + want.substr(i, 20) + "\"";
+    return "sizes " + std::to_string(got.size()) + "/" + std::to_string(want.size()) +
+           ", apart at " + std::to_string(i) + ": \"" + got.substr(i, 20) + "\" for \"" +
+           want.substr(i, 20) + "\"";
 }
 
 std::vector<std::string> g_seen;
@@ -53,7 +54,8 @@ class OtherTest : public SeveralFilesTest {
     void expect_rows(int from, int to, const std::string& prefix, int first, uint8_t attr) {
         for (int r = from; r <= to; ++r) {
             const std::string line = prefix + std::to_string(first + r - from);
-            EXPECT_EQ(cells(r, 1, static_cast<int>(line.size()) + 1), line + "\u00ab") << "row " << r;
+            EXPECT_EQ(cells(r, 1, static_cast<int>(line.size()) + 1), line + "\u00ab")
+                << "row " << r;
             EXPECT_EQ(attr_at(r, 1), attr) << "row " << r;
         }
     }
