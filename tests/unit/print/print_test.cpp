@@ -92,6 +92,8 @@ TEST_F(PrintTest, BuiltInValuesGiveMarginsHeaderAndNumberedLines) {
     const std::string want = "\x0f" + kLf + kLf + kLf + header + kLf + "<when>" + kLf + kLf +
                              margin + "    1  one" + kLf + margin + "    2  two" + kLf + "\x12\x0c";
     EXPECT_EQ(print("one\r\ntwo\r\n"), want);
+    EXPECT_EQ(print("one\ntwo\n"), want);  // LF line ends print the same lines
+    EXPECT_EQ(print("one\ntwo"), want);     // and so does a last line without one
     EXPECT_TRUE(report_state().errors.empty());
 }
 
