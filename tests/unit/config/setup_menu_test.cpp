@@ -281,6 +281,11 @@ TEST_F(SetupMenuTest, EolnSymbolSwapPathAndPrinterStrings) {
     run(to_item(30) + kEnter + script_keys({KEY_CTRL_END}) + script_text("zz") +
         script_keys({KEY_ESC}));
     EXPECT_STREQ(setup().reset_string, "\\x12");
+    // A string from a damaged file fills its 42 bytes without a 0: the field
+    // shows its first 40 and Enter stores those.
+    std::memset(setup().reset_string, 'r', sizeof setup().reset_string);
+    run(to_item(30) + kEnter + kEnter);
+    EXPECT_EQ(std::string(setup().reset_string), std::string(40, 'r'));
 }
 
 TEST_F(SetupMenuTest, KeyboardMacrosRecordAndPlayBack) {
