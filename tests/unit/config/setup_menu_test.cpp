@@ -262,8 +262,11 @@ TEST_F(SetupMenuTest, EolnSymbolSwapPathAndPrinterStrings) {
     run(to_item(2) + kEnter + script_text("300") + script_keys({KEY_ENTER, KEY_ESC}));
     EXPECT_EQ(setup().eoln_symbol, 174);
     EXPECT_EQ(keyboard_bells(), bells + 1);
-    run(to_item(2) + kEnter + script_keys({KEY_CTRL_END}) + script_text("7") + kEnter);
-    EXPECT_EQ(setup().eoln_symbol, 7);
+    run(to_item(2) + kEnter + script_keys({KEY_CTRL_END}) + script_text("0") + kEnter +
+        script_keys({'H'}));
+    EXPECT_EQ(setup().eoln_symbol, 0);
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_NE(g_seen[6].find("eoln symbol        "), std::string::npos) << g_seen[6];
 
     run(to_item(12) + kEnter + script_text("/tmp") + kEnter);
     EXPECT_STREQ(setup().swap_path, "/tmp/");
