@@ -150,8 +150,8 @@ TEST_F(ConfigFileTest, OnlyARegularFileIsReadAndNothingWaits) {
 }
 
 // A read-only file system (root only: it mounts one) holds a TOQ.CFG that
-// is read without a word, and a TOQ.HLP that opens; saving there fails with one message and keeps
-// it.
+// is read without a word and a TOQ.HLP that opens; saving there fails with
+// one message and keeps the file.
 TEST_F(ConfigFileTest, AReadOnlyProgramDirectoryIsReadAndKeptOnSave) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only tmpfs";
     const std::string mnt = dir + "/ro";
