@@ -3,6 +3,7 @@
 // runs a typed command, and after "exit" the editor is back as it was; the
 // Help command and the ASCII table show their windows from the built TOQ.HLP.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -74,6 +75,42 @@ TEST(DosE2e, ShellRunsACommandAndTheEditorComesBack) {
     ASSERT_TRUE(send_keys(t, {"M-q", "k"}));
     EXPECT_EQ(wait_exit(t), 0);
     EXPECT_EQ(read_file(dir.path + "/notes.txt"), "xirst line\nsecond line\n");
+}
+
+// The editor is told to end while the shell runs: its unsaved text is in
+// notes.txt.SAV, the file itself untouched. The file fills most of a 64 KB
+// block, so that packing moves its start: only the unpacked memory holds it.
+TEST(DosE2e, TerminationWhileTheShellRunsRescuesTheText) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; text.size() < 25000; ++i) text += "kept line " + std::to_string(i) + "\n";
+    write_file(dir.path + "/notes.txt", text);
+    program_files(dir);
+    auto env = base_env();
+    set_env(env, "TOQ_MEMORY", "64");
+    set_env(env, "TOQ", dir.path);
+    set_env(env, "HOME", dir.path);
+    set_env(env, "COMSPEC", "/bin/sh");
+    set_env(env, "PS1", "shell$ ");
+    TmuxSession t;
+    ASSERT_TRUE(start(t, std::string(TOQ_BINARY) + " notes.txt", env, 25, 80, dir.path)) << t.error;
+    ASSERT_TRUE(wait_for_text(t, "kept line 0«")) << capture(t);
+    ASSERT_TRUE(send_keys(t, {"IC"}));
+    ASSERT_TRUE(send_text(t, "typed "));
+    ASSERT_TRUE(wait_for_text(t, "typed kept")) << capture(t);
+    ASSERT_TRUE(send_keys(t, {"M-d"}));
+    ASSERT_TRUE(wait_for_text(t, "shell$")) << capture(t);
+    ASSERT_TRUE(send_text(t, "kill -TERM $PPID"));
+    ASSERT_TRUE(send_keys(t, {"Enter"}));
+    std::string saved;
+    for (int i = 0; i < 200 && saved.empty(); ++i) {
+        usleep(20 * 1000);
+        saved = read_file(dir.path + "/notes.txt.SAV");
+    }
+    EXPECT_EQ(saved, "typed " + text);
+    EXPECT_EQ(read_file(dir.path + "/notes.txt"), text);
+    EXPECT_EQ(pane_flag(t, "#{alternate_on}"), "0");
+    EXPECT_EQ(pane_flag(t, "#{keypad_flag}"), "0");
 }
 
 TEST(DosE2e, HelpPagesAndTheAsciiTable) {
