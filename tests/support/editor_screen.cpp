@@ -13,6 +13,7 @@
 
 #include "app/loop.h"
 #include "app/startup.h"
+#include "commands/locate.h"
 #include "editor/editor.h"
 #include "editor/status_line.h"
 #include "platform/files.h"
@@ -75,7 +76,9 @@ void EditorScreenTest::reset_units() {
     reset_menus();
     reset_menu_help_hook();
     reset_editor();
+    reset_locate();
     reset_paths();
+    reset_keyboard();  // the bell count too
     keyboard_use_script({});
 }
 
