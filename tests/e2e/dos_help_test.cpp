@@ -33,17 +33,24 @@ void program_files(const TempDir& dir) {
     write_file(dir.path + "/TOQ.HLP", read_file(binary.substr(0, binary.rfind('/')) + "/TOQ.HLP"));
 }
 
-TEST(DosE2e, ShellRunsACommandAndTheEditorComesBack) {
-    TempDir dir;
-    write_file(dir.path + "/notes.txt", "first line\nsecond line\n");
+// toq notes.txt in tmux, dir being the program directory, with /bin/sh as
+// the shell and "shell$ " as its prompt.
+bool start_toq(TmuxSession& t, const TempDir& dir, const std::string& memory_kb = "") {
     program_files(dir);
     auto env = base_env();
     set_env(env, "TOQ", dir.path);
     set_env(env, "HOME", dir.path);
     set_env(env, "COMSPEC", "/bin/sh");
     set_env(env, "PS1", "shell$ ");
+    if (!memory_kb.empty()) set_env(env, "TOQ_MEMORY", memory_kb);
+    return start(t, std::string(TOQ_BINARY) + " notes.txt", env, 25, 80, dir.path);
+}
+
+TEST(DosE2e, ShellRunsACommandAndTheEditorComesBack) {
+    TempDir dir;
+    write_file(dir.path + "/notes.txt", "first line\nsecond line\n");
     TmuxSession t;
-    ASSERT_TRUE(start(t, std::string(TOQ_BINARY) + " notes.txt", env, 25, 80, dir.path)) << t.error;
+    ASSERT_TRUE(start_toq(t, dir)) << t.error;
     ASSERT_TRUE(wait_for_text(t, "second line«")) << capture(t);
     EXPECT_EQ(pane_flag(t, "#{alternate_on}"), "1");
 
@@ -85,15 +92,8 @@ TEST(DosE2e, TerminationWhileTheShellRunsRescuesTheText) {
     std::string text;
     for (int i = 0; text.size() < 25000; ++i) text += "kept line " + std::to_string(i) + "\n";
     write_file(dir.path + "/notes.txt", text);
-    program_files(dir);
-    auto env = base_env();
-    set_env(env, "TOQ_MEMORY", "64");
-    set_env(env, "TOQ", dir.path);
-    set_env(env, "HOME", dir.path);
-    set_env(env, "COMSPEC", "/bin/sh");
-    set_env(env, "PS1", "shell$ ");
     TmuxSession t;
-    ASSERT_TRUE(start(t, std::string(TOQ_BINARY) + " notes.txt", env, 25, 80, dir.path)) << t.error;
+    ASSERT_TRUE(start_toq(t, dir, "64")) << t.error;
     ASSERT_TRUE(wait_for_text(t, "kept line 0«")) << capture(t);
     ASSERT_TRUE(send_keys(t, {"IC"}));
     ASSERT_TRUE(send_text(t, "typed "));
@@ -116,12 +116,8 @@ TEST(DosE2e, TerminationWhileTheShellRunsRescuesTheText) {
 TEST(DosE2e, HelpPagesAndTheAsciiTable) {
     TempDir dir;
     write_file(dir.path + "/notes.txt", "text\n");
-    program_files(dir);
-    auto env = base_env();
-    set_env(env, "TOQ", dir.path);
-    set_env(env, "HOME", dir.path);
     TmuxSession t;
-    ASSERT_TRUE(start(t, std::string(TOQ_BINARY) + " notes.txt", env, 25, 80, dir.path)) << t.error;
+    ASSERT_TRUE(start_toq(t, dir)) << t.error;
     ASSERT_TRUE(wait_for_text(t, "text«")) << capture(t);
 
     ASSERT_TRUE(send_keys(t, {"M-h"}));
