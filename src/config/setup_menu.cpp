@@ -283,7 +283,7 @@ int setup_item_after_key(int n, uint8_t key) {
 }
 
 Window* open_setup_help(int top, int right, int page, char subject, const char* title) {
-    return show_help_page(top, right, page, subject, title, "<space> to continue");
+    return open_help(top, right, page, subject, title, "<space> to continue");
 }
 
 int setup_menu(View* v) {
