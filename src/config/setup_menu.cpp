@@ -13,6 +13,7 @@
 #include "store/store.h"
 #include "ui/field.h"
 #include "ui/help.h"
+#include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
 #include "ui/video.h"
