@@ -80,6 +80,36 @@ TEST(Blocks, EraseModeHighlightsExactlyTheRegion) {
     EXPECT_EQ(read_file(dir.path + "/e.txt"), "llo world\r\nsecond line\r\n");
 }
 
+TEST(Blocks, ZapTooLargeForTheUndeleteBufferAsks) {
+    TempDir dir;
+    write_config(dir.path);
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "a line of fifty bytes, which makes 5,000 in all.\r\n";
+    write_file(dir.path + "/z.txt", text);
+    VtermSession s;
+    ASSERT_TRUE(start(s, {TOQ_BINARY, "z.txt"}, toq_env(dir), 25, 80, dir.path));
+    ASSERT_TRUE(wait_for_text(s, "a line of fifty")) << dump(s);
+    for (const char* answer : {"n", "y"}) {
+        send(s, "\x1bz");
+        ASSERT_TRUE(wait_for_text(s, "starting at")) << dump(s);
+        send(s, "tb");
+        ASSERT_TRUE(wait_for_text(s, "ok to delete anyway?")) << dump(s);
+        // The box from row 9, column 21, 38 columns wide, over the text.
+        EXPECT_EQ(row_text(s, 10), "a line of fifty byte║ text too large for undelete buffer ║");
+        EXPECT_EQ(row_text(s, 11), "a line of fifty byte║ ok to delete anyway?               ║");
+        EXPECT_EQ(cursor(s), (Pos{11, 44}));
+        send(s, answer);
+        ASSERT_TRUE(wait_until(s, [&] {
+            return row_text(s, 10).find("too large") == std::string::npos;
+        })) << dump(s);
+    }
+    send(s, "\x1bq");
+    ASSERT_TRUE(wait_for_text(s, "Keep and exit TOQ")) << dump(s);
+    send(s, "k");
+    EXPECT_EQ(wait_exit(s), 0);
+    EXPECT_EQ(read_file(dir.path + "/z.txt"), "");
+}
+
 TEST(Blocks, MarkerCopyZapUndeleteAndSave) {
     TempDir dir;
     write_config(dir.path);
