@@ -166,7 +166,8 @@ void set_help_directory(const char* dir) {
 bool open_help_file() {
     if (g_help.handle != 0) return true;
     int err = 0;
-    const Handle h = open_file(g_help.directory, kHelpFileName, &err);
+    // For reading only: the program directory may be read-only.
+    const Handle h = open_for_reading(g_help.directory, kHelpFileName, nullptr, &err);
     if (h == 0) {
         report_message(kNoHelpFile);
         return false;

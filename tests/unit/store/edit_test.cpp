@@ -447,4 +447,28 @@ TEST_F(Edit, RoomForASmallFileComesFromTheFileAboveIt) {
     expect_ok();
 }
 
+// The LF that meets a lone CR is the last byte in memory, the rest of the
+// text paged out: the positions on it go past it into the paged text.
+TEST_F(Edit, PositionsPastAJoinedLfAtTheEndOfMemoryArePagedAfterIt) {
+    setup(0x700);
+    std::string t = numbered_lines(400, 20);
+    ASSERT_EQ(load(t), 1);
+    ASSERT_TRUE(cur_pos(kBottom).paged);
+    const uint32_t e = store_state().text_end - cur_pos(kTop).addr;  // the last byte held
+    t.replace(e - 2, 3, "\rX\n");
+    ASSERT_EQ(load(t), 1);
+    ASSERT_EQ(store_state().text_end - cur_pos(kTop).addr, e);
+    TextPos a = pos_at(e - 1);
+    TextPos b = pos_at(e);
+    cur_pos(kCurrent) = b;
+    cur_pos(0) = a;
+    ASSERT_EQ(delete_range(a, b), 1);
+    t.erase(e - 1, 1);
+    EXPECT_EQ(text(), t);
+    EXPECT_TRUE(cur_pos(kCurrent).paged);
+    EXPECT_TRUE(designates(cur_pos(kCurrent), t, e));
+    EXPECT_TRUE(designates(cur_pos(0), t, e));
+    expect_ok();
+}
+
 }  // namespace
