@@ -80,6 +80,33 @@ TEST(Blocks, EraseModeHighlightsExactlyTheRegion) {
     EXPECT_EQ(read_file(dir.path + "/e.txt"), "llo world\r\nsecond line\r\n");
 }
 
+TEST(Blocks, EraseModeScrollsSidewaysWithTheRegionHighlighted) {
+    TempDir dir;
+    write_config(dir.path);
+    std::string line;
+    for (int i = 0; i < 120; ++i) line += static_cast<char>('a' + i % 26);
+    write_file(dir.path + "/w.txt", line + "\r\nnext\r\n");
+    VtermSession s;
+    ASSERT_TRUE(start(s, {TOQ_BINARY, "w.txt"}, toq_env(dir), 25, 80, dir.path));
+    ASSERT_TRUE(wait_for_text(s, "next«")) << dump(s);
+    send(s,
+         "\x1b"
+         "e\x1b[F");  // Erase, End: the cursor at column 121 scrolls the view
+    // Columns 43 to 122 shown: text columns 43..120 marked, the eoln at 121 not.
+    ASSERT_TRUE(wait_until(s, [&] { return marks(s, 4, 80) == std::string(78, '#') + ".."; }))
+        << dump(s) << marks(s, 4, 80);
+    EXPECT_EQ(cursor(s), (Pos{4, 79}));
+    EXPECT_EQ(cell(s, 4, 1).text, std::string(1, line[42]));
+    send(s, "\x1b[3~");
+    ASSERT_TRUE(wait_for_text(s, "Col:    1")) << dump(s);
+    EXPECT_EQ(row_text(s, 4), "«");
+    send(s, "\x1bq");
+    ASSERT_TRUE(wait_for_text(s, "Keep and exit TOQ")) << dump(s);
+    send(s, "k");
+    EXPECT_EQ(wait_exit(s), 0);
+    EXPECT_EQ(read_file(dir.path + "/w.txt"), "\r\nnext\r\n");
+}
+
 TEST(Blocks, ZapTooLargeForTheUndeleteBufferAsks) {
     TempDir dir;
     write_config(dir.path);
