@@ -88,10 +88,11 @@ void measure(const char* what, View& v, void (*command)(View&, int)) {
     std::vector<std::string>& errors = report_state().errors;
     const std::string outcome = errors.empty() ? "done" : "refused: " + errors.back();
     errors.clear();
-    std::printf("%-34s %9.2f %9zu %12llu %12llu  %s\n", what, ms, out.size(),
-                static_cast<unsigned long long>(after.swap_read_bytes - before.swap_read_bytes),
-                static_cast<unsigned long long>(after.swap_written_bytes - before.swap_written_bytes),
-                outcome.c_str());
+    std::printf(
+        "%-34s %9.2f %9zu %12llu %12llu  %s\n", what, ms, out.size(),
+        static_cast<unsigned long long>(after.swap_read_bytes - before.swap_read_bytes),
+        static_cast<unsigned long long>(after.swap_written_bytes - before.swap_written_bytes),
+        outcome.c_str());
 }
 
 uint32_t size_of_text() {
