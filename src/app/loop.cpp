@@ -325,6 +325,7 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
 
     while (!e.loop_exit) loop_step(v);
 
+    close_help_file();
     close_swap_file();
     release_other_windows(v);
     release_window(view_window(v));

@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/report.h"
 #include "store/edit.h"
-#include "store/range_io.h"
+#include "store/range_write.h"
 #include "store/swap.h"
 #include "ui/chooser.h"
 #include "ui/menu.h"

@@ -1,56 +1,55 @@
-// A range of the current file lies in at most three parts of the logical
-// sequence: the swap bytes before the boundary, the memory from text_start to
-// text_end, the swap bytes from the boundary on. Each part is written as it
-// lies. A slot that is not current ends with its trailer, so the mark before
-// the trailer may lie in another part than its Bottom.
+// Range reads and the all-or-nothing range insertion. The logical order of a
+// paged current file is swap [.., boundary), memory text_start..text_end
+// (or up to area_end for a slot above it), then swap [boundary, ..).
 #include "store/range_io.h"
 
+#include <algorithm>
+
+#include "store/edit.h"
 #include "store/swap.h"
+#include "store/textpos.h"
 
-namespace {
-bool paged_low(const TextPos& p) {
-    return p.paged && p.swap_offset < swap_boundary();
-}
-bool paged_high(const TextPos& p) {
-    return p.paged && p.swap_offset >= swap_boundary();
-}
-}  // namespace
-
-Piece write_range(Handle h, const TextPos& a, const TextPos& b) {
-    const StoreState& S = store_state();
-    const int32_t s = swap_boundary();
-    Piece r = Piece::kOk;
-    if (paged_low(a)) r = write_swap_range(h, a.swap_offset, paged_low(b) ? b.swap_offset : s);
-    if (r == Piece::kOk && !paged_low(b) && !paged_high(a)) {
-        r = write_memory(h, a.paged ? S.text_start : a.addr, b.paged ? S.text_end + 1 : b.addr);
-    }
-    if (r == Piece::kOk && paged_high(b)) {
-        r = write_swap_range(h, paged_high(a) ? a.swap_offset : s, b.swap_offset);
-    }
-    return r;
-}
-
-TextPos text_end_of(int k) {
-    const StoreState& S = store_state();
-    const int32_t s = swap_boundary();
-    const uint32_t t = line_table_bytes(k) + kViewBytes;
-    TextPos e = S.slots[k].positions[kBottom];
-    if (!e.paged) {
-        const uint32_t in_memory = e.addr - S.text_start;  // bytes before Bottom in the block
-        if (e.addr >= S.text_start + t) {
-            e.addr -= t;
+int read_range(const TextPos& from, uint32_t n, uint32_t dest) {
+    const StoreState& st = store_state();
+    const int32_t boundary = st.swap_boundary;
+    TextPos s = from;
+    while (n != 0) {
+        uint32_t m = n;
+        if (s.paged) {
+            if (s.swap_offset < boundary)
+                m = std::min<uint32_t>(n, static_cast<uint32_t>(boundary - s.swap_offset));
+            if (!swap_read(dest, m, s.swap_offset)) return 0;
+            s = TextPos{};
+            s.addr = st.text_start;
         } else {
-            e.paged = 1;
-            e.swap_offset = s - static_cast<int32_t>(t - in_memory);
+            const uint32_t end = s.addr > st.text_end ? st.area_end : st.text_end;
+            if (s.addr > end) return 0;  // past the text: a caller's fault
+            m = std::min(n, end - s.addr + 1);
+            copy_ascending(s.addr, dest, m);
+            s = TextPos{};
+            s.paged = 1;
+            s.swap_offset = boundary;
         }
-        return e;
+        dest += m;
+        n -= m;
     }
-    const int32_t was = e.swap_offset;
-    e.swap_offset -= static_cast<int32_t>(t);
-    if (was >= s && e.swap_offset < s) {
-        e.paged = 0;
-        e.addr = S.area_end - static_cast<uint32_t>(s - e.swap_offset - 1);
-        e.swap_offset = 0;
+    return 1;
+}
+
+int insert_copy_before(TextPos s, TextPos e, TextPos* d) {
+    TextPos start = *d;
+    LocalTrack track_start(&start);
+    LocalTrack track_d(d);
+    if (!insert_copy(s, e, d)) {
+        if (!pos_equal(start, *d)) delete_span(&start, *d);
+        *d = start;
+        make_resident(d);
+        return 0;
     }
-    return e;
+    *d = start;
+    make_resident(d);
+    if (d->offset == 0 && d->line > 0 && byte_at(d->addr) == kLf && byte_before(*d) == kCr) {
+        d->addr += 1;
+    }
+    return 1;
 }

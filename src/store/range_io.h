@@ -1,15 +1,18 @@
-// Stored ranges leaving the store: the bytes between two positions of the
-// current file written to a handle, and the end of another slot's text for
-// a copy from it (its Bottom stands on the end of its trailer).
+// Whole ranges of the current file: reading one into the block wherever its
+// bytes lie (memory or swap file), and an all-or-nothing range insertion that
+// leaves the destination on the first inserted character.
 #pragma once
+#include <cstdint>
 
-#include "store/save.h"
 #include "store/store.h"
 
-// Writes the current file's bytes from a up to b (b excluded) to h, the
-// paged parts through the swap buffer; nothing in the store moves.
-Piece write_range(Handle h, const TextPos& a, const TextPos& b);
+// Copies the n bytes of the text from s on to the block at dest, reading the
+// paged-out parts from the swap file. 0 after the swap file's message.
+int read_range(const TextPos& s, uint32_t n, uint32_t dest);
 
-// The position of the end-of-text mark of slot k, which is not current,
-// from its Bottom on the last byte of its trailer.
-TextPos text_end_of(int k);
+// insert_copy(s, e, d), then d back on the first inserted character (after
+// the LF of the pair when the copy's first LF joined a lone CR before d, so
+// no position stands inside a CR LF). When the insertion fails, what went in
+// is taken out again: the text is as it was, d where it was, and 0 is
+// returned after the store's message.
+int insert_copy_before(TextPos s, TextPos e, TextPos* d);

@@ -114,6 +114,22 @@ TEST_F(OtherTest, ZoomShowsTheCurrentFileAloneAndSplitBringsTheOtherBack) {
     expect_rows(4, 25, "b", 1, kNormal);
 }
 
+TEST_F(OtherTest, TheSetupMenusSplitScreenItemZoomsAndSplits) {
+    open_first("a.txt");
+    run(open_other("b.txt"));
+    const std::vector<uint16_t> toggle =
+        script_keys({KEY_ALT_S, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN,
+                     KEY_ENTER, KEY_ESC});
+    run(toggle);
+    EXPECT_EQ(setup().split_screen, 0);
+    expect_rows(4, 25, "b", 1, kNormal);
+    run(toggle);
+    EXPECT_EQ(setup().split_screen, 1);
+    expect_rows(4, 13, "b", 1, kNormal);
+    EXPECT_TRUE(row_has(14, "a.txt"));
+    expect_rows(15, 25, "a", 1, kHighlight);
+}
+
 TEST_F(OtherTest, ResizeStopsAtRowSixAndAtThreeRowsFromTheBottom) {
     open_first("a.txt");
     run(open_other("b.txt"));
