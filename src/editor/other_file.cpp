@@ -187,7 +187,6 @@ void give_back(View& v, const Handover& h) {
         zoom_geometry(view_window(v));
     } else if (h.kind == kHandTaken) {
         S.slots[h.from_slot].window = number_of(h.window);
-        set_window_text(h.window, S.slots[h.from_slot].name, "");
         paint_slot(v, h.from_slot, kSelHighlight);
     }
     set_window_text(view_window(v), cur.name, "");

@@ -1,6 +1,6 @@
-// The Quit menu and the editor's side of closing a file: the edit window
-// blanked or handed to the next file, the status lines and the repaint.
-// A save that did not happen never closes the file: its text stays open.
+// The Quit menu: save, keep, write or abandon, the edit window blanked before
+// a close (the windows of the files that stay are other_file's). A save that
+// did not happen never closes the file: its text stays open.
 #include "editor/quit.h"
 
 #include "editor/editor.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "key_script.h"
+#include "platform/files.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
 #include "several_files.h"
@@ -78,6 +79,18 @@ TEST_F(WriteAppendTest, WriteToAPathThatCannotBeMadeSaysWhy) {
     run(write_all_to("nodir/x.txt") + script_keys({KEY_ESC}));
     ASSERT_FALSE(report_state().errors.empty());
     EXPECT_FALSE(file_exists("nodir/x.txt"));
+}
+
+TEST_F(WriteAppendTest, AFailedWriteSaysDiskIsFullAndKeepsTheOldFile) {
+    write_file("a.txt", "abc\r\n");
+    write_file("copy.txt", "old");
+    open_first("a.txt");
+    files_fail_io_after(1);  // the range's first piece
+    run(write_all_to("copy.txt"));
+    files_fail_io_after(0);
+    ASSERT_EQ(report_state().errors.size(), 1u);
+    EXPECT_EQ(report_state().errors[0], "Disk is full");
+    EXPECT_EQ(read_file("copy.txt"), "old");
 }
 
 TEST_F(WriteAppendTest, AppendInsertsTheFileAtTheCursor) {

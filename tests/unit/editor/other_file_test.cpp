@@ -187,6 +187,16 @@ TEST_F(OtherTest, TheEleventhFileIsRefused) {
     EXPECT_EQ(keyboard_script_left(), 0);
     std::string why;
     EXPECT_TRUE(check_store(&why)) << why;
+    // Closing them all, saving every other one: each time the file used
+    // before becomes current, until the last close ends the editing.
+    for (int left = 9; left >= 1; --left) {
+        run(script_keys({KEY_ALT_Q, static_cast<KeyCode>(left % 2 ? 'S' : 'A')}));
+        ASSERT_EQ(store_state().last_slot, left - 1);
+        EXPECT_EQ(store_state().slots[current()].age, 0);
+        EXPECT_TRUE(check_store(&why)) << why;
+    }
+    run(script_keys({KEY_ALT_Q, 'A'}));
+    EXPECT_EQ(editor().loop_exit, 1);
 }
 
 TEST_F(OtherTest, AFailedLoadLeavesTheFileThatWasCurrent) {
