@@ -269,7 +269,7 @@ void loop_step(View& v) {
     if (v.tags_shown) {
         // Marker tags are drawn over the text; they go before the next key.
         v.tags_shown = 0;
-        v.col = static_cast<int16_t>(display_column(cur_pos(kCurrent)));
+        v.col = display_column(cur_pos(kCurrent));
     }
     // The flags are the key's own row, before the settings map Del, Ins and
     // alt-I: Del commits the pending deletion even as del char.

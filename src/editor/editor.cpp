@@ -22,5 +22,5 @@ int view_height(const View& v) {
 }
 
 void set_view_window(View& v, Window* w) {
-    v.window = w ? static_cast<int16_t>(w - window_pool().windows + 1) : 0;
+    v.window = w ? static_cast<int32_t>(w - window_pool().windows + 1) : 0;
 }

@@ -36,10 +36,6 @@ bool is_word_char(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-int16_t col16(int c) {
-    return static_cast<int16_t>(c > INT16_MAX ? INT16_MAX : c);
-}
-
 // One line of context stays below the cursor: row H is never used.
 void down_a_row(View& v) {
     if (v.row < view_height(v) - 1) {
@@ -74,7 +70,7 @@ bool right_once(View& v) {
     TextPos& c = current();
     const uint8_t ch = under_cursor();
     if (!next_char(&c)) return false;
-    v.col = col16(next_column(ch, v.col));
+    v.col = next_column(ch, v.col);
     if (c.offset == 0) {
         v.col = 1;
         down_a_row(v);
@@ -87,13 +83,13 @@ bool left_once(View& v) {
     const bool at_line_start = c.offset == 0;
     if (!prev_char(&c)) return false;
     if (at_line_start) {
-        v.col = col16(display_column(c));
+        v.col = display_column(c);
         up_a_row(v);
         return true;
     }
     const uint8_t ch = under_cursor();
     if (ch < 32 || ch == 127) {
-        v.col = col16(display_column(c));
+        v.col = display_column(c);
     } else {
         --v.col;
     }
@@ -111,7 +107,7 @@ bool line_up_once(View& v) {
 // Without a next line Current goes to the end of the last line.
 bool line_down_step(View& v) {
     if (!next_line(&current())) {
-        v.col = col16(display_column(current()));
+        v.col = display_column(current());
         return false;
     }
     down_a_row(v);

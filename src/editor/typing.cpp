@@ -60,9 +60,6 @@ bool past_margin(const View& v) {
     return wrap_on() && v.col > right_margin();
 }
 
-int16_t to16(int value) {
-    return static_cast<int16_t>(std::clamp(value, -INT16_MAX, INT16_MAX));
-}
 int width_of(const View& v) {
     const Window* w = view_window(v);
     return w ? w->inner_cols : 0;
@@ -259,7 +256,7 @@ void show_wrap(View& v) {
     end_row_at(v, v.row, display_column(line_end));
     open_row_below(v);
     make_resident(&cur);
-    v.col = to16(display_column(cur));
+    v.col = display_column(cur);
     // A view scrolled far right would leave the cursor left of the window.
     if (v.col <= v.first_col && v.h_offset > 0) show_columns(v, cur_pos(kWindowTop), v.col, v.col);
     const Window* w = view_window(v);
@@ -286,7 +283,7 @@ void replace_char(View& v, uint8_t c, uint8_t d) {
             return;
         }
         if (goto_column(v, v.row, v.col)) window_put_char(w, c);
-        v.col = to16(v.col + 1);
+        v.col = v.col + 1;
         return;
     }
     // A tab or a control character changes the widths: the rest of the row moves.
@@ -295,7 +292,7 @@ void replace_char(View& v, uint8_t c, uint8_t d) {
     prev_char(&at);
     draw_text_row(v, &at, v.row, v.col);
     clear_to_line_end(w);
-    v.col = to16(next_column(c, v.col));
+    v.col = next_column(c, v.col);
 }
 
 // At a line end or the end of the text overwriting extends the line.
@@ -308,7 +305,7 @@ void extend_line(View& v, uint8_t c, uint8_t d) {
         window_put_char(w, c);
         if (d == kCr && v.col + 1 <= v.last_col) window_put_char(w, eoln_symbol());
     }
-    v.col = to16(next_column(c, v.col));
+    v.col = next_column(c, v.col);
 }
 
 // Auto indent after a line break: the indentation of the line above, which
@@ -344,7 +341,7 @@ void type_insert(View& v, uint8_t c) {
         return;
     }
     if (goto_column(v, v.row, v.col)) wprint(view_window(v), v.row, v.col - v.h_offset, "%s", form);
-    v.col = to16(k);
+    v.col = k;
     draw_typed_tail(v, cur);
     // The sideways scroll before the next key paints from stored text.
     if (v.col >= v.last_col) flush_at(&cur);
@@ -406,7 +403,7 @@ void indent_fill(View& v, int w) {
         }
     }
     if (!put_chars(kBlank, static_cast<uint32_t>(target - col), &cur)) return;
-    v.col = to16(target);
+    v.col = target;
 }
 
 void break_line(View& v) {

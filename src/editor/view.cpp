@@ -23,8 +23,9 @@ namespace {
 
 constexpr int kTailBuffer = 82;
 constexpr int kMarkers = 8;  // named positions 0 to 7
-// Columns are 16-bit in the View; a sideways scroll never passes this.
-constexpr int kLastColumn = INT16_MAX;
+// A sideways scroll never passes this, far right of the last column of the
+// longest line (65,535 bytes, tabs reaching a stop up to 65,535 each).
+constexpr int kLastColumn = 1 << 20;
 
 // Block scroll kinds of the window layer.
 constexpr int kScrollLeft = 0;
@@ -39,10 +40,6 @@ int width_of(const View& v) {
 
 void hide_cursor() {
     set_cursor_kind(kCursorHidden);
-}
-
-int16_t to16(int value) {
-    return static_cast<int16_t>(std::clamp(value, -kLastColumn, kLastColumn));
 }
 
 // Screen column of text column c, or 1 when c lies left of the window.
@@ -78,15 +75,15 @@ int paint_band(const View& v, TextPos* p, int row, int from, int to) {
 }  // namespace
 
 void set_first_column(View& v, int c) {
-    v.first_col = to16(c);
-    v.h_offset = to16(c - 1);
-    v.last_col = to16(width_of(v) + c - 1);
+    v.first_col = c;
+    v.h_offset = c - 1;
+    v.last_col = width_of(v) + c - 1;
 }
 
 void set_last_column(View& v, int c) {
-    v.last_col = to16(c);
-    v.h_offset = to16(c - width_of(v));
-    v.first_col = to16(v.h_offset + 1);
+    v.last_col = c;
+    v.h_offset = c - width_of(v);
+    v.first_col = v.h_offset + 1;
 }
 
 void init_view(View& v) {
@@ -187,7 +184,7 @@ void repaint_centred(View& v, TextPos* window_top, TextPos* current) {
         if (!prev_line(window_top)) break;
     }
 
-    v.col = to16(display_column(*current));
+    v.col = display_column(*current);
     if (v.col < v.first_col) set_first_column(v, v.col);
     if (v.col >= v.last_col) set_last_column(v, v.col + 1);
 

@@ -30,22 +30,23 @@ constexpr int kBottom = 9;
 constexpr int kWindowTop = 10;
 constexpr int kCurrent = 11;
 
-// The editing view, owned by the editor; the store keeps its 18-byte image
+// The editing view, owned by the editor; the store keeps its 36-byte image
 // in the trailer of every slot that is not current. `window` is a number of
 // the toolkit's window pool, 0 meaning none, so the image never holds a host
 // pointer (and the store ignores the stored value when it takes a view back).
+// Columns are 32-bit: the last one of a 65,535-byte line is past 65,535.
 struct View {
-    int16_t row = 0;
-    int16_t col = 0;
-    int16_t goal_col = 0;
-    int16_t h_offset = 0;
-    int16_t first_col = 0;
-    int16_t last_col = 0;
-    int16_t tags_shown = 0;
-    int16_t new_file = 0;
-    int16_t window = 0;
+    int32_t row = 0;
+    int32_t col = 0;
+    int32_t goal_col = 0;
+    int32_t h_offset = 0;
+    int32_t first_col = 0;
+    int32_t last_col = 0;
+    int32_t tags_shown = 0;
+    int32_t new_file = 0;
+    int32_t window = 0;
 };
-static_assert(sizeof(View) == 18, "the trailer holds nine 16-bit fields");
+static_assert(sizeof(View) == 36, "the trailer holds nine 32-bit fields");
 constexpr uint32_t kViewBytes = sizeof(View);
 
 constexpr int kNameMax = 256;  // a file name, kept whole

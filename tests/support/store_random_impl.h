@@ -311,8 +311,8 @@ class Run {
     }
 
     void random_view() {
-        int16_t* f = &view_.row;
-        for (int i = 0; i < 8; ++i) f[i] = static_cast<int16_t>(rnd(65536));
+        int32_t* f = &view_.row;
+        for (int i = 0; i < 8; ++i) f[i] = static_cast<int32_t>(rnd(1 << 20));
         view_.window = 0;
     }
 

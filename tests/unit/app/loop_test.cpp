@@ -181,6 +181,46 @@ TEST_F(LoopTest, StatusUpdateWritesOnlyWhatChanged) {
     EXPECT_EQ(cells(2, 7, 5), "    5");
 }
 
+// Every number is written to its field's whole width, so a shorter one
+// leaves no digits of a longer one behind.
+TEST_F(LoopTest, StatusNumbersClearTheirWholeField) {
+    write_file("long.txt", std::string(10005, 'x') + "\r\n");
+    edit("long.txt", script_keys({KEY_END, KEY_HOME}) + kAbandon);
+    EXPECT_EQ(cells(2, 14, 13), "Col:    1    ");
+    status_write(0, 10006);
+    EXPECT_EQ(cells(2, 14, 13), "Col: 10006   ");
+    status_write(65535, 1);
+    EXPECT_EQ(cells(2, 1, 17), "Line: 65536  Col:");
+    // A number wider than its field fills it with asterisks and stops there.
+    status_write(0, 12345678);
+    EXPECT_EQ(cells(2, 14, 14), "Col: ******* O");
+}
+
+// Sizes past 9999K are shown in megabytes, so the figure never reaches
+// "Free:"; smaller figures clear the unit letter of a larger one.
+TEST_F(LoopTest, SizeFiguresStayInTheirFields) {
+    write_file("notes.txt", "text\r\n");
+    edit("notes.txt", kAbandon);
+    show_size_figures(20480, 512);
+    EXPECT_EQ(cells(2, 57, 24), "Size:   20M Free:  512K ");
+    show_size_figures(4u * 1024 * 1024, 9999);
+    EXPECT_EQ(cells(2, 57, 24), "Size: 4096M Free: 9999K ");
+    show_size_figures(3, 10000);
+    EXPECT_EQ(cells(2, 57, 24), "Size:    3K Free:    9M ");
+}
+
+// Display columns past 32,767 show and move right: End on a 40,000-byte
+// line, then Down onto a short line, then Up back to the goal column.
+TEST_F(LoopTest, ColumnsPastThirtyTwoThousandShowAndMoveRight) {
+    write_file("wide.txt", std::string(40000, 'x') + "\r\nshort\r\n");
+    edit("wide.txt", script_keys({KEY_END, KEY_LEFT}) + kAbandon);
+    EXPECT_EQ(cells(2, 14, 13), "Col: 40000   ");
+    edit("wide.txt", script_keys({KEY_END, KEY_DOWN}) + kAbandon);
+    EXPECT_EQ(cells(2, 1, 26), "Line:     2  Col:    6    ");
+    edit("wide.txt", script_keys({KEY_END, KEY_DOWN, KEY_UP}) + kAbandon);
+    EXPECT_EQ(cells(2, 1, 26), "Line:     1  Col: 40001   ");
+}
+
 TEST_F(LoopTest, LoadFailureReturnsAtOnce) {
     write_file("notes.txt", "x");
     // A directory in place of the file cannot be opened.
