@@ -13,22 +13,32 @@
 #include "ui/window.h"
 
 namespace {
-char g_program_dir[kPathMax] = "";
+ConfigState g_config;
 }  // namespace
 
-const char* program_dir() { return g_program_dir; }
+ConfigState& config_state() {
+    return g_config;
+}
+
+void reset_config() {
+    g_config = ConfigState{};
+}
+
+const char* program_dir() {
+    return g_config.program_dir;
+}
 
 void compute_program_dir() {
     const char* env = std::getenv("TOQ");
     if (env && *env) {
         size_t n = std::strlen(env);
         const char* sep = env[n - 1] == '/' ? "" : "/";
-        if (n + std::strlen(sep) < sizeof g_program_dir) {
-            std::snprintf(g_program_dir, sizeof g_program_dir, "%s%s", env, sep);
+        if (n + std::strlen(sep) < sizeof g_config.program_dir) {
+            std::snprintf(g_config.program_dir, sizeof g_config.program_dir, "%s%s", env, sep);
             return;
         }
     }
-    executable_directory(g_program_dir, sizeof g_program_dir);
+    executable_directory(g_config.program_dir, sizeof g_config.program_dir);
 }
 
 void read_setup_file() {

@@ -3,11 +3,20 @@
 // it and TOQ.HLP live.
 #pragma once
 
+#include "platform/files.h"
+
 constexpr int kConfigFileBytes = 1654;
 
-// The directory of TOQ.CFG and TOQ.HLP, ending in "/" or empty: the
-// environment variable TOQ (with a "/" added), else the directory of the
-// running program. Computed by compute_program_dir, once at start-up.
+struct ConfigState {
+    // The directory of TOQ.CFG and TOQ.HLP, ending in "/" or empty: the
+    // environment variable TOQ (with a "/" added), else the directory of the
+    // running program. Computed by compute_program_dir, once at start-up.
+    char program_dir[kPathMax] = {};
+};
+
+ConfigState& config_state();
+void reset_config();
+
 const char* program_dir();
 void compute_program_dir();
 

@@ -1,6 +1,7 @@
 // The editor core's one state: the View, the typing flags, the command-line
 // number, the key a repaint took from the keyboard, the status cache, the
-// exit flags of the editing loop and the last word wrap's result.
+// exit flags of the editing loop, the last word wrap's result and Quit's
+// "New Output File" chooser.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +23,7 @@ struct EditorState {
     int16_t* program_exit = nullptr;
     TextPos wrap_point;
     uint16_t wrap_count = 0;
+    Window* output_chooser = nullptr;  // the newest "New Output File", open until Quit ends
 };
 
 EditorState& editor();

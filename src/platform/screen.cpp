@@ -423,7 +423,7 @@ void screen_use_environment() {
 void screen_set_rows(int rows) {
     rows = rows >= kMaxScreenRows ? kMaxScreenRows : 25;
     g_screen.rows = rows;
-    std::fill(std::begin(g_screen.grid), std::end(g_screen.grid), kBlank);
+    std::fill(std::begin(g_screen.grid), std::end(g_screen.grid), g_screen.mode_fill);
     screen_invalidate();
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/loop.h"
+#include "app/reset.h"
 #include "app/startup.h"
 #include "editor/editor.h"
 #include "editor/status_line.h"
@@ -22,6 +23,7 @@
 #include "platform/screen.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
+#include "store/check.h"
 #include "store/store.h"
 #include "store/swap.h"
 #include "ui/chooser.h"
@@ -52,8 +54,8 @@ void EditorScreenTest::SetUp() {
 }
 
 void EditorScreenTest::TearDown() {
+    check_live_store("at the end of the test");
     reset_units();
-    memory_set_limit(0);
     unsetenv("TOQ");
     if (chdir(old_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd_;
     std::error_code ec;
@@ -61,20 +63,20 @@ void EditorScreenTest::TearDown() {
 }
 
 void EditorScreenTest::reset_units() {
-    close_swap_file();
-    reset_files();
-    reset_report();
-    reset_store();
-    store_state().hooks = StoreHooks{};
-    reset_setup();
+    reset_all_units();
     screen_reset_marked();
-    reset_windows();
-    reset_keys();
-    reset_menus();
-    reset_menu_help_hook();
-    reset_editor();
-    reset_paths();
     keyboard_use_script({});
+    keyboard_set_script_hook([] { check_live_store("at a key wait"); });
+}
+
+// A text the editor still works on (once the editing loop has ended and
+// closed the swap file, its paged positions name nothing) must be whole.
+void EditorScreenTest::check_live_store(const char* when) {
+    const StoreState& s = store_state();
+    const bool paged = cur_pos(kTop).paged || cur_pos(kBottom).paged;
+    if (!is_set(cur_pos(kTop)) || (s.swap_handle == 0 && paged)) return;
+    std::string why;
+    EXPECT_TRUE(check_store(&why)) << "store " << when << ": " << why;
 }
 
 void EditorScreenTest::start() {

@@ -28,6 +28,14 @@ std::string version_bytes(uint16_t v) {
     return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
 }
 
+// The mode set of start-up keeps the grid's marker, so the only paint is the
+// main frame's clear: every cell blank in its Normal attribute.
+TEST_F(StartupTest, StartUpPaintsTheMainFrameOnly) {
+    start();
+    EXPECT_EQ(screen_rows_text(), std::vector<std::string>(25, ""));
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(screen_row_attrs(r), "1F*80") << "row " << r;
+}
+
 TEST_F(StartupTest, SettingsOfTheFileAreInForceAfterStartUp) {
     setup().default_mode = 1;
     setup().cursor_type = 0;

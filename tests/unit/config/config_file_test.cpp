@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/reset.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "settings/setup_values.h"
@@ -21,22 +22,18 @@ namespace {
 class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        reset_all_units();
         char tmpl[] = "/tmp/toqcfgXXXXXX";
         dir = mkdtemp(tmpl);
         setenv("TOQ", dir.c_str(), 1);  // no trailing "/": one is added
         compute_program_dir();
-        reset_setup();
-        reset_report();
-        reset_screen();
         video_init();
-        reset_windows();
     }
     void TearDown() override {
         std::remove(path().c_str());
         rmdir(dir.c_str());
         unsetenv("TOQ");
-        reset_report();
-        reset_setup();
+        reset_all_units();
     }
     std::string path() const { return dir + "/TOQ.CFG"; }
     std::string contents() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "screen_text.h"
@@ -32,10 +33,7 @@ class FieldTest : public ::testing::Test {
         reset_toolkit();
         w = open_window(true, 5, 10, 5, 40, "Field", "", kClassSetup);
     }
-    void TearDown() override {
-        reset_keyboard();
-        reset_windows();
-    }
+    void TearDown() override { reset_all_units(); }
 
     // Runs one edit of a field at window row 2, column 3, in a buffer of
     // exactly length + 1 bytes, so that the sanitizer sees any write past it.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
 #include "platform/screen.h"
@@ -54,16 +55,9 @@ class MenuTest : public ::testing::Test {
    protected:
     void SetUp() override {
         main = reset_toolkit();
-        reset_menus();
-        reset_menu_help_hook();
         g_fake = FakeHelp{};
     }
-    void TearDown() override {
-        reset_keyboard();
-        reset_menu_help_hook();
-        reset_report();
-        reset_windows();
-    }
+    void TearDown() override { reset_all_units(); }
 
     Window* main = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/reset.h"
 #include "platform/screen.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
@@ -17,7 +18,7 @@ protected:
         // The main frame: its edges lie just outside the screen.
         main = reset_toolkit();
     }
-    void TearDown() override { reset_windows(); }
+    void TearDown() override { reset_all_units(); }
 
     // Row r (1-based) of the screen from column c1 to c2, as CP437 bytes.
     static std::string row(int r, int c1 = 1, int c2 = 80) {
