@@ -78,12 +78,12 @@ void save_setup(Window* main_frame) {
     int err = 0;
     Handle h = create_file(program_dir(), "TOQ.CFG", &err);
     if (h == 0) {
-        report_message(5);
+        report_message(kMsgConfigWrite);
     } else {
         const uint8_t version[2] = {kSetupVersion & 0xFF, kSetupVersion >> 8};
-        if (!write_block(h, version, 2)) report_message(5);
+        if (!write_block(h, version, 2)) report_message(kMsgConfigWrite);
         if (!write_block(h, reinterpret_cast<const uint8_t*>(&setup()), sizeof(SetupValues))) {
-            report_message(5);
+            report_message(kMsgConfigWrite);
         }
         close_file(h);
     }

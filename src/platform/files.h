@@ -75,6 +75,17 @@ bool current_dir(char* out, int size);  // absolute, ending without "/" unless i
 void time_text(char out[9]);            // "hh:mm:ss"
 void date_text(char out[9]);            // "mm/dd/yy"
 
+// The system's error codes that have a text of their own (any other shows
+// as "error # " and its number).
+constexpr int kDiskFull = 0;  // also a short write
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidDrive = 15;
+constexpr int kWriteProtected = 19;
+constexpr int kDriveNotReady = 21;
+constexpr int kInvalidName = 99;
+
 const char* disk_error_text(int code, char* buf, int size);  // the message for a code
 void show_disk_error(int code);                              // through report_error
 

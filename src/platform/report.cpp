@@ -36,7 +36,14 @@ void report_error(const char* text) {
     }
 }
 
-void report_message(int number) { report_error(message_text(number)); }
+void report_message(MessageNumber number) {
+    report_error(message_text(number));
+}
+
+bool report(bool condition, MessageNumber number) {
+    if (condition) report_message(number);
+    return condition;
+}
 
 void notice_open(const char* text) {
     ++g_report.notice_depth;

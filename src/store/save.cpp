@@ -83,10 +83,10 @@ int write_text(const char* dir, const char* name) {
     Piece r = write_all(h);
     if (r == Piece::kOk) {
         if (close_file(h)) return 1;
-        show_disk_error(0);
+        show_disk_error(kDiskFull);
         return 0;
     }
-    if (r == Piece::kWriteFailed) show_disk_error(0);
+    if (r == Piece::kWriteFailed) show_disk_error(kDiskFull);
     close_file(h);
     return 0;
 }

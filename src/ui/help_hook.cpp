@@ -1,15 +1,14 @@
-// Menu help through the viewer's hook, or message 6 when no viewer is there.
+// Menu help through the viewer's hook, or "error opening TOQHELP.TXT file"
+// when no viewer is there.
 #include "ui/help_hook.h"
 
-#include "ui/menu.h"
+#include "platform/report.h"
 
 namespace {
 struct HelpHookState {
     MenuHelpHook hook = nullptr;
 };
 HelpHookState g_help;
-
-constexpr int kNoHelpFileMessage = 6;
 }  // namespace
 
 void set_menu_help_hook(MenuHelpHook hook) {
@@ -22,6 +21,6 @@ void reset_menu_help_hook() {
 
 Window* open_menu_help(int top, int right, char subject, const char* title) {
     if (g_help.hook) return g_help.hook(top, right, subject, title);
-    report(true, kNoHelpFileMessage);
+    report_message(kMsgHelpOpen);
     return nullptr;
 }

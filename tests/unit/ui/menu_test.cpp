@@ -156,6 +156,7 @@ TEST_F(MenuTest, PopupHelpToggles) {
 }
 
 TEST_F(MenuTest, HelpWithoutTheViewerShowsMessageSix) {
+    install_report_windows();
     // The error box takes the "y", so Esc ends the menu.
     keys({'h', 'y', KEY_ESC});
     Window* w = nullptr;
@@ -246,10 +247,11 @@ TEST_F(MenuTest, ErrorBoxBeepsWaitsAndCloses) {
 }
 
 TEST_F(MenuTest, ReportShowsNumberedMessagesOnlyWhenTrue) {
+    install_report_windows();
     keys({' ', ' '});
-    EXPECT_FALSE(report(false, 3));
+    EXPECT_FALSE(report(false, kMsgNoUserPrograms));
     EXPECT_EQ(keyboard_bells(), 0);
-    EXPECT_TRUE(report(true, 3));
+    EXPECT_TRUE(report(true, kMsgNoUserPrograms));
     EXPECT_EQ(keyboard_bells(), 1);
     EXPECT_EQ(keyboard_script_left(), 1);
 }
@@ -258,7 +260,7 @@ TEST_F(MenuTest, LowerLayersReachTheRealWindows) {
     setup().cursor_type = 0;
     install_report_windows();
     keys({' '});
-    report_message(1);
+    report_message(kMsgOutOfSwap);
     EXPECT_EQ(keyboard_bells(), 1);
     EXPECT_TRUE(report_state().errors.empty());
 
