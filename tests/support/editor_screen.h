@@ -10,6 +10,10 @@
 #include <vector>
 
 class EditorScreenTest : public ::testing::Test {
+   public:
+    // The store's invariants, while the editor still works on a text.
+    static void check_live_store(const char* when);
+
    protected:
     void SetUp() override;
     void TearDown() override;
@@ -17,7 +21,6 @@ class EditorScreenTest : public ::testing::Test {
     // Every unit back to its start; TOQ.CFG left as it is. From here on the
     // store is checked at every key wait of a script and when the test ends.
     void reset_units();
-    static void check_live_store(const char* when);
     // video_init, the message windows and load_setup, as program_entry does.
     void start();
     // Writes TOQ.CFG with the current setup() (the defaults unless changed).
