@@ -1,3 +1,5 @@
+// TOQ.CFG read over the settings at start-up and written whole by the setup
+// menu, and the program directory it lives in.
 #include "config/config_file.h"
 
 #include <climits>

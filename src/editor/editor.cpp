@@ -1,3 +1,5 @@
+// The editor core's one state record, and the View's window by its number in
+// the window pool.
 #include "editor/editor.h"
 
 #include "ui/window.h"

@@ -27,12 +27,6 @@ constexpr int kMarkers = 8;  // named positions 0 to 7
 // longest line (65,535 bytes, tabs reaching a stop up to 65,535 each).
 constexpr int kLastColumn = 1 << 20;
 
-// Block scroll kinds of the window layer.
-constexpr int kScrollLeft = 0;
-constexpr int kScrollRight = 1;
-constexpr int kScrollUp = 2;
-constexpr int kScrollDown = 3;
-
 int width_of(const View& v) {
     const Window* w = view_window(v);
     return w ? w->inner_cols : 0;
@@ -59,7 +53,7 @@ void clear_window(const View& v) {
 int form_bytes(uint8_t c, int col) {
     if (c == '\t') return next_tab_stop(col) - col;
     if (c == 0x1A) return 0;
-    if (c == '@' || c == 0x7F || (c < 0x20 && c != '\r' && c != 0)) return 2;
+    if (c == '@' || (shown_as_caret_pair(c) && c != '\r' && c != 0)) return 2;
     if (c == 0) return 3;
     return 1;
 }
@@ -318,9 +312,9 @@ int render_char(char* buf, int capacity, uint8_t c, int col) {
         put("@@", 2);
         return col + 1;
     }
-    if (c < 0x20 || c == 0x7F) {
+    if (shown_as_caret_pair(c)) {
         // Code 0 shows as "^@", whose "@" must not open markup.
-        const char form[] = {'^', static_cast<char>(c | 0x40), '@'};
+        const char form[] = {'^', static_cast<char>(caret_partner(c)), '@'};
         put(form, c == 0 ? 3 : 2);
         return col + 2;
     }

@@ -1,3 +1,5 @@
+// The one reporting path of the lower layers: the installed windows, or a
+// record of what would have been shown.
 #include "platform/report.h"
 
 namespace {

@@ -222,10 +222,18 @@ void scroll_block(uint8_t attr, int kind, int top, int left, int bottom, int rig
     Rect r = clip(Rect{top, left, bottom, right});
     if (r.empty()) return;
     switch (kind) {
-        case 0: scroll_sideways(r, count, true, attr); break;
-        case 1: scroll_sideways(r, count, false, attr); break;
-        case 2: scroll_vertical(r, count, true, attr); break;
-        case 3: scroll_vertical(r, count, false, attr); break;
+        case kScrollLeft:
+            scroll_sideways(r, count, true, attr);
+            break;
+        case kScrollRight:
+            scroll_sideways(r, count, false, attr);
+            break;
+        case kScrollUp:
+            scroll_vertical(r, count, true, attr);
+            break;
+        case kScrollDown:
+            scroll_vertical(r, count, false, attr);
+            break;
         default: break;
     }
 }

@@ -1,3 +1,4 @@
+// TOQ.CFG: reading it whole, short, damaged or missing, and writing it.
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>

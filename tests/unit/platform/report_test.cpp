@@ -1,3 +1,5 @@
+// The reporting path: recorded messages before any window is installed, and
+// the numbered messages' texts.
 #include <gtest/gtest.h>
 
 #include "platform/report.h"

@@ -1,3 +1,5 @@
+// Windows on the headless grid: frames, titles, saving and restoring what
+// they cover, wprint and its markup.
 #include "ui/window.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +162,15 @@ TEST_F(WindowTest, MonoAttributes) {
     release_window(w);
 }
 
+// Random formats, arguments and columns on the window's rows: nothing is
+// written outside the window (the sanitizers watch the buffers), every cell
+// around it keeps the marker.
 TEST_F(WindowTest, FuzzedFormatsStayInsideTheirBuffers) {
+    screen_reset_marked();
+    video_init();
+    constexpr int kTop = 6, kLeft = 11, kRows = 8, kCols = 40;
+    Window* w = open_window(false, kTop, kLeft, kRows, kCols, "", "", kClassMainEdit);
+    ASSERT_NE(w, nullptr);
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
     const char alphabet[] = "%-0123456789cdsx@[],c ab";
@@ -170,10 +180,16 @@ TEST_F(WindowTest, FuzzedFormatsStayInsideTheirBuffers) {
         int length = static_cast<int>(next() % 40);
         for (int i = 0; i < length; ++i) format += alphabet[(next() >> 8) % (sizeof alphabet - 1)];
         if (next() % 7 == 0) format += "%600s@[900,xy]%-999d";
-        wprint(main, static_cast<int>(next() % 30), static_cast<int>(next() % 90) - 5,
+        wprint(w, 1 + static_cast<int>(next() % (kRows - 2)), static_cast<int>(next() % 90) - 5,
                format.c_str(), long_text.c_str(), static_cast<int>(next()), "@c[", 65535);
     }
-    SUCCEED();
+    for (int r = 1; r <= 25; ++r) {
+        for (int c = 1; c <= 80; ++c) {
+            const bool inside = r >= kTop && r < kTop + kRows && c >= kLeft && c < kLeft + kCols;
+            if (inside) continue;
+            EXPECT_EQ(screen_cell(r - 1, c - 1)->ch, kScreenMarker) << r << "," << c;
+        }
+    }
 }
 
 }  // namespace
