@@ -13,7 +13,6 @@
 namespace {
 
 VideoState g_video;
-uint8_t g_own_stack[kSaveStackBytes];
 
 constexpr Cell kOffScreen = {0x20, 0x07};
 constexpr int kHideBit = 0x20;
@@ -110,7 +109,7 @@ void scroll_vertical(Rect r, int count, bool up, uint8_t attr) {
         screen_note_scroll(r.top - 1, r.bottom - 1, up ? k : -k, attr);
 }
 
-uint8_t* stack() { return g_video.save_stack ? g_video.save_stack : g_own_stack; }
+uint8_t* stack() { return g_video.save_stack ? g_video.save_stack : g_video.own_stack; }
 
 void push_cell(Cell c) {
     uint8_t* s = stack();

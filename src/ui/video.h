@@ -27,6 +27,7 @@ struct VideoState {
     bool headless_ega = false;  // ega_active without a terminal
 
     uint8_t* save_stack = nullptr;  // kSaveStackBytes; the store hands its own
+    uint8_t own_stack[kSaveStackBytes] = {};  // used until it does
     uint16_t save_pos = 0;          // running pointer, in bytes
     SavePush pushes[kMaxSavePushes];
     int push_depth = 0;             // may exceed kMaxSavePushes (those are refused)
