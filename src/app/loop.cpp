@@ -268,7 +268,7 @@ void loop_step(View& v) {
 
     if (v.tags_shown) {
         // Marker tags are drawn over the text; they go before the next key.
-        v.tags_shown = 0;
+        remove_tags(v);
         v.col = display_column(cur_pos(kCurrent));
     }
     // The flags are the key's own row, before the settings map Del, Ins and
@@ -317,7 +317,10 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     const int loaded = load_file(&v);
     restore_cursor_kind();
     close_windows_to(chooser ? chooser : notice);
-    if (!loaded) return;
+    if (!loaded) {
+        close_swap_file();  // a failed load may have paged: nothing of it stays on disk
+        return;
+    }
 
     Window* w = open_edit_window();
     set_view_window(v, w);

@@ -54,10 +54,12 @@ void up_a_row(View& v) {
     }
 }
 
-// A motion repeated n times; only a first repetition that fails beeps.
+// A motion repeated n times, painted once; only a first repetition that
+// fails beeps.
 template <class Step>
-void repeat(int n, Step step) {
+void repeat(View& v, int n, Step step) {
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
         if (!step()) {
             if (i == 0) beep();
@@ -151,39 +153,40 @@ void make_item(char* out, int size, int marker, uint16_t line) {
 
 void goal_step(View& v) {
     while (v.col < v.goal_col) {
-        if (at_text_end(&current()) || under_cursor() == kCr) return;
+        if (at_text_end(&current()) || is_eol(under_cursor())) return;
         right_once(v);
     }
 }
 
 void char_right(View& v, int n) {
     make_current_resident();
-    repeat(n, [&] { return right_once(v); });
+    repeat(v, n, [&] { return right_once(v); });
 }
 
 void char_left(View& v, int n) {
     make_current_resident();
-    repeat(n, [&] { return left_once(v); });
+    repeat(v, n, [&] { return left_once(v); });
 }
 
 void word_right(View& v, int n) {
     make_current_resident();
-    repeat(n, [&] { return word_right_once(v); });
+    repeat(v, n, [&] { return word_right_once(v); });
 }
 
 void word_left(View& v, int n) {
     make_current_resident();
-    repeat(n, [&] { return word_left_once(v); });
+    repeat(v, n, [&] { return word_left_once(v); });
 }
 
 void line_up(View& v, int n) {
     make_current_resident();
-    repeat(n, [&] { return line_up_once(v); });
+    repeat(v, n, [&] { return line_up_once(v); });
 }
 
 void line_down(View& v, int n) {
     make_current_resident();
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
         if (!line_down_step(v)) {
             if (i == 0) beep();
@@ -249,17 +252,18 @@ void next_blank(View& v) {
     for (;;) {
         if (!right_once(v)) return;
         const uint8_t c = under_cursor();
-        if (c == ' ' || c == kCr || c == '\t' || c == kEot) return;
+        if (c == ' ' || is_eol(c) || c == '\t' || c == kEot) return;
     }
 }
 
 void scroll_view_right(View& v, int n) {
     make_current_resident();
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
-        if (under_cursor() == kCr && v.col <= v.first_col) continue;
+        if (is_eol(under_cursor()) && v.col <= v.first_col) continue;
         shift_view_right(v, window_top(), 1);
-        while (v.col <= v.first_col && under_cursor() != kCr) {
+        while (v.col <= v.first_col && !is_eol(under_cursor())) {
             if (!right_once(v)) break;
         }
     }
@@ -268,6 +272,7 @@ void scroll_view_right(View& v, int n) {
 void scroll_view_left(View& v, int n) {
     make_current_resident();
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
         if (v.h_offset == 0) continue;
         shift_view_left(v, window_top(), 1);
@@ -280,6 +285,7 @@ void scroll_view_left(View& v, int n) {
 void scroll_lines_up(View& v, int n) {
     make_current_resident();
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
         // A WindowTop on the last line has nowhere to go: the text stays.
         if (at_text_end(&window_top()) || !has_next_line(window_top())) continue;
@@ -294,6 +300,7 @@ void scroll_lines_up(View& v, int n) {
 void scroll_lines_down(View& v, int n) {
     make_current_resident();
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
         if (at_text_start(&window_top())) continue;
         while (v.row >= view_height(v) - 1) {

@@ -64,17 +64,22 @@ int width_of(const View& v) {
     return w ? w->inner_cols : 0;
 }
 
+// The bytes of the file's line break, which a CR put into the held text stands for.
+int break_size() {
+    return line_break(store_state().current_slot).size;
+}
+
 bool flush_at(TextPos* d) {
     return pending_flush(&held(), d) != 0;
 }
 
 // Puts n copies of c at the insertion point. Whenever the buffer cannot take
-// the next one (a CR needs two bytes, for its LF), what it holds goes into
+// the next one (a CR stands for the line break, maybe two bytes), what it holds goes into
 // the text at d first: d must be where the held characters belong. 0 when
 // such a flush failed (its message has been shown).
 int put_chars(uint8_t c, uint32_t n, TextPos* d) {
     PendingInsert& pi = held();
-    const int32_t size = c == kCr ? 2 : 1;
+    const int32_t size = c == kCr ? break_size() : 1;
     while (n > 0) {
         int32_t room = pi.capacity - (pi.last + 1);
         if (room < size) {
@@ -209,7 +214,7 @@ int wrap_held(int32_t i, int n) {
     pi.insert_at = pi.last + 1;
     if (flush_at(&current())) return 1;
     pi.insert_at = i;
-    for (int k = 0; k < n + 2; ++k) pending_delete(&pi);
+    for (int k = 0; k < n + break_size(); ++k) pending_delete(&pi);
     pending_put(&pi, kBlank, 1);
     pi.insert_at = pi.last + 1;
     return 0;
@@ -229,7 +234,7 @@ int wrap_stored(View& v, const LineHead& h, int n) {
     if (!flush_at(&current())) return 0;
     EditorState& e = editor();
     e.wrap_point = at;
-    e.wrap_count = static_cast<uint16_t>(std::min(n + 2, 0xFFFF));
+    e.wrap_count = static_cast<uint16_t>(std::min(n + break_size(), 0xFFFF));
     if (!put_chars(kCr, 1, &at) || !put_chars(kBlank, static_cast<uint32_t>(n), &at) ||
         !flush_at(&at)) {
         // Out of room part way: what went in stays; the rest is not typed text.
@@ -302,7 +307,7 @@ void extend_line(View& v, uint8_t c, uint8_t d) {
     const Window* w = view_window(v);
     if (goto_column(v, v.row, v.col)) {
         window_put_char(w, c);
-        if (d == kCr && v.col + 1 <= v.last_col) window_put_char(w, eoln_symbol());
+        if (is_eol(d) && v.col + 1 <= v.last_col) window_put_char(w, eoln_symbol());
     }
     v.col = next_column(c, v.col);
 }
@@ -320,7 +325,7 @@ void indent_from_above(View& v) {
         col = next_column(b, col);
         if (!next_char(&p)) break;
     }
-    if (pos_byte(p) == kCr && !pos_equal(start, p) && delete_span(&start, p) && v.row > 1) {
+    if (is_eol(pos_byte(p)) && !pos_equal(start, p) && delete_span(&start, p) && v.row > 1) {
         end_row_at(v, v.row - 1, 1);
     }
     if (col > 1) indent_fill(v, col - 1);
@@ -353,7 +358,7 @@ void type_overwrite(View& v, uint8_t c) {
     if (pi.insert_at <= pi.last && !flush_at(&cur)) return;
     make_resident(&cur);
     const uint8_t d = pos_byte(cur);
-    if (d == kCr || d == kEot) {
+    if (is_eol(d) || d == kEot) {
         extend_line(v, c, d);
         return;
     }
@@ -409,7 +414,7 @@ void break_line(View& v) {
     TextPos& cur = current();
     if (!put_chars(kCr, 1, &cur)) return;
     if (!flush_at(&cur)) {
-        take_back(2);
+        take_back(break_size());
         return;
     }
     const Window* w = view_window(v);
@@ -431,7 +436,7 @@ void open_line(View& v) {
     TextPos& cur = current();
     if (!put_chars(kCr, 1, &cur)) return;
     if (!flush_at(&cur)) {
-        take_back(2);
+        take_back(break_size());
         return;
     }
     prev_char(&cur);

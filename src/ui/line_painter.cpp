@@ -20,7 +20,7 @@ int draw_line_segment(const Window* w, TextPos* p, int col, int first, int last)
         if (ch == '\t') {
             int stop = next_tab_stop(col);
             for (; col < stop; ++col) cell(w, ' ', col, first, last);
-        } else if (ch == '\r') {
+        } else if (is_eol(ch)) {
             cell(w, static_cast<uint8_t>(setup().eoln_symbol), col, first, last);
         } else if (ch == 0x1A) {
             // The end-of-text mark takes no cell.

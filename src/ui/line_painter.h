@@ -1,5 +1,5 @@
 // The line painter: one line of stored text into window cells, with tabs to
-// the tab stops, the eoln symbol for a line's carriage return, control
+// the tab stops, the eoln symbol for a line's line end (CR, CR LF or LF), control
 // characters and DEL as "^" pairs, the end-of-text mark not drawn.
 #pragma once
 #include "store/store.h"

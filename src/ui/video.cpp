@@ -109,7 +109,9 @@ void scroll_vertical(Rect r, int count, bool up, uint8_t attr) {
         screen_note_scroll(r.top - 1, r.bottom - 1, up ? k : -k, attr);
 }
 
-uint8_t* stack() { return g_video.save_stack ? g_video.save_stack : g_video.own_stack; }
+uint8_t* stack() {
+    return g_video.save_stack ? g_video.save_stack : g_video.own_stack;
+}
 
 void push_cell(Cell c) {
     uint8_t* s = stack();

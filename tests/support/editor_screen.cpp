@@ -69,12 +69,10 @@ void EditorScreenTest::reset_units() {
     keyboard_set_script_hook([] { check_live_store("at a key wait"); });
 }
 
-// A text the editor still works on (once the editing loop has ended and
-// closed the swap file, its paged positions name nothing) must be whole.
+// A text the editor works on, with its edit window open, must be whole (a
+// load still running and a loop that has ended hold none).
 void EditorScreenTest::check_live_store(const char* when) {
-    const StoreState& s = store_state();
-    const bool paged = cur_pos(kTop).paged || cur_pos(kBottom).paged;
-    if (!is_set(cur_pos(kTop)) || (s.swap_handle == 0 && paged)) return;
+    if (!view_window(editor().view) || !is_set(cur_pos(kTop))) return;
     std::string why;
     EXPECT_TRUE(check_store(&why)) << "store " << when << ": " << why;
 }

@@ -14,6 +14,10 @@
 
 Window* reset_toolkit() {
     reset_all_units();
+    return open_toolkit();
+}
+
+Window* open_toolkit() {
     video_init();
     return open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
 }

@@ -161,7 +161,7 @@ TEST_F(LoopTest, KeypadDigitsCountTheNextCommand) {
 TEST_F(LoopTest, MainKeyboardDigitsAreTyped) {
     write_file("notes.txt", numbered_lines(3));
     edit("notes.txt", script_keys({'4', '0', KEY_DOWN, KEY_ALT_Q, 'W'}) + kAbandon);
-    EXPECT_EQ(read_file("notes.txt"), "40ne 1\r\nline 2\r\nline 3\r\n\x1A");  // overwrite mode
+    EXPECT_EQ(read_file("notes.txt"), "40ne 1\r\nline 2\r\nline 3\r\n");  // overwrite mode
     EXPECT_EQ(screen_row_text(2), status_row("    2 ", "   1   "));
 }
 

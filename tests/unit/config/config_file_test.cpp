@@ -21,7 +21,7 @@
 namespace {
 
 class ConfigFileTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         reset_all_units();
         char tmpl[] = "/tmp/toqcfgXXXXXX";
@@ -41,9 +41,7 @@ protected:
         std::ifstream in(path(), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    void write(const std::string& bytes) const {
-        std::ofstream(path(), std::ios::binary) << bytes;
-    }
+    void write(const std::string& bytes) const { std::ofstream(path(), std::ios::binary) << bytes; }
 
     std::string dir;
 };

@@ -68,10 +68,11 @@ class EditWindowTest : public StoreTest {
 
     // A key as the editing loop gives it to the dispatcher (the pending
     // insert already flushed): the command with its table flags, then the
-    // cursor column made visible.
-    static void press(KeyCode k, int n = 1) {
+    // cursor column made visible (unless settle_after is false: the steps of
+    // a count, which the loop does not settle).
+    static void press(KeyCode k, int n = 1, bool settle_after = true) {
         dispatch(v(), k, n);
-        settle();
+        if (settle_after) settle();
     }
     // What the loop does before every key.
     static void settle() { show_columns(v(), window_top(), v().col, v().col); }

@@ -227,6 +227,7 @@ TEST_F(Edit, FlushingAHeldLineEndSplitsTheLine) {
 
 TEST_F(Edit, FlushingWithTheInsertionPointMovedBackLeavesTheCursorThere) {
     ASSERT_EQ(load("ab"), 1);
+    store_state().slots[0].crlf = 1;  // a CR stands for CR LF
     cur_pos(kCurrent) = pos_at(1);
     PendingInsert& pi = store_state().pending;
     ASSERT_EQ(pending_put(&pi, 'x', 2), 1);
@@ -246,6 +247,7 @@ TEST_F(Edit, FlushingWithTheInsertionPointMovedBackLeavesTheCursorThere) {
 
 TEST_F(Edit, APendingInsertNeverGrowsPastItsBuffer) {
     PendingInsert& pi = store_state().pending;
+    store_state().slots[0].crlf = 1;
     ASSERT_EQ(pending_put(&pi, 'a', 1023), 1);
     EXPECT_EQ(pending_put(&pi, 13, 1), 0);  // two bytes do not fit
     EXPECT_EQ(pi.last, 1022);
@@ -360,7 +362,9 @@ class OutOfSwap : public Edit {
 
 TEST_F(OutOfSwap, NoSwapFileCanBeMade) {
     std::snprintf(::setup().swap_path, sizeof ::setup().swap_path, "%snone/", dir_.c_str());
+    setenv("TMPDIR", (dir_ + "none either").c_str(), 1);  // nor the fall-back
     fill("no directory");
+    unsetenv("TMPDIR");
     EXPECT_EQ(report_state().errors.front(), "can't open swap file");
 }
 
