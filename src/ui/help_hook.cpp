@@ -1,8 +1,7 @@
-// Menu help through the viewer's hook, or "error opening TOQHELP.TXT file"
-// when no viewer is there.
+// Menu help through the installed hook, or the viewer itself.
 #include "ui/help_hook.h"
 
-#include "platform/report.h"
+#include "ui/help.h"
 
 namespace {
 struct HelpHookState {
@@ -21,6 +20,5 @@ void reset_menu_help_hook() {
 
 Window* open_menu_help(int top, int right, char subject, const char* title) {
     if (g_help.hook) return g_help.hook(top, right, subject, title);
-    report_message(kMsgHelpOpen);
-    return nullptr;
+    return show_menu_help(top, right, subject, title);
 }

@@ -14,6 +14,7 @@
 #include "app/loop.h"
 #include "app/reset.h"
 #include "app/startup.h"
+#include "commands/locate.h"
 #include "editor/editor.h"
 #include "editor/status_line.h"
 #include "platform/files.h"
@@ -27,6 +28,7 @@
 #include "store/store.h"
 #include "store/swap.h"
 #include "ui/chooser.h"
+#include "ui/help.h"
 #include "ui/help_hook.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -66,15 +68,22 @@ void EditorScreenTest::reset_units() {
     reset_all_units();
     screen_reset_marked();
     keyboard_use_script({});
-    keyboard_set_script_hook([] { check_live_store("at a key wait"); });
+    keyboard_set_script_hook([] { check_live_store("at a key wait", true); });
 }
 
 // A text the editor works on, with its edit window open, must be whole (a
-// load still running and a loop that has ended hold none).
-void EditorScreenTest::check_live_store(const char* when) {
+// load still running and a loop that has ended hold none). A command waiting
+// for a key (erase mode, the drop-down insert, a question) may hold tracked
+// local positions; every other invariant holds all the same.
+void EditorScreenTest::check_live_store(const char* when, bool in_command) {
     if (!view_window(editor().view) || !is_set(cur_pos(kTop))) return;
+    StoreState& s = store_state();
+    const int locals = s.local_count;
+    if (in_command) s.local_count = 0;
     std::string why;
-    EXPECT_TRUE(check_store(&why)) << "store " << when << ": " << why;
+    const bool whole = check_store(&why);
+    s.local_count = locals;
+    EXPECT_TRUE(whole) << "store " << when << ": " << why;
 }
 
 void EditorScreenTest::start() {

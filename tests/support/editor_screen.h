@@ -12,7 +12,7 @@
 class EditorScreenTest : public ::testing::Test {
    public:
     // The store's invariants, while the editor still works on a text.
-    static void check_live_store(const char* when);
+    static void check_live_store(const char* when, bool in_command = false);
 
    protected:
     void SetUp() override;

@@ -8,6 +8,7 @@
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "settings/setup_values.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/video.h"
 #include "ui/window.h"

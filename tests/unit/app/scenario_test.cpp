@@ -172,7 +172,7 @@ struct Seen {
 Seen g_seen;
 
 void take_when_used_up() {
-    EditorScreenTest::check_live_store("at a key wait");
+    EditorScreenTest::check_live_store("at a key wait", true);
     if (g_seen.stage == 2 || keyboard_script_left() != 0) return;
     if (g_seen.stage++ == 0) {
         g_seen.screen = joined_rows();

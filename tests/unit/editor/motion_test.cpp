@@ -467,7 +467,7 @@ TEST_P(LongLineMotion, CursorKeysOnALineLongerThanMemory) {
         std::string text;
     };
     const Case cases[] = {
-        {0x1900, "a\r\n" + std::string(65530, 'x') + "\r\nb\r\nc"},
+        {0x1900, "a\r\n" + std::string(65531, 'x') + "\r\nb\r\nc"},  // a 65,533-byte line
         {0x1000, std::string(30000, 'y') + "\r\nz"},
         {0x1000, std::string(30000, 'y') + "\nz\n"},
         {0x1900, std::string(65534, 'w')},
