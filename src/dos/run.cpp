@@ -86,10 +86,14 @@ const char* shell_command() {
 
 const char* shell_error(int code) {
     switch (code) {
-        case kRunNotFound: return "Can't find COMMAND.COM";
-        case kRunNotExecutable: return "COMMAND.COM is invalid";
-        case kRunNoMemory: return "Not enough memory";
-        default: return nullptr;
+        case kRunNotFound:
+            return "Can't find COMMAND.COM";
+        case kRunNotExecutable:
+            return "COMMAND.COM is invalid";
+        case kRunNoMemory:
+            return "Not enough memory";
+        default:
+            return nullptr;
     }
 }
 
@@ -129,10 +133,14 @@ int program_items(char (&items)[kItemsText]) {
 
 const char* program_error(int code) {
     switch (code) {
-        case kRunNotFound: return "Can't find program";
-        case kRunNotExecutable: return "Can't execute program";
-        case kRunNoMemory: return "Not enough memory";
-        default: return nullptr;
+        case kRunNotFound:
+            return "Can't find program";
+        case kRunNotExecutable:
+            return "Can't execute program";
+        case kRunNoMemory:
+            return "Not enough memory";
+        default:
+            return nullptr;
     }
 }
 
@@ -176,16 +184,20 @@ int after_run_choice() {
 
 }  // namespace
 
-DosState& dos_state() { return g_dos; }
+DosState& dos_state() {
+    return g_dos;
+}
 
-void reset_dos() { g_dos = DosState{}; }
+void reset_dos() {
+    g_dos = DosState{};
+}
 
 uint32_t memory_available_kb() {
     const StoreState& s = store_state();
     const uint32_t bottom = s.slots[s.current_slot].positions[kBottom].line;
     const uint64_t free_entries = s.max_lines > bottom ? s.max_lines - bottom : 0;
-    const uint64_t bytes = static_cast<uint64_t>(s.swap_buffer_size) + free_entries * 2 + 1024 +
-                           room_after_current();
+    const uint64_t bytes =
+        static_cast<uint64_t>(s.swap_buffer_size) + free_entries * 2 + 1024 + room_after_current();
     return static_cast<uint32_t>(bytes / 1024);
 }
 
@@ -282,7 +294,9 @@ void execute_user_program(View& v, int16_t* loop_exit, int16_t* program_exit) {
     }
 }
 
-void dos_command(View&, int) { dos_shell(); }
+void dos_command(View&, int) {
+    dos_shell();
+}
 
 void execute_command(View& v, int) {
     EditorState& e = editor();

@@ -154,7 +154,8 @@ void set_marker(View& v, int k, int plain_col) {
         if (r >= 1 && r <= view_height(v) && r != v.row) redraw_tagged_row(v, old, r);
     }
     marker = cur_pos(kCurrent);
-    v.col = static_cast<decltype(v.col)>(plain_col + redraw_tagged_row(v, cur_pos(kCurrent), v.row));
+    v.col =
+        static_cast<decltype(v.col)>(plain_col + redraw_tagged_row(v, cur_pos(kCurrent), v.row));
 }
 
 }  // namespace

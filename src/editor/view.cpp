@@ -61,17 +61,14 @@ int form_bytes(uint8_t c, int col) {
     return 1;
 }
 
-// Paints held back by a PaintOnce, and whether one was asked for meanwhile.
-struct Deferred {
-    int depth = 0;
-    bool dirty = false;
-};
-Deferred g_deferred;
+PaintDeferral& deferred() {
+    return editor().deferred_paint;
+}
 
 // True (and the window marked for the final paint) while painting waits.
 bool paint_waits() {
-    if (g_deferred.depth == 0) return false;
-    g_deferred.dirty = true;
+    if (deferred().depth == 0) return false;
+    deferred().dirty = true;
     return true;
 }
 
@@ -185,12 +182,12 @@ bool type_ahead_stop(View& v, int row) {
 }
 
 PaintOnce::PaintOnce(View& v, bool on) : view(v), active(on) {
-    if (active) ++g_deferred.depth;
+    if (active) ++deferred().depth;
 }
 
 PaintOnce::~PaintOnce() {
-    if (!active || --g_deferred.depth > 0 || !g_deferred.dirty) return;
-    g_deferred.dirty = false;
+    if (!active || --deferred().depth > 0 || !deferred().dirty) return;
+    deferred().dirty = false;
     draw_rows_from(view, cur_pos(kWindowTop), 1, 1);
 }
 

@@ -61,7 +61,8 @@ TEST_F(DropDownTest, TypedLinesGoBetweenTheHalvesOfTheLine) {
         {right(2) + script_keys({KEY_INS, 'a', KEY_ESC, 'N', 'b', KEY_INS}), "12ab345\r\nnext\r\n"},
         {right(2) + script_keys({KEY_INS, 'a', KEY_ENTER, 'b', KEY_ESC, 'Y'}), "12345\r\nnext\r\n"},
         // Rubbing out stops at the insert start.
-        {right(2) + script_keys({KEY_INS, 'a', KEY_BACKSPACE, KEY_BACKSPACE, KEY_LEFT, 'z', KEY_INS}),
+        {right(2) +
+             script_keys({KEY_INS, 'a', KEY_BACKSPACE, KEY_BACKSPACE, KEY_LEFT, 'z', KEY_INS}),
          "12z345\r\nnext\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(after("12345\r\nnext\r\n", c.keys), c.text);
@@ -103,9 +104,10 @@ TEST_F(DropDownTest, WordWrapInsideTheInsertAndItsAbort) {
 }
 
 TEST_F(DropDownTest, GraphicsModeTypesCtrlMAsAByte) {
-    EXPECT_EQ(after("ab\r\n", right(1) + script_keys({KEY_ALT_T, KEY_INS, KEY_CTRL_M, KEY_INS,
-                                                     KEY_ALT_T})),
-              "a\x8D" "b\r\n");
+    EXPECT_EQ(after("ab\r\n",
+                    right(1) + script_keys({KEY_ALT_T, KEY_INS, KEY_CTRL_M, KEY_INS, KEY_ALT_T})),
+              "a\x8D"
+              "b\r\n");
 }
 
 class DropDownWindowTest : public EditWindowTest {
