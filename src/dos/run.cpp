@@ -52,10 +52,6 @@ void shift_slots_above(int64_t delta) {
 // A signal came while the child runs: the rescue of unsaved files and the
 // repaint need the block as it was.
 void answer_signal() {
-    if (!g_dos.packed) {
-        term_service_signals();
-        return;
-    }
     unpack_memory(g_dos.pack);
     term_service_signals();  // returns only when the editor goes on
     g_dos.pack = pack_memory();
@@ -97,17 +93,17 @@ const char* shell_error(int code) {
     }
 }
 
-// The exact path first; then its last part on the PATH, as a shell that has
-// moved is still found by its name.
+// The exact path first; then its last part on the PATH, so that a shell that
+// has moved (or is named without a directory) is still found by its name.
 int run_shell(int* error) {
     char command[kPathMax];
     std::snprintf(command, sizeof command, "%s", shell_command());
     char* argv[] = {command, nullptr};
     int r = run_child(command, argv, false, error, "Type \"EXIT\" to return to TOQ\n");
     const char* slash = std::strrchr(command, '/');
-    if (r == kRunFailed && slash && slash[1]) {
-        char name[kPathMax];
-        std::snprintf(name, sizeof name, "%s", slash + 1);
+    char name[kPathMax];
+    std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : command);
+    if (r == kRunFailed && name[0]) {
         argv[0] = name;
         r = run_child(name, argv, true, error, nullptr);
     }

@@ -176,8 +176,10 @@ void set_help_directory(const char* dir) {
 
 bool open_help_file() {
     if (g_help.handle != 0) return true;
+    // Only ever read: a help file installed read-only serves as well.
     int err = 0;
-    const Handle h = open_file(g_help.directory, kHelpFileName, &err);
+    uint64_t size = 0;
+    const Handle h = open_for_reading(g_help.directory, kHelpFileName, &size, &err);
     if (h == 0) {
         report_message(kMsgHelpOpen);
         return false;

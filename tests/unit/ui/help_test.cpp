@@ -20,6 +20,7 @@
 #include "platform/report.h"
 #include "screen_text.h"
 #include "store/store.h"
+#include "ui/help_hook.h"
 #include "ui/help_source.h"
 #include "ui/menu.h"
 #include "ui/video.h"
@@ -239,6 +240,14 @@ TEST_F(HelpTest, RealPagesBehindAPopupMenuAndTheMainMenu) {
     window_menu(main_, 12, 30, "MAIN MENU", "1. Edit a file,2. Print a file,5. Help,6. Exit TOQ",
                 '1', '5', '1');
     EXPECT_EQ(help_state().last_subject, '1');
+
+    // A Setup item's page: subject "s", the item's number.
+    Window* item = open_help(2, 75, 19, 's', "right margin", "<space> to continue");
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->title, "Help: right margin");
+    EXPECT_NE(screen_row_text(item->top + 1).find("The column where word wrap breaks lines"),
+              std::string::npos);
+    close_window(item);
     EXPECT_TRUE(report_state().errors.empty());
 }
 
