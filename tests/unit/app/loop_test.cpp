@@ -181,18 +181,15 @@ TEST_F(LoopTest, StatusUpdateWritesOnlyWhatChanged) {
     write_file("notes.txt", "text\r\n");
     edit("notes.txt", kAbandon);
     status_update(4, 10);
-    EXPECT_EQ(cells(2, 7, 5), "    5");
-    EXPECT_EQ(cells(2, 19, 4), "  10");
+    EXPECT_EQ(screen_row_text(2), status_row("    5 ", "  10   "));
     screen_cell(1, 10)->ch = '#';  // row 2, column 11: the line number's last digit
     screen_cell(1, 21)->ch = '#';  // row 2, column 22: the column's last digit
     status_update(4, 10);
-    EXPECT_EQ(cells(2, 7, 5), "    #");
-    EXPECT_EQ(cells(2, 19, 4), "  1#");
+    EXPECT_EQ(screen_row_text(2), status_row("    # ", "  1#   "));
     status_update(4, 11);
-    EXPECT_EQ(cells(2, 7, 5), "    #");
-    EXPECT_EQ(cells(2, 19, 4), "  11");
+    EXPECT_EQ(screen_row_text(2), status_row("    # ", "  11   "));
     status_write(4, 11);  // the full write compares nothing
-    EXPECT_EQ(cells(2, 7, 5), "    5");
+    EXPECT_EQ(screen_row_text(2), status_row("    5 ", "  11   "));
 }
 
 // Every number is written to its field's whole width, so a shorter one

@@ -192,7 +192,7 @@ TEST_F(FieldTest, DrawnInFieldAttributeWhileEditingAndNormalAfter) {
                  "a\x01"
                  "b");
     // Control characters show as "^" pairs; the field is redrawn in Normal.
-    EXPECT_EQ(cells(2, 2, 10), " a^Ab    ");
+    EXPECT_EQ(screen_row_text(7), std::string(9, ' ') + "║  a^Ab" + std::string(32, ' ') + "║");
     EXPECT_EQ(attr(2, 3), w->attr_normal);
     EXPECT_EQ(attr(2, 8), w->attr_normal);
     EXPECT_EQ(w->attr_current, w->attr_normal);
@@ -202,7 +202,8 @@ TEST_F(FieldTest, ShowFieldBlanksTheLengthInTheCurrentAttribute) {
     set_attr(w, kSelField);
     wprint(w, 3, 1, "xxxxxxxxxxxxxxxx");
     show_field(w, 3, 2, 8, "ab\x1b", true);
-    EXPECT_EQ(cells(3, 1, 12), "xab^[    xxx");
+    EXPECT_EQ(screen_row_text(8),
+              std::string(9, ' ') + "║xab^[    xxxxxxx" + std::string(22, ' ') + "║");
     EXPECT_EQ(attr(3, 9), w->attr_field);
 }
 
