@@ -24,7 +24,6 @@ namespace {
 
 constexpr const char* kAppendEotText = "can't append a file with a Ctrl-Z before its end";
 constexpr int kItemsBytes = kSlotCount * (kSlotItemBytes + 1);
-constexpr int kMessageBridge = 2;
 
 bool is_printer(const char* name) {
     return std::strcmp(name, "LST:") == 0;
@@ -166,7 +165,7 @@ void append_command(View& v, int /*count*/) {
 void bridge_command(View& v, int /*count*/) {
     const StoreState& s = store_state();
     if (s.last_slot == 0) {
-        report_message(kMessageBridge);
+        report_message(kMsgNoOtherFile);
         return;
     }
     char items[kItemsBytes] = {};

@@ -207,7 +207,7 @@ int load_slot(View& v, const char* dir, const char* name) {
         if (page_out_before() == 0) break;
     }
     if (ready && room_after_current() == 0) {
-        report_message(1);
+        report_message(kMsgOutOfSwap);
         switch_slot_retrying(&v, from);
         ready = false;
     }

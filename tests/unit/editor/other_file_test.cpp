@@ -265,8 +265,8 @@ TEST_F(OtherTest, SeveralFilesOnTheCommandLineOpenWithTheFirstCurrent) {
 // file saved and compared with its model, and the NAME.SAV rescue of the
 // files that changed after that.
 TEST_F(OtherTest, SwitchesAndBridgesOnFilesLargerThanMemory) {
-    memory_set_limit(64 * 64);
     reset_units();
+    memory_set_limit(64 * 64);
     start();
     setup().file_name_keep = 0;
     set_report_hooks(ReportHooks{});
