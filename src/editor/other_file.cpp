@@ -206,12 +206,12 @@ int load_slot(View& v, const char* dir, const char* name) {
     while (ready && room_after_current() < static_cast<uint32_t>(S.swap_buffer_size)) {
         if (page_out_before() == 0) break;
     }
-    if (ready && room_after_current() == 0) {
-        report_message(kMsgOutOfSwap);
-        switch_slot_retrying(&v, from);
+    if (ready && room_after_current() == 0) report_message(kMsgOutOfSwap);
+    if (ready && (room_after_current() == 0 || !insert_slot())) {
+        switch_slot_retrying(&v, from);  // the stashed file comes back
         ready = false;
     }
-    if (!ready || !insert_slot()) {
+    if (!ready) {
         close_windows_to(notice);
         restore_cursor_kind();
         return 0;
