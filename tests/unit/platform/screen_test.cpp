@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "app/reset.h"
+
 namespace {
 
 const std::string kBegin = "\x1b[?2026h";
@@ -31,7 +33,7 @@ void put(int row, int col, const char* text, uint8_t attr) {
 class Render : public ::testing::Test {
    protected:
     void SetUp() override {
-        reset_screen();
+        reset_all_units();
         screen_set_terminal_size(25, 80);
         frame();
     }
