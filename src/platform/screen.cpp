@@ -730,7 +730,6 @@ void render_frame(std::string& out) {
     } else if (!s.scroll_overflow) {
         for (int i = 0; i < s.scroll_count; ++i) replay_scroll(o, s.scrolls[i]);
     }
-    bool scrolled = !o.empty();
     s.scroll_count = 0;
     s.scroll_overflow = false;
     // The cursor's row last, so that its changes tend to end where the
@@ -743,8 +742,8 @@ void render_frame(std::string& out) {
     if (last >= 0) render_row(o, last, whole);
     render_cursor(o);
     if (o.empty()) return;
-    // A few jumps in one write leave nothing half drawn to see.
-    bool bracket = whole || scrolled || g_jumps > kMaxPlainJumps;
+    // A few runs in one write leave nothing half drawn to see.
+    bool bracket = whole || g_jumps > kMaxPlainJumps;
     if (bracket) out += kSyncBegin;
     out += o;
     if (bracket) out += kSyncEnd;

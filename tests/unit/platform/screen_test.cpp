@@ -216,14 +216,14 @@ TEST_F(Render, FullWidthScrollIsReplayedAsAScroll) {
     for (int c = 0; c < 80; ++c) *screen_cell(23, c) = Cell{' ', 0x17};
     screen_note_scroll(2, 23, 1, 0x17);
     put(23, 0, "line 24", 0x17);
-    EXPECT_EQ(frame(), framed("\x1b[3;24r\x1b[S\x1b[r\x1b[24Hline 24\x1b[H"));
+    EXPECT_EQ(frame(), "\x1b[3;24r\x1b[S\x1b[r\x1b[24Hline 24\x1b[H");
     // Down by two: the same, the other way.
     for (int r = 23; r >= 4; --r)
         for (int c = 0; c < 80; ++c) *screen_cell(r, c) = *screen_cell(r - 2, c);
     for (int r = 2; r < 4; ++r)
         for (int c = 0; c < 80; ++c) *screen_cell(r, c) = Cell{' ', 0x17};
     screen_note_scroll(2, 23, -2, 0x17);
-    EXPECT_EQ(frame(), framed("\x1b[3;24r\x1b[2T\x1b[r\x1b[H"));
+    EXPECT_EQ(frame(), "\x1b[3;24r\x1b[2T\x1b[r\x1b[H");
 }
 
 TEST_F(Render, ScrollThatDoesNotPayIsNotReplayed) {
