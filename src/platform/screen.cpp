@@ -714,6 +714,46 @@ void begin_full_repaint(std::string& o) {
     s.full_repaint = false;
 }
 
+// The renderer's whole model of the terminal, to try a frame two ways.
+struct FrameModel {
+    Cell shown[kMaxCells];
+    bool row_known[kMaxScreenRows];
+    int pen, term_row, term_col, shown_shape, shown_visible, jumps;
+};
+
+void save_frame(FrameModel& m) {
+    const ScreenState& s = g_screen;
+    std::memcpy(m.shown, s.shown, sizeof m.shown);
+    std::memcpy(m.row_known, s.row_known, sizeof m.row_known);
+    m.pen = s.pen;
+    m.term_row = s.term_row;
+    m.term_col = s.term_col;
+    m.shown_shape = s.shown_shape;
+    m.shown_visible = s.shown_visible;
+    m.jumps = g_jumps;
+}
+
+void restore_frame(const FrameModel& m) {
+    ScreenState& s = g_screen;
+    std::memcpy(s.shown, m.shown, sizeof m.shown);
+    std::memcpy(s.row_known, m.row_known, sizeof m.row_known);
+    s.pen = m.pen;
+    s.term_row = m.term_row;
+    s.term_col = m.term_col;
+    s.shown_shape = m.shown_shape;
+    s.shown_visible = m.shown_visible;
+    g_jumps = m.jumps;
+}
+
+// The rows in order, `last` (-1: none) after the others, then the cursor.
+void render_rows(std::string& o, bool whole, int last) {
+    for (int r = 0; r < g_screen.rows; ++r) {
+        if (r != last) render_row(o, r, whole);
+    }
+    if (last >= 0) render_row(o, last, whole);
+    render_cursor(o);
+}
+
 void render_frame(std::string& out) {
     ScreenState& s = g_screen;
     if (s.term_rows < s.rows || s.term_cols < kScreenCols) {
@@ -732,15 +772,29 @@ void render_frame(std::string& out) {
     }
     s.scroll_count = 0;
     s.scroll_overflow = false;
-    // The cursor's row last, so that its changes tend to end where the
-    // cursor goes; a full repaint keeps the rows in order for CR LF steps.
+    // A frame of few jumps may go cheaper with the cursor's row last, as its
+    // changes then tend to end where the cursor goes: both ways are tried.
     int last =
         whole || s.shape == CursorShape::hidden ? -1 : std::clamp(s.cursor_row, 0, s.rows - 1);
-    for (int r = 0; r < s.rows; ++r) {
-        if (r != last) render_row(o, r, whole);
+    if (last >= 0 && s.row_known[last] &&
+        std::memcmp(&grid_at(last, 0), &shown_at(last, 0), sizeof(Cell) * kScreenCols) == 0)
+        last = -1;  // an unchanged row: the order does not matter
+    static FrameModel before, natural;
+    if (last >= 0) save_frame(before);
+    size_t head = o.size();
+    render_rows(o, whole, -1);
+    if (last >= 0 && g_jumps <= kMaxPlainJumps) {
+        save_frame(natural);
+        restore_frame(before);
+        static std::string other;
+        other.assign(o, 0, head);
+        render_rows(other, false, last);
+        if (other.size() < o.size()) {
+            o.swap(other);
+        } else {
+            restore_frame(natural);
+        }
     }
-    if (last >= 0) render_row(o, last, whole);
-    render_cursor(o);
     if (o.empty()) return;
     // A few runs in one write leave nothing half drawn to see.
     bool bracket = whole || g_jumps > kMaxPlainJumps;

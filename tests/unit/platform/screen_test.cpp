@@ -74,6 +74,19 @@ TEST_F(Render, SmallFramesGoWithoutBrackets) {
     EXPECT_EQ(frame(), framed("\x1b[11;41Hy\n\by\n\by\n\by\n\by\x1b[6;14H"));
 }
 
+TEST_F(Render, TheCursorsRowGoesLastWhereThatIsShorter) {
+    put(5, 9, "a", 0x07);
+    put(20, 0, "b", 0x07);
+    screen_set_cursor(5, 10);
+    // Row 21 first: the "a" then leaves the cursor where it belongs.
+    EXPECT_EQ(frame(), "\x1b[21Hb\x1b[6;10Ha");
+    // In order where that is shorter: the cursor's row is above the other.
+    put(5, 10, "c", 0x07);
+    put(6, 0, "d", 0x07);
+    screen_set_cursor(6, 1);
+    EXPECT_EQ(frame(), "c\r\nd");
+}
+
 TEST_F(Render, CursorTakesTheShortestMove) {
     struct Case {
         int from_row, from_col, row, col;
