@@ -271,7 +271,6 @@ Horizontal horizontal_move(int r, int from, int c, int* cost) {
 void move_to(std::string& o, int r, int c) {
     ScreenState& s = g_screen;
     if (s.term_row == r && s.term_col == c) return;
-    ++g_jumps;
     int best = cup_len(r, c);
     bool relative = false;
     int vertical = 0;  // bytes of the row change
@@ -285,6 +284,8 @@ void move_to(std::string& o, int r, int c) {
         how = horizontal_move(r, from, c, &across);
         if (vertical + across < best) relative = true;
     }
+    // Unchanged cells rewritten in passing do not end a run.
+    if (!(relative && dr == 0 && how == Horizontal::rewrite)) ++g_jumps;
     if (!relative) {
         put_cup(o, r, c);
         s.term_row = r;
