@@ -330,6 +330,7 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
 
     while (!e.loop_exit) loop_step(v);
 
+    close_help_file();
     close_swap_file();
     release_window(view_window(v));
     set_view_window(v, nullptr);

@@ -36,7 +36,6 @@ bool is_word_char(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-
 // One line of context stays below the cursor: row H is never used.
 void down_a_row(View& v) {
     if (v.row < view_height(v) - 1) {

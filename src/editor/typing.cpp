@@ -377,10 +377,10 @@ int word_wrap(View& v) {
     make_resident(&cur);
     LineHead head = read_line_head(cur);
     int n = indentation(head);
-    // Breaking inside the held text adds a CR LF and n blanks for the blank;
-    // when that would not fit, the held text goes in and the break is made
-    // in the stored line instead (the same text results).
-    if (pi.last >= 0 && pi.last + 1 + n + 1 > pi.capacity) {
+    // Breaking inside the held text puts a line break and n blanks for the
+    // blank; when that would not fit, the held text goes in and the break is
+    // made in the stored line instead (the same text results).
+    if (pi.last >= 0 && pi.last + n + break_size() > pi.capacity) {
         if (!flush_at(&cur)) return 0;
         head = read_line_head(cur);
         n = indentation(head);

@@ -190,8 +190,7 @@ int update_lines(TextPos* d, uint32_t g) {
     bool join_after = lf_follows && byte_at(last) == kCr;
     uint32_t scan = at;
     uint32_t entry = entry_addr(pk.line);
-    int32_t k =
-        scan_lines(d->offset, &scan, last, &entry, entry_addr(pk.index), join, lf_follows);
+    int32_t k = scan_lines(d->offset, &scan, last, &entry, entry_addr(pk.index), join, lf_follows);
 
     const char* error = nullptr;
     uint32_t t = 0;
@@ -392,13 +391,10 @@ namespace {
 // The length of the line a deletion leaves, and whether its LF joins a lone
 // CR before it; false when that line would be too long.
 bool joined_line_fits(const TextPos& a, const TextPos& b, bool* join) {
-    uint32_t merged = a.offset + static_cast<uint32_t>(entry_at(b.line)) - b.offset;
     *join = a.offset == 0 && a.line > 0 && pos_byte(b) == kLf && byte_before(a) == kCr;
-    if (*join) {
-        if (entry_at(a.line - 1u) == 0xFFFF) return false;
-        merged -= 1;
-    }
-    return merged <= 0xFFFF;
+    // Joined, b's line is only its LF, which passes to the line before.
+    if (*join) return entry_at(a.line - 1u) < 0xFFFF;
+    return a.offset + static_cast<uint32_t>(entry_at(b.line)) - b.offset <= 0xFFFF;
 }
 
 // Deletes the in-memory bytes from a up to text_end (kept), leaving the line

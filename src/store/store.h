@@ -14,7 +14,9 @@ constexpr uint8_t kEot = 26;
 
 // True for the byte a position stands on at its line's end: no position is
 // ever on the LF of a CR LF, so either byte there is the line end.
-inline bool is_eol(uint8_t c) { return c == kCr || c == kLf; }
+inline bool is_eol(uint8_t c) {
+    return c == kCr || c == kLf;
+}
 
 // One place in a text. While `paged` is set, `addr` is meaningless and the
 // byte lives at `swap_offset` of the swap file.
@@ -59,8 +61,8 @@ struct FileSlot {
     char name[kNameMax] = {};
     char path[kPathMax] = {};  // empty, or ending in "/"
     TextPos positions[kNamedCount];
-    int16_t window = 0;  // window number, 0 = not on screen
-    int16_t age = 0;     // 0 current, 1 used before it, ...
+    int16_t window = 0;   // window number, 0 = not on screen
+    int16_t age = 0;      // 0 current, 1 used before it, ...
     int16_t changed = 0;  // 1 when the text was changed since it was loaded or saved
     uint8_t crlf = 0;     // its line break is CR LF (else LF), decided by the load
     // How the file ended on disk: eot_on_disk is 1 when a Ctrl-Z of the file

@@ -8,8 +8,12 @@
 
 namespace {
 
-bool bottom_paged() { return cur_pos(kBottom).paged != 0; }
-bool top_paged() { return cur_pos(kTop).paged != 0; }
+bool bottom_paged() {
+    return cur_pos(kBottom).paged != 0;
+}
+bool top_paged() {
+    return cur_pos(kTop).paged != 0;
+}
 
 // Moves addr forward by step bytes, paging in whenever the in-memory part
 // ends first, so that an exchange never reaches the position itself.
@@ -172,7 +176,8 @@ void advance_by(TextPos* p, uint16_t n) {
             p->offset = 0;
         }
         // Brought in early only while the exchange cannot take p's own byte.
-        if (bottom_paged() && p->addr + n > store_state().text_end && clear_of_start(*p)) page_in_after();
+        if (bottom_paged() && p->addr + n > store_state().text_end && clear_of_start(*p))
+            page_in_after();
         uint32_t left = forward_addr(p, step);
         if (left != 0) {
             stop_short(p, line, static_cast<uint16_t>(offset + step - left), true);
@@ -197,7 +202,8 @@ void retreat_by(TextPos* p, uint16_t n) {
             p->line -= 1;
             p->offset = static_cast<uint16_t>(entry_at(p->line) - 1);
         }
-        if (top_paged() && p->addr < store_state().text_start + step && clear_of_end(*p)) page_in_before();
+        if (top_paged() && p->addr < store_state().text_start + step && clear_of_end(*p))
+            page_in_before();
         uint32_t left = backward_addr(p, step);
         if (left != 0) {
             stop_short(p, line, static_cast<uint16_t>(offset - (step - left)), false);
@@ -207,7 +213,9 @@ void retreat_by(TextPos* p, uint16_t n) {
     }
 }
 
-void to_line_start(TextPos* p) { retreat_by(p, p->offset); }
+void to_line_start(TextPos* p) {
+    retreat_by(p, p->offset);
+}
 
 void to_line_end(TextPos* p) {
     LocalTrack track(p);
@@ -274,13 +282,16 @@ uint32_t range_length(const TextPos& a, const TextPos& b) {
         return byte_distance(a.addr, end) + 1 + static_cast<uint32_t>(b.swap_offset - s);
     }
     if (a.swap_offset < s && b.swap_offset >= s) {
-        return static_cast<uint32_t>(s - a.swap_offset) + byte_distance(st.text_start, st.text_end) +
-               1 + static_cast<uint32_t>(b.swap_offset - s);
+        return static_cast<uint32_t>(s - a.swap_offset) +
+               byte_distance(st.text_start, st.text_end) + 1 +
+               static_cast<uint32_t>(b.swap_offset - s);
     }
     return static_cast<uint32_t>(b.swap_offset - a.swap_offset);
 }
 
-int next_tab_stop(int k) { return tab_stop_after(k); }
+int next_tab_stop(int k) {
+    return tab_stop_after(k);
+}
 
 int next_column(uint8_t c, int k) {
     if (c == 9) return next_tab_stop(k);

@@ -10,3 +10,8 @@ struct Window;
 // first..last take cells, from the screen cursor on. 1 when the line was drawn
 // to its end (p at the next line's start), 0 when the text ended first.
 int draw_line_segment(const Window* w, TextPos* p, int col, int first, int last);
+
+// One character's cells at text column col: those in first..last are drawn
+// from the screen cursor on (none when w is null). The column after its cells
+// (a line end takes one, for the eoln symbol).
+int draw_char(const Window* w, uint8_t ch, int col, int first, int last);

@@ -26,6 +26,7 @@
 #include "store/store.h"
 #include "store/swap.h"
 #include "ui/chooser.h"
+#include "ui/help.h"
 #include "ui/help_hook.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -62,6 +63,7 @@ void EditorScreenTest::TearDown() {
 }
 
 void EditorScreenTest::reset_units() {
+    reset_help();
     close_swap_file();
     reset_files();
     reset_report();
@@ -76,6 +78,7 @@ void EditorScreenTest::reset_units() {
     reset_editor();
     reset_locate();
     reset_paths();
+    reset_keyboard();  // the bell count too
     keyboard_use_script({});
 }
 

@@ -36,8 +36,8 @@ struct ModelFile {
     View view;
     int16_t age = 0;
     Shape shape = Shape::kMixed;
-    bool crlf = false;  // its line break
-    size_t limit = 0;   // trimmed when it grows past this
+    bool crlf = false;          // its line break
+    size_t limit = 0;           // trimmed when it grows past this
     bool mark_on_disk = false;  // the file ended its text with a Ctrl-Z: saves write one
 };
 
@@ -399,7 +399,8 @@ class Run {
         e.clear();
         std::string why;
         std::vector<std::string> texts;
-        if (!check_store(&why, &texts)) return failed("invariant after a cut-short insertion: " + why);
+        if (!check_store(&why, &texts))
+            return failed("invariant after a cut-short insertion: " + why);
         ModelFile& f = cur();
         f.text = texts[static_cast<size_t>(store_state().current_slot)];
         int64_t top = logical_index(spos(kTop));
@@ -425,7 +426,8 @@ class Run {
                 char c = random_char();
                 uint16_t count = static_cast<uint16_t>(1 + rnd(3));
                 std::string add;
-                for (uint16_t k = 0; k < count; ++k) add += c != kCr ? std::string(1, c) : cur().crlf ? "\r\n" : "\n";
+                for (uint16_t k = 0; k < count; ++k)
+                    add += c != kCr ? std::string(1, c) : cur().crlf ? "\r\n" : "\n";
                 int r = pending_put(pi, static_cast<uint8_t>(c), count);
                 bool fits = held.size() + add.size() <= 1024;
                 if (r != (fits ? 1 : 0)) return failed("pending_put capacity");

@@ -471,7 +471,7 @@ TEST_P(LongLineMotion, CursorKeysOnALineLongerThanMemory) {
         std::string text;
     };
     const Case cases[] = {
-        {0x1900, "a\r\n" + std::string(65530, 'x') + "\r\nb\r\nc"},
+        {0x1900, "a\r\n" + std::string(65531, 'x') + "\r\nb\r\nc"},  // a 65,533-byte line
         {0x1000, std::string(30000, 'y') + "\r\nz"},
         {0x1000, std::string(30000, 'y') + "\nz\n"},
         {0x1900, std::string(65534, 'w')},
@@ -480,8 +480,12 @@ TEST_P(LongLineMotion, CursorKeysOnALineLongerThanMemory) {
     setup(c.paragraphs);
     open(c.text);
     const std::vector<std::vector<KeyCode>> runs = {
-        {KEY_CTRL_PGUP}, {KEY_END, KEY_HOME, KEY_END}, {KEY_END, KEY_PGDN}, {KEY_DOWN, KEY_END, KEY_UP},
-        {KEY_END, KEY_CTRL_PGUP, KEY_CTRL_PGDN, KEY_PGUP}, {KEY_END, KEY_LEFT, KEY_CTRL_LEFT, KEY_HOME},
+        {KEY_CTRL_PGUP},
+        {KEY_END, KEY_HOME, KEY_END},
+        {KEY_END, KEY_PGDN},
+        {KEY_DOWN, KEY_END, KEY_UP},
+        {KEY_END, KEY_CTRL_PGUP, KEY_CTRL_PGDN, KEY_PGUP},
+        {KEY_END, KEY_LEFT, KEY_CTRL_LEFT, KEY_HOME},
     };
     for (const auto& run : runs) {
         for (KeyCode k : run) press(k);
@@ -498,16 +502,17 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LongLineMotion, ::testing::Values(0, 1, 2, 3));
 // its single steps give, and a count of 32,767 on a 65,000-byte line.
 TEST_F(Motion, ACountPaintsOnceWhatTheSingleStepsPaint) {
     std::string text;
-    for (int i = 0; i < 80; ++i) text += std::string(static_cast<size_t>(i * 7 % 150), 'a' + i % 26) + "\r\n";
+    for (int i = 0; i < 80; ++i)
+        text += std::string(static_cast<size_t>(i * 7 % 150), 'a' + i % 26) + "\r\n";
     struct Case {
         KeyCode key;
         int n;
         uint32_t start;
     };
     const Case cases[] = {
-        {KEY_CTRL_HOME, 30, 5},  {KEY_CTRL_END, 9, 300},   {KEY_CTRL_PGUP, 30, 0},
-        {KEY_CTRL_PGDN, 12, 4000}, {KEY_DOWN, 40, 2},    {KEY_UP, 25, 5000},
-        {KEY_RIGHT, 900, 10},    {KEY_CTRL_LEFT, 60, 5500},
+        {KEY_CTRL_HOME, 30, 5},    {KEY_CTRL_END, 9, 300},    {KEY_CTRL_PGUP, 30, 0},
+        {KEY_CTRL_PGDN, 12, 4000}, {KEY_DOWN, 40, 2},         {KEY_UP, 25, 5000},
+        {KEY_RIGHT, 900, 10},      {KEY_CTRL_LEFT, 60, 5500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.key));

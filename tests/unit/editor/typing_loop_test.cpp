@@ -49,8 +49,8 @@ TEST_F(TypingLoopTest, WrappedAndBrokenLinesKeepTheIndentationAndTheLineBreak) {
         write_file("notes.txt", c.file);
         edit("notes.txt", script_text((words + "xy").c_str()) + script_keys({KEY_ENTER, 'z'}) +
                               kWriteAndAbandon);
-        EXPECT_EQ(read_file("notes.txt"), words.substr(0, words.size() - 5) + c.eol +
-                                              "    mmmmxy" + c.eol + "    z" + c.file);
+        EXPECT_EQ(read_file("notes.txt"), words.substr(0, words.size() - 5) + c.eol + "    mmmmxy" +
+                                              c.eol + "    z" + c.file);
     }
 }
 

@@ -28,8 +28,10 @@ TEST_P(StoreRandom, MatchesTheModelAfterEveryStep) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, StoreRandom,
                          ::testing::Values(std::make_tuple(1u, 0x700u), std::make_tuple(2u, 0x700u),
-                                           std::make_tuple(3u, 0x700u), std::make_tuple(4u, 0x1000u),
-                                           std::make_tuple(5u, 0x1000u), std::make_tuple(6u, 0x1900u),
+                                           std::make_tuple(3u, 0x700u),
+                                           std::make_tuple(4u, 0x1000u),
+                                           std::make_tuple(5u, 0x1000u),
+                                           std::make_tuple(6u, 0x1900u),
                                            std::make_tuple(20260101u, 0x1900u)));
 
 }  // namespace

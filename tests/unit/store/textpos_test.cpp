@@ -1,13 +1,14 @@
 // Position steps over CR LF, lone CR and lone LF, the line steps at both ends
 // of a text, comparison and range length across paged text, and the display
 // column.
+#include "store/textpos.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "store/check.h"
 #include "store/swap.h"
-#include "store/textpos.h"
 #include "store_fixture.h"
 #include "store_model.h"
 
@@ -153,8 +154,9 @@ TEST_F(PagedCompare, OrderAndLengthFollowTheBytesWhereverTheyAre) {
     ASSERT_TRUE(cur_pos(4).paged);
     ASSERT_FALSE(cur_pos(kCurrent).paged);
 
-    std::vector<TextPos> all = {cur_pos(kTop), cur_pos(0), cur_pos(1), cur_pos(2), cur_pos(kCurrent),
-                                cur_pos(5),    local,      cur_pos(3), cur_pos(4), cur_pos(kBottom)};
+    std::vector<TextPos> all = {cur_pos(kTop),     cur_pos(0),      cur_pos(1), cur_pos(2),
+                                cur_pos(kCurrent), cur_pos(5),      local,      cur_pos(3),
+                                cur_pos(4),        cur_pos(kBottom)};
     for (size_t i = 0; i < all.size(); ++i) {
         for (size_t j = 0; j < all.size(); ++j) {
             int64_t a = index_of(all[i]);
