@@ -3,7 +3,6 @@
 // and the split mode applied to the screen.
 #include "config/setup_menu.h"
 
-
 #include "config/colours.h"
 #include "config/config_file.h"
 #include "config/macros.h"
@@ -13,6 +12,7 @@
 #include "editor/view.h"
 #include "store/store.h"
 #include "ui/field.h"
+#include "ui/help.h"
 #include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
@@ -283,8 +283,8 @@ int setup_item_after_key(int n, uint8_t key) {
     }
 }
 
-Window* open_setup_help(int top, int right, int /*page*/, char subject, const char* title) {
-    return open_menu_help(top, right, subject, title);
+Window* open_setup_help(int top, int right, int page, char subject, const char* title) {
+    return open_help(top, right, page, subject, title, "<space> to continue");
 }
 
 int setup_menu(View* v) {

@@ -17,6 +17,7 @@
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "settings/setup_values.h"
+#include "ui/help.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -149,7 +150,8 @@ TEST_F(ConfigFileTest, OnlyARegularFileIsReadAndNothingWaits) {
 }
 
 // A read-only file system (root only: it mounts one) holds a TOQ.CFG that
-// is read without a word; saving there fails with one message and keeps it.
+// is read without a word and a TOQ.HLP that opens; saving there fails with
+// one message and keeps the file.
 TEST_F(ConfigFileTest, AReadOnlyProgramDirectoryIsReadAndKeptOnSave) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only tmpfs";
     const std::string mnt = dir + "/ro";
@@ -159,6 +161,7 @@ TEST_F(ConfigFileTest, AReadOnlyProgramDirectoryIsReadAndKeptOnSave) {
     std::string bytes(kConfigFileBytes, '\0');
     setup_file_image(setup(), reinterpret_cast<uint8_t*>(bytes.data()));
     std::ofstream(mnt + "/TOQ.CFG", std::ios::binary) << bytes;
+    std::ofstream(mnt + "/TOQ.HLP", std::ios::binary) << std::string(kHelpIndexBytes, '\0');
     ASSERT_EQ(mount("tmpfs", mnt.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
     setenv("TOQ", mnt.c_str(), 1);
     compute_program_dir();
@@ -166,6 +169,10 @@ TEST_F(ConfigFileTest, AReadOnlyProgramDirectoryIsReadAndKeptOnSave) {
     read_setup_file();
     EXPECT_TRUE(report_state().errors.empty());
     EXPECT_EQ(setup().right_margin, 77);
+    reset_help();
+    set_help_directory(program_dir());
+    EXPECT_TRUE(open_help_file());
+    close_help_file();
     save_setup(nullptr);
     EXPECT_EQ(report_state().errors, std::vector<std::string>{"error writing TOQ.CFG file"});
     umount(mnt.c_str());
