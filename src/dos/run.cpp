@@ -262,7 +262,7 @@ void execute_user_program(View& v, int16_t* loop_exit, int16_t* program_exit) {
     *program_exit = 0;
     char items[kItemsText];
     if (program_items(items) == 0) {
-        report(true, 3);
+        report_message(kMsgNoUserPrograms);
         return;
     }
     Window* menu = nullptr;

@@ -18,12 +18,10 @@ constexpr const char* kQuitItems =
 
 enum QuitChoice { kEsc = 0, kSave = 1, kKeep = 2, kWrite = 3, kAbandon = 4 };
 
-// The newest "New Output File" chooser, open until the Quit command ends.
-Window* g_output_chooser = nullptr;
-
 void close_output_chooser() {
-    if (g_output_chooser && g_output_chooser->in_use) close_windows_to(g_output_chooser);
-    g_output_chooser = nullptr;
+    Window*& chooser = editor().output_chooser;
+    if (chooser && chooser->in_use) close_windows_to(chooser);
+    chooser = nullptr;
 }
 
 void blank_edit_window(const View& v) {
@@ -43,7 +41,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
         case kSave: {
             const int saved = save_file(&v);
             close_windows_to(menu);
-            g_output_chooser = nullptr;
+            editor().output_chooser = nullptr;
             *loop_exit = saved ? static_cast<int16_t>(close_file_and_hand_over(v)) : 0;
             if (!saved) repaint_view(v, kSelNormal);
             return true;
@@ -66,7 +64,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             wprint(box, 1, 2, "Saving file . . . ");
             save_file(&v);
             close_windows_to(menu);
-            g_output_chooser = nullptr;
+            editor().output_chooser = nullptr;
             return true;
         }
         case kAbandon:
@@ -96,8 +94,8 @@ bool choose_output_file(char* dir, char* name) {
     close_output_chooser();
     dir[0] = '\0';
     name[0] = '\0';
-    g_output_chooser = choose_file(2, 1, "New Output File", dir, name, false);
-    return g_output_chooser != nullptr;
+    editor().output_chooser = choose_file(2, 1, "New Output File", dir, name, false);
+    return editor().output_chooser != nullptr;
 }
 
 int close_file_and_hand_over(View& v) {

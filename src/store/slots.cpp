@@ -20,7 +20,7 @@ int stash_current(const View* view) {
     TextPos& bottom = cur_pos(kBottom);
     while (bottom.paged) {
         if (page_in_after() == kPageFailed) {
-            report_message(1);
+            report_message(kMsgOutOfSwap);
             return 0;
         }
     }
@@ -30,13 +30,13 @@ int stash_current(const View* view) {
     // of paging room: one that cannot is refused before anything is written.
     uint32_t area = S.area_end - S.text_start + 1;
     if (need + 2 * static_cast<uint32_t>(S.swap_buffer_size) > area) {
-        report_message(1);
+        report_message(kMsgOutOfSwap);
         return 0;
     }
     uint32_t freed = 1;
     while (room_after_current() < need && freed != 0) freed = page_out_before();
     if (room_after_current() < need) {
-        report_message(1);
+        report_message(kMsgOutOfSwap);
         return 0;
     }
     uint8_t image[kViewBytes];
