@@ -224,14 +224,6 @@ void place_cursor(const View& v) {
     window_goto(view_window(v), v.row, visible ? v.col - v.h_offset : 1);
 }
 
-Window* open_loading_notice() {
-    Window* w =
-        open_window(true, 15, video_state().screen_cols / 2 - 7, 3, 16, "", "", kClassQuestion);
-    wprint(w, 1, 2, "@c[%d]Loading File", kSelNormal);
-    set_cursor_kind(kCursorHidden);
-    return w;
-}
-
 // Slot 0 alone, its name and directory kept across the emptying.
 void start_with_slot_zero() {
     StoreState& s = store_state();
@@ -327,11 +319,15 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     store_state().slots[0].window = v.window;
     init_view(v);
     pending_clear(&store_state().pending);
+    if (e.more_count > 0) open_listed_files(v, e.more_files, e.more_count);
+    e.more_files = nullptr;
+    e.more_count = 0;
 
     while (!e.loop_exit) loop_step(v);
 
     close_help_file();
     close_swap_file();
+    release_other_windows(v);
     release_window(view_window(v));
     set_view_window(v, nullptr);
 }

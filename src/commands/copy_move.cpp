@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kDestinationInsideSource = 4;
 constexpr uint32_t kCountAndZero = 4;  // the 16-bit count and the closing zero
 
 TextPos& current() {
@@ -97,7 +96,7 @@ void move_command(View& v, int /*count*/) {
     TextPos* end = nullptr;
     if (!choose_range("MOVE", 'M', &start, &end)) return;
     if (!pos_after(*start, current()) && !pos_after(current(), *end)) {
-        report_message(kDestinationInsideSource);
+        report_message(kMsgDestinationInSource);
         return;
     }
     // The range's own named positions follow the text as it moves.

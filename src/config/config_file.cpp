@@ -1,3 +1,6 @@
+// TOQ.CFG read over the settings at start-up and written whole by the setup
+// menu, the program directory of TOQ.HLP and the shared TOQ.CFG, and each
+// user's own directory for it.
 #include "config/config_file.h"
 
 #include <climits>
@@ -16,16 +19,9 @@
 #include "ui/window.h"
 
 namespace {
-struct ConfigDirs {
-    char program[kPathMax] = "";
-    char user[kPathMax] = "";  // "" with TOQ set or without a home
-    bool from_env = false;     // TOQ named the program directory
-};
-ConfigDirs g_dirs;
+ConfigState g_config;
 
 constexpr const char* kConfigName = "TOQ.CFG";
-constexpr int kFileNotFound = 2, kPathNotFound = 3, kIsDirectory = 5;  // open_for_reading's codes
-constexpr int kWriteErrorMessage = 5;  // "error writing TOQ.CFG file"
 
 // The save of the platform writes a new file beside the old one and puts it
 // in place only when it is whole (a link keeps its target, the file its
@@ -47,20 +43,20 @@ void save_setup_file() {
     const char* dir = setup_save_dir();
     char text[96];
     if (!dir[0]) {
-        std::snprintf(text, sizeof text, "%s: HOME is not set", message_text(kWriteErrorMessage));
+        std::snprintf(text, sizeof text, "%s: HOME is not set", message_text(kMsgConfigWrite));
         report_error(text);
         return;
     }
-    if (!g_dirs.from_env) {
+    if (!g_config.from_env) {
         if (const int err = make_private_directory(dir); err != 0) {
             char reason[32];
-            std::snprintf(text, sizeof text, "%s: %s", message_text(kWriteErrorMessage),
+            std::snprintf(text, sizeof text, "%s: %s", message_text(kMsgConfigWrite),
                           disk_error_text(err, reason, sizeof reason));
             report_error(text);
             return;
         }
     }
-    if (!write_setup_file(dir)) report_message(kWriteErrorMessage);
+    if (!write_setup_file(dir)) report_message(kMsgConfigWrite);
 }
 
 // What keeps TOQ.CFG from being read, when it is there: a FIFO or device is
@@ -70,7 +66,7 @@ void report_open_failure(int err) {
         report_error("Can't open TOQ.CFG");
         return;
     }
-    if (err == kIsDirectory) err = kNotRegularFile;
+    if (err == kAccessDenied) err = kNotRegularFile;  // a directory
     char reason[32];
     char text[64];
     std::snprintf(text, sizeof text, "Can't open TOQ.CFG: %s",
@@ -119,28 +115,37 @@ void find_user_dir(char* out) {
 }
 }  // namespace
 
+ConfigState& config_state() {
+    return g_config;
+}
+
+void reset_config() {
+    g_config = ConfigState{};
+}
+
 const char* program_dir() {
-    return g_dirs.program;
+    return g_config.program_dir;
 }
 
 const char* user_config_dir() {
-    return g_dirs.user;
+    return g_config.user_dir;
 }
 
 void compute_program_dir() {
-    g_dirs = ConfigDirs{};
+    g_config = ConfigState{};
     const char* env = std::getenv("TOQ");
-    if (env && env[0]) join_dir(g_dirs.program, env, "");
-    g_dirs.from_env = g_dirs.program[0] != '\0';
-    if (!g_dirs.from_env) {
-        find_program_files(g_dirs.program);
-        find_user_dir(g_dirs.user);
+    if (env && env[0]) join_dir(g_config.program_dir, env, "");
+    g_config.from_env = g_config.program_dir[0] != '\0';
+    if (!g_config.from_env) {
+        find_program_files(g_config.program_dir);
+        find_user_dir(g_config.user_dir);
     }
-    set_help_directory(g_dirs.program);
+    set_help_directory(g_config.program_dir);
 }
 
 const char* setup_read_dir() {
-    return g_dirs.user[0] && holds(g_dirs.user, kConfigName) ? g_dirs.user : g_dirs.program;
+    return g_config.user_dir[0] && holds(g_config.user_dir, kConfigName) ? g_config.user_dir
+                                                                         : g_config.program_dir;
 }
 
 void read_setup_file() {
@@ -178,7 +183,7 @@ void setup_file_image(const SetupValues& values, uint8_t image[kConfigFileBytes]
 }
 
 const char* setup_save_dir() {
-    return g_dirs.from_env ? g_dirs.program : g_dirs.user;
+    return g_config.from_env ? g_config.program_dir : g_config.user_dir;
 }
 
 void save_setup(Window* main_frame) {

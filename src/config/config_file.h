@@ -4,9 +4,21 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/files.h"
+
 struct SetupValues;
 
 constexpr int kConfigFileBytes = 1654;
+
+// Both directories are computed by compute_program_dir, once at start-up.
+struct ConfigState {
+    char program_dir[kPathMax] = {};  // see program_dir
+    char user_dir[kPathMax] = {};     // see user_config_dir
+    bool from_env = false;            // TOQ named the program directory
+};
+
+ConfigState& config_state();
+void reset_config();
 
 // The file's bytes for a settings block: the version word and the block.
 void setup_file_image(const SetupValues& values, uint8_t image[kConfigFileBytes]);
@@ -15,9 +27,7 @@ void setup_file_image(const SetupValues& values, uint8_t image[kConfigFileBytes]
 // the environment variable TOQ (with a "/" added); else the running
 // program's directory when it holds TOQ.CFG or TOQ.HLP (a build tree); else
 // share/toq/ in that directory's parent (bin/../share/toq/: an installed
-// program). TOQ.HLP always
-// comes from here. Computed by compute_program_dir, once at start-up, with
-// the user's directory below.
+// program). TOQ.HLP always comes from here.
 const char* program_dir();
 void compute_program_dir();
 

@@ -30,6 +30,7 @@ struct KeyboardState {
     std::vector<uint16_t> script;
     size_t script_pos = 0;
     int script_overrun = 0;  // Esc answers given past the script's end
+    void (*script_hook)() = nullptr;
     uint8_t queue[kQueueSize] = {};
     size_t head = 0;  // first byte not yet decoded
     size_t tail = 0;  // one past the last byte read
@@ -158,6 +159,7 @@ void read_item(KeyEvent* event, bool flush_screen) {
 }
 
 uint16_t next_script_word() {
+    if (g_keys.script_hook) g_keys.script_hook();
     if (g_keys.script_pos >= g_keys.script.size()) {
         // A dialog that refuses Esc would wait for ever on a used-up script:
         // end the test run with a clear word instead of hanging it.
@@ -243,7 +245,12 @@ int keyboard_script_left() {
     return static_cast<int>(g_keys.script.size() - g_keys.script_pos);
 }
 
+void keyboard_set_script_hook(void (*hook)()) {
+    g_keys.script_hook = hook;
+}
+
 void reset_keyboard() {
+    g_keys.script_hook = nullptr;
     g_keys.scripted = false;
     g_keys.script.clear();
     g_keys.script_pos = 0;

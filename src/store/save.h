@@ -11,6 +11,12 @@
 bool backup_name(const char* dir, const char* name, char* out);
 
 int save_file(const View* view);
+
+// The pieces of a write of stored bytes to h: the swap bytes [from, to)
+// through the swap buffer, or the memory from .. to - 1.
+enum class Piece { kOk, kReadFailed, kWriteFailed };
+Piece write_swap_range(Handle h, int32_t from, int32_t to);
+Piece write_memory(Handle h, uint32_t from, uint32_t to);
 int write_text(const char* dir, const char* name);
 // 1 when the closed file was the only one, else 0 (another file is current).
 // The window hand-over and the repaint are the editor's.

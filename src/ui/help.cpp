@@ -15,7 +15,6 @@
 namespace {
 HelpState g_help;
 
-constexpr int kNoHelpFile = 6, kNoHelpPage = 7, kHelpReadError = 8, kHelpDamaged = 9;
 constexpr int kEndOfFile = -1;
 
 void reset_reader() {
@@ -182,14 +181,14 @@ bool open_help_file() {
     uint64_t size = 0;
     const Handle h = open_for_reading(g_help.directory, kHelpFileName, &size, &err);
     if (h == 0) {
-        report_message(kNoHelpFile);
+        report_message(kMsgHelpOpen);
         return false;
     }
     // A short index would be read as garbage: the file is closed again and
     // tried afresh at the next request.
     if (read_block(h, g_help.index, kHelpIndexBytes) != kHelpIndexBytes) {
         close_file(h);
-        report_message(kHelpReadError);
+        report_message(kMsgHelpRead);
         return false;
     }
     g_help.handle = h;
@@ -209,7 +208,7 @@ Window* show_help_page(int top, int right, int page, char subject, const char* t
     if (!open_help_file()) return nullptr;
     const int32_t offset = find_page(subject, page);
     if (offset < 0) {
-        report_message(kNoHelpPage);
+        report_message(kMsgNoHelp);
         return nullptr;
     }
     reset_reader();
@@ -219,7 +218,7 @@ Window* show_help_page(int top, int right, int page, char subject, const char* t
     if (!read || height < kHelpMinSize || height > kHelpMaxHeight || width < kHelpMinSize ||
         width > kHelpMaxWidth) {
         reset_reader();
-        report_message(kHelpDamaged);
+        report_message(kMsgHelpDamaged);
         return nullptr;
     }
     char full_title[kWindowText];

@@ -1,3 +1,4 @@
+// TOQ.CFG: reading it whole, short, damaged or missing, and writing it.
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "platform/files.h"
 #include "platform/report.h"
 #include "platform/screen.h"
@@ -29,22 +31,18 @@ namespace {
 class ConfigFileTest : public ::testing::Test {
    protected:
     void SetUp() override {
+        reset_all_units();
         char tmpl[] = "/tmp/toqcfgXXXXXX";
         dir = mkdtemp(tmpl);
         setenv("TOQ", dir.c_str(), 1);  // no trailing "/": one is added
         compute_program_dir();
-        reset_setup();
-        reset_report();
-        reset_screen();
         video_init();
-        reset_windows();
     }
     void TearDown() override {
         std::remove(path().c_str());
         rmdir(dir.c_str());
         unsetenv("TOQ");
-        reset_report();
-        reset_setup();
+        reset_all_units();
     }
     std::string path() const { return dir + "/TOQ.CFG"; }
     int dir_entries() const {

@@ -64,7 +64,6 @@ class PrintTest : public EditorScreenTest {
         EditorScreenTest::SetUp();
         setenv("TOQ_PRINTER", (dir_ + "out.prn").c_str(), 1);
         start();
-        reset_print();
         reset_report();  // messages recorded, not shown
     }
     void TearDown() override {

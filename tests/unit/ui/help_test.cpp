@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "config/config_file.h"
 #include "key_script.h"
 #include "platform/files.h"
@@ -64,7 +65,6 @@ std::string built_help_file() {
 class HelpTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        reset_help();
         main_ = reset_toolkit();
         dir_ = fs::temp_directory_path() / ("toq_help_" + std::to_string(getpid()));
         fs::create_directories(dir_);
@@ -75,10 +75,7 @@ class HelpTest : public ::testing::Test {
         compute_program_dir();
     }
     void TearDown() override {
-        reset_help();
-        reset_files();
-        reset_report();
-        reset_windows();
+        reset_all_units();
         if (had_toq_) {
             setenv("TOQ", old_toq_.c_str(), 1);
         } else {
