@@ -195,11 +195,8 @@ class UserConfigTest : public ::testing::Test {
         unsetenv("TOQ");
         unsetenv("XDG_CONFIG_HOME");
         setenv("HOME", dir.c_str(), 1);
-        reset_setup();
-        reset_report();
-        reset_screen();
+        reset_all_units();
         video_init();
-        reset_windows();
     }
     void TearDown() override {
         for (size_t i = 0; i < std::size(kNames); ++i) {
@@ -209,10 +206,8 @@ class UserConfigTest : public ::testing::Test {
                 unsetenv(kNames[i]);
             }
         }
-        compute_program_dir();
         std::filesystem::remove_all(dir);
-        reset_report();
-        reset_setup();
+        reset_all_units();
     }
     static void set(const char* name, const char* value) {
         if (value) {
