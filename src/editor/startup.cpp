@@ -99,6 +99,7 @@ int program_entry(int argc, char** argv) {
         return 1;
     }
     term_set_exit_hook(save_unsaved_files);
+    term_set_exit_report(report_rescues);
     if (!start_editor(argv)) {
         video_shutdown();
         std::fprintf(stderr, "toq: not enough memory for the text store\n");

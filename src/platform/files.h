@@ -27,7 +27,8 @@ Handle open_file(const char* dir, const char* name, int* err);    // read and wr
 Handle create_file(const char* dir, const char* name, int* err);  // "LST:" gives 4
 // A file that must not exist yet (no link followed), readable by us alone:
 // the swap file, so that nothing planted in a shared directory is used.
-Handle create_exclusive_file(const char* dir, const char* name, int* err);
+Handle create_exclusive_file(const char* dir, const char* name, int* err, unsigned mode = 0600);
+int file_mode(const char* path);  // permission bits, -1 when there is no such file
 uint32_t read_block(Handle h, uint8_t* buf, uint32_t count);    // bytes actually read
 // 0 when the last read_block stopped at the end of the file or had all it
 // asked for; else the error code of the read that failed (a failing disk
