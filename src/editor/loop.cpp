@@ -11,9 +11,11 @@
 #include "config/setup_values.h"
 #include "editor/editor.h"
 #include "editor/motion.h"
+#include "editor/paste.h"
 #include "editor/quit.h"
 #include "editor/typing.h"
 #include "editor/view.h"
+#include "platform/keyboard.h"
 #include "store/edit.h"
 #include "store/load.h"
 #include "store/swap.h"
@@ -309,7 +311,8 @@ void loop_step(View& v) {
     int count = e.pending_count;
     if (key == KEY_NONE) {
         count = 1;
-        key = get_command_key(view_window(v), v.row, v.col - v.h_offset, &count);
+        // A paste the repaint's look at the type-ahead took is acted on first.
+        if (!paste_waiting()) key = get_command_key(view_window(v), v.row, v.col - v.h_offset, &count);
     }
     e.pending_key = KEY_NONE;
     e.pending_count = 1;
@@ -335,6 +338,7 @@ void loop_step(View& v) {
         pending_flush(&pending, &cur_pos(kCurrent));
         place_cursor(v);
     }
+    if (key == KEY_NONE && paste_block(v)) return;
     dispatch(v, key, count);
 }
 
@@ -366,10 +370,12 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     Window* w = open_edit_window();
     set_view_window(v, w);
     store_state().slots[0].window = v.window;
+    keyboard_paste_blocks(true);  // from the first repaint's look at the type-ahead on
     init_view(v);
     pending_clear(&store_state().pending);
 
     while (!e.loop_exit) loop_step(v);
+    keyboard_paste_blocks(false);
 
     close_swap_file();
     release_window(view_window(v));
