@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/load.h"
 #include "store/save.h"

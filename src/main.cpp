@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/startup.h"
+#include "app/startup.h"
 #include "ui/key_tester.h"
 
 namespace {

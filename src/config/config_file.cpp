@@ -1,32 +1,19 @@
 #include "config/config_file.h"
 
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "config/setup_values.h"
 #include "platform/files.h"
 #include "platform/report.h"
+#include "platform/self_path.h"
+#include "settings/setup_values.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
 namespace {
 char g_program_dir[kPathMax] = "";
-
-void directory_of_executable(char* out, size_t size) {
-    out[0] = '\0';
-    char path[kPathMax];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return;
-    path[n] = '\0';
-    char* slash = std::strrchr(path, '/');
-    if (!slash) return;
-    slash[1] = '\0';
-    std::snprintf(out, size, "%s", path);
-}
 }  // namespace
 
 const char* program_dir() { return g_program_dir; }
@@ -41,7 +28,7 @@ void compute_program_dir() {
             return;
         }
     }
-    directory_of_executable(g_program_dir, sizeof g_program_dir);
+    executable_directory(g_program_dir, sizeof g_program_dir);
 }
 
 void read_setup_file() {

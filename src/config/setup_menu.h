@@ -6,3 +6,5 @@ struct View;
 
 // The "split screen" value after the menu (or the re-layout's result).
 int setup_menu(View* v);
+// Alt-S from the editing loop: the menu, then rows 1 and 2 drawn again.
+void setup_command(View& v, int count);

@@ -4,7 +4,7 @@
 #include "editor/quit.h"
 
 #include "editor/editor.h"
-#include "editor/loop.h"
+#include "editor/status_line.h"
 #include "editor/view.h"
 #include "store/save.h"
 #include "ui/chooser.h"

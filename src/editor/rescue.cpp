@@ -5,15 +5,13 @@
 // permissions. Nothing is shown: the terminal may be gone.
 #include "editor/rescue.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/deletion.h"
+#include "editor/deletion.h"
 #include "editor/editor.h"
 #include "platform/report.h"
 #include "store/edit.h"
@@ -130,9 +128,5 @@ void save_unsaved_files(int /*sig*/) {
 }
 
 void report_rescues() {
-    for (int i = 0; i < g_rescue.count; ++i) {
-        const char* line = g_rescue.lines[i];
-        ssize_t r = write(STDERR_FILENO, line, std::strlen(line));
-        (void)r;
-    }
+    for (int i = 0; i < g_rescue.count; ++i) write_standard_error(g_rescue.lines[i]);
 }

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "config/setup_values.h"
 #include "editor/editor.h"
 #include "editor/view.h"
+#include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "config/setup_values.h"
 #include "editor/editor.h"
-#include "editor/loop.h"
+#include "editor/status_line.h"
+#include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"

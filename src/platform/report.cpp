@@ -1,5 +1,9 @@
 #include "platform/report.h"
 
+#include <unistd.h>
+
+#include <cstring>
+
 namespace {
 ReportState g_report;
 
@@ -50,4 +54,14 @@ void notice_open(const char* text) {
 void notice_close() {
     if (g_report.notice_depth > 0) --g_report.notice_depth;
     if (g_report.hooks.notice_close) g_report.hooks.notice_close();
+}
+
+void write_standard_error(const char* text) {
+    size_t n = std::strlen(text);
+    while (n > 0) {
+        const ssize_t w = write(STDERR_FILENO, text, n);
+        if (w <= 0) return;
+        text += w;
+        n -= static_cast<size_t>(w);
+    }
 }

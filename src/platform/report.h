@@ -29,3 +29,6 @@ void report_error(const char* text);
 void report_message(int number);  // report_error(message_text(number))
 void notice_open(const char* text);
 void notice_close();
+
+// The text on standard error, unbuffered; async-signal-safe (a crash's report).
+void write_standard_error(const char* text);

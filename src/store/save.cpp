@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "config/setup_values.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
+#include "settings/setup_values.h"
 #include "store/slots.h"
 #include "store/swap.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/setup_values.h"
 #include "platform/memory.h"
+#include "settings/setup_values.h"
 #include "store/swap.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "config/setup_values.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
 #include "platform/terminal.h"
+#include "settings/setup_values.h"
 
 namespace {
 StoreState& st() {

@@ -3,7 +3,7 @@
 // corrects it together with the named positions, exactly once.
 #include "store/textpos.h"
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "store/swap.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "config/setup_values.h"
 #include "platform/memory.h"
 #include "platform/path_kind.h"
+#include "settings/setup_values.h"
 #include "store/store.h"
 #include "ui/field.h"
 #include "ui/keycodes.h"

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "config/setup_values.h"
 #include "platform/keyboard.h"
+#include "settings/setup_values.h"
 #include "ui/keycodes.h"
 #include "ui/video.h"
 #include "ui/window.h"

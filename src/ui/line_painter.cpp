@@ -1,6 +1,6 @@
 #include "ui/line_painter.h"
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "store/textpos.h"
 #include "ui/video.h"
 #include "ui/window.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "config/setup_values.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "settings/setup_values.h"
 
 namespace {
 

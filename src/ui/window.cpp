@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "ui/video.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "tmux_session.h"
 #include "vterm_session.h"
 

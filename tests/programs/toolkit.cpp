@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "config/setup_values.h"
 #include "platform/terminal.h"
+#include "settings/setup_values.h"
 #include "ui/chooser.h"
 #include "ui/field.h"
 #include "ui/keys.h"

@@ -11,16 +11,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/setup_values.h"
+#include "app/loop.h"
+#include "app/startup.h"
 #include "editor/editor.h"
-#include "editor/loop.h"
-#include "editor/startup.h"
+#include "editor/status_line.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "screen_text.h"
+#include "settings/setup_values.h"
 #include "store/store.h"
 #include "store/swap.h"
 #include "ui/chooser.h"

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "config/setup_values.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
 #include "platform/screen.h"
+#include "settings/setup_values.h"
 #include "ui/keys.h"
 #include "ui/video.h"
 #include "ui/window.h"

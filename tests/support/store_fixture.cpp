@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/setup_values.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
+#include "settings/setup_values.h"
 #include "store/check.h"
 #include "store/load.h"
 #include "store/slots.h"

@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/load.h"

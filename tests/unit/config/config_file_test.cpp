@@ -1,3 +1,5 @@
+#include "config/config_file.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,10 +10,9 @@
 #include <iterator>
 #include <string>
 
-#include "config/config_file.h"
-#include "config/setup_values.h"
 #include "platform/report.h"
 #include "platform/screen.h"
+#include "settings/setup_values.h"
 #include "ui/video.h"
 #include "ui/window.h"
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "config/setup_values.h"
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
@@ -16,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "screen_text.h"
+#include "settings/setup_values.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
 #include "ui/keycodes.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "edit_window_fixture.h"
 #include "editor_screen.h"
 #include "key_script.h"

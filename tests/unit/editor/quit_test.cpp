@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "config/setup_values.h"
 #include "editor/editor.h"
 #include "editor_screen.h"
 #include "key_script.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "screen_text.h"
+#include "settings/setup_values.h"
 #include "store/store.h"
 #include "ui/keycodes.h"
 #include "ui/window.h"

@@ -15,13 +15,14 @@
 #include <cstring>
 #include <string>
 
-#include "config/setup_values.h"
+#include "app/loop.h"
+#include "app/startup.h"
 #include "editor/editor.h"
-#include "editor/loop.h"
-#include "editor/startup.h"
+#include "editor/status_line.h"
 #include "editor_screen.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
+#include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/load.h"
 #include "store/save.h"

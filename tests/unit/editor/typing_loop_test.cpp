@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "config/setup_values.h"
 #include "editor_screen.h"
 #include "key_script.h"
+#include "settings/setup_values.h"
 #include "ui/keycodes.h"
 
 namespace {

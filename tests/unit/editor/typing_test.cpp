@@ -10,10 +10,10 @@
 #include <random>
 #include <string>
 
-#include "config/setup_values.h"
 #include "editor/editor.h"
 #include "editor/view.h"
 #include "screen_text.h"
+#include "settings/setup_values.h"
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/swap.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "config/setup_values.h"
 #include "platform/report.h"
+#include "settings/setup_values.h"
 #include "store/slots.h"
 #include "store/swap.h"
 #include "store/textpos.h"

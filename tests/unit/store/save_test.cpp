@@ -1,6 +1,5 @@
 // Saving: the backup names and when a backup is made, the bytes written, the
 // retry through "New Output File", and closing the current file.
-#include "config/setup_values.h"
 #include "store/save.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/report.h"
+#include "settings/setup_values.h"
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/load.h"

@@ -2,6 +2,8 @@
 // buffer): loading, walking it both ways, a line longer than the text area,
 // edits and deletions that reach into paged text, a byte-for-byte save, and
 // every failing read or write of the swap file.
+#include "store/swap.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +13,10 @@
 
 #include "platform/files.h"
 #include "platform/report.h"
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/save.h"
-#include "store/swap.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
 #include "store_model.h"

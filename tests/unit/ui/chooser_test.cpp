@@ -3,8 +3,6 @@
 #include "ui/chooser.h"
 
 #include <gtest/gtest.h>
-
-#include "screen_text.h"
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "config/setup_values.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/report.h"
 #include "platform/screen.h"
+#include "screen_text.h"
+#include "settings/setup_values.h"
 #include "store/store.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"

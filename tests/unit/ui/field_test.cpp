@@ -4,16 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "screen_text.h"
-
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "config/setup_values.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "screen_text.h"
+#include "settings/setup_values.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
 #include "ui/video.h"

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "config/setup_values.h"
 #include "platform/screen.h"
 #include "screen_text.h"
+#include "settings/setup_values.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
 #include "ui/video.h"

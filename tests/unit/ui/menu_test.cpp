@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "config/setup_values.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "screen_text.h"
+#include "settings/setup_values.h"
 #include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"

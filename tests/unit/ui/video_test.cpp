@@ -1,14 +1,15 @@
 // Video operations on the headless grid: scroll kinds, cursor kinds, both
 // output paths, and the save stack (pairing, clamping, overflow, bounds).
+#include "ui/video.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "config/setup_values.h"
 #include "platform/screen.h"
 #include "screen_text.h"
-#include "ui/video.h"
+#include "settings/setup_values.h"
 
 namespace {
 

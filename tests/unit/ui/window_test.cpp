@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "ui/window.h"
 
-#include "screen_text.h"
+#include <gtest/gtest.h>
 
 #include <string>
 
-#include "config/setup_values.h"
 #include "platform/screen.h"
+#include "screen_text.h"
+#include "settings/setup_values.h"
 #include "ui/video.h"
-#include "ui/window.h"
 
 namespace {
 

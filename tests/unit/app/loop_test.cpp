@@ -2,21 +2,22 @@
 // lines, the status line in its columns, the indicators, the remappings of
 // Del, Ins and alt-I, keys without a command, keypad counts, typed digits.
 // Each script ends with Quit, Abandon; rows 1 and 2 stay as the loop left them.
-#include "editor/loop.h"
+#include "app/loop.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "config/setup_values.h"
 #include "editor/editor.h"
+#include "editor/status_line.h"
 #include "editor_screen.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "screen_text.h"
+#include "settings/setup_values.h"
 #include "store/store.h"
 #include "ui/keycodes.h"
 #include "ui/window.h"

@@ -1,25 +1,36 @@
-// The editing loop and its dispatcher, and the top two screen rows: the
-// command line (row 1) and the status line (row 2) of the main frame.
+// The editing loop and its dispatcher with the table of every command key.
 // Typed keys go to typing; every other key flushes the pending insert first
-// (keypad plus excepted while the buffer has room) and goes to the table.
-#include "editor/loop.h"
+// (unless its row keeps it) and goes to the table.
+#include "app/loop.h"
 
 #include <cstdio>
 
-#include "commands/deletion.h"
+#include "commands/copy_move.h"
+#include "commands/erase.h"
+#include "commands/format.h"
+#include "commands/locate.h"
+#include "commands/write_append.h"
 #include "config/setup_menu.h"
-#include "config/setup_values.h"
+#include "dos/run.h"
+#include "editor/deletion.h"
+#include "editor/dropdown.h"
 #include "editor/editor.h"
+#include "editor/markers.h"
 #include "editor/motion.h"
+#include "editor/other_file.h"
 #include "editor/paste.h"
 #include "editor/quit.h"
+#include "editor/status_line.h"
 #include "editor/typing.h"
 #include "editor/view.h"
 #include "platform/keyboard.h"
+#include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/load.h"
 #include "store/swap.h"
 #include "store/textpos.h"
+#include "ui/ascii_table.h"
+#include "ui/help.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
 #include "ui/video.h"
@@ -27,77 +38,23 @@
 
 namespace {
 
-constexpr const char* kCommandLines[2] = {
-    "TOQ: Help Insert Erase Pointer Goto Copy Move Zap Undel Locate Replace Quit Next",
-    "TOQ: Write Append Format Other Bridge Dos eXecute Text (Y)ascii Setup Next",
-};
-
-
-// Status line columns.
-constexpr int kLineCol = 7;
-constexpr int kColumnCol = 19;
-constexpr int kModeCol = 27;
-constexpr int kGraphicsCol = 44;
-constexpr int kSizeTextCol = 57;
-
-Window* frame() {
-    return editor().frame;
-}
-
-// Numbers as unsigned text: a 16-bit wprint argument would show line 40000 as
-// a negative number.
-void write_number(int row, int col, const char* format, unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, format, value);
-    wprint(frame(), row, col, "%s", text);
-}
-
-void write_line_number(int line) {
-    write_number(2, kLineCol, "%5u", static_cast<unsigned>(line) + 1);
-}
-
-void write_column(int col) {
-    write_number(2, kColumnCol, "%4u", static_cast<unsigned>(col));
-}
-
 // ---- the command table ------------------------------------------------
 
 enum CommandFlags : uint8_t {
     kNone = 0,
-    kGoal = 1,  // goal_col = col afterwards
-    kRow1 = 2,  // the command used row 1: show the command line again
+    kGoal = 1,           // goal_col = col afterwards
+    kRow1 = 2,           // the command used row 1: show the command line again
+    kKeepsDeletion = 4,  // the pending deletion grows instead of being committed
+    kKeepsInsert = 8,    // the pending insert stays unflushed while it has room
 };
 
 using CountCommand = void (*)(View& v, int n);
 
 struct Command {
     uint8_t key;
-    CountCommand run;  // nullptr: the command comes with a later part of the editor
+    CountCommand run;
     uint8_t flags;
 };
-
-void do_backspace(View&, int) {}  // character deletion: erase mode
-void do_locate_again(View&, int) {}
-void do_replace_again(View&, int) {}
-void do_undelete(View&, int) {}
-void do_append(View&, int) {}
-void do_bridge(View&, int) {}
-void do_copy(View&, int) {}
-void do_dos(View&, int) {}
-void do_erase(View&, int) {}
-void do_format(View&, int) {}
-void do_help(View&, int) {}
-void do_locate(View&, int) {}
-void do_move(View&, int) {}
-void do_other(View&, int) {}
-void do_pointer(View&, int) {}
-void do_replace(View&, int) {}
-void do_write(View&, int) {}
-void do_execute(View&, int) {}
-void do_ascii(View&, int) {}
-void do_zap(View&, int) {}
-void do_delete_char(View&, int) {}
-void do_drop_down(View&, int) {}
 
 void do_tab(View& v, int) {
     if (editor().insert_mode) {
@@ -127,11 +84,6 @@ void do_quit(View& v, int) {
     EditorState& e = editor();
     int16_t ignored = 0;
     quit_command(v, &e.loop_exit, e.program_exit ? e.program_exit : &ignored);
-}
-
-void do_setup(View& v, int) {
-    setup_menu(&v);
-    redraw_status_area();
 }
 
 void do_toggle_graphics(View&, int) {
@@ -196,38 +148,38 @@ void do_text_down(View& v, int n) {
 // Every key with a command. Keys not listed (Esc, the other control codes,
 // 127, alt-J, alt-K, alt-V, ...) do nothing and make no sound.
 constexpr Command kCommands[] = {
-    {KEY_BACKSPACE, do_backspace, kGoal},
+    {KEY_BACKSPACE, backspace_command, kGoal | kKeepsDeletion},
     {KEY_TAB, do_tab, kGoal},
-    {KEY_CTRL_L, do_locate_again, kGoal},
+    {KEY_CTRL_L, locate_again_command, kGoal},
     {KEY_CTRL_M, do_open_line, kNone},
-    {KEY_CTRL_R, do_replace_again, kGoal},
-    {KEY_CTRL_U, do_undelete, kNone},
-    {KEY_ALT_A, do_append, kNone},
-    {KEY_ALT_B, do_bridge, kNone},
-    {KEY_ALT_C, do_copy, kNone},
-    {KEY_ALT_D, do_dos, kNone},
-    {KEY_ALT_E, do_erase, kGoal | kRow1},
-    {KEY_ALT_F, do_format, kGoal},
+    {KEY_CTRL_R, replace_again_command, kGoal},
+    {KEY_CTRL_U, undelete_command, kNone},
+    {KEY_ALT_A, append_command, kNone},
+    {KEY_ALT_B, bridge_command, kNone},
+    {KEY_ALT_C, copy_command, kNone},
+    {KEY_ALT_D, dos_command, kNone},
+    {KEY_ALT_E, erase_command, kGoal | kRow1},
+    {KEY_ALT_F, format_command, kGoal},
     {KEY_ALT_G, do_goto, kGoal},
-    {KEY_ALT_H, do_help, kNone},
+    {KEY_ALT_H, help_command, kNone},
     {KEY_ALT_I, do_toggle_insert, kNone},
-    {KEY_ALT_L, do_locate, kGoal | kRow1},
-    {KEY_ALT_M, do_move, kGoal},
+    {KEY_ALT_L, locate_command, kGoal | kRow1},
+    {KEY_ALT_M, move_command, kGoal},
     {KEY_ALT_N, do_next_line, kNone},
-    {KEY_ALT_O, do_other, kNone},
-    {KEY_ALT_P, do_pointer, kNone},
+    {KEY_ALT_O, other_command, kNone},
+    {KEY_ALT_P, pointer_command, kNone},
     {KEY_ALT_Q, do_quit, kNone},
-    {KEY_ALT_R, do_replace, kGoal | kRow1},
-    {KEY_ALT_S, do_setup, kNone},
+    {KEY_ALT_R, replace_command, kGoal | kRow1},
+    {KEY_ALT_S, setup_command, kNone},
     {KEY_ALT_T, do_toggle_graphics, kNone},
-    {KEY_ALT_U, do_undelete, kNone},
-    {KEY_ALT_W, do_write, kNone},
-    {KEY_ALT_X, do_execute, kNone},
-    {KEY_ALT_Y, do_ascii, kNone},
-    {KEY_ALT_Z, do_zap, kGoal},
+    {KEY_ALT_U, undelete_command, kNone},
+    {KEY_ALT_W, write_command, kNone},
+    {KEY_ALT_X, execute_command, kNone},
+    {KEY_ALT_Y, ascii_table_command, kNone},
+    {KEY_ALT_Z, zap_command, kGoal},
     {KEY_ENTER, do_enter, kGoal},
-    {KEY_KP_MINUS, do_delete_char, kNone},
-    {KEY_KP_PLUS, do_insert_blank, kNone},
+    {KEY_KP_MINUS, delete_char_command, kKeepsDeletion},
+    {KEY_KP_PLUS, do_insert_blank, kKeepsInsert},
     {KEY_LEFT, do_left, kGoal},
     {KEY_RIGHT, do_right, kGoal},
     {KEY_UP, do_up, kNone},
@@ -242,8 +194,8 @@ constexpr Command kCommands[] = {
     {KEY_CTRL_END, do_view_left, kGoal},
     {KEY_CTRL_PGUP, do_text_up, kNone},
     {KEY_CTRL_PGDN, do_text_down, kNone},
-    {KEY_INS, do_drop_down, kGoal | kRow1},
-    {KEY_DEL, do_erase, kGoal | kRow1},
+    {KEY_INS, drop_down_command, kGoal | kRow1},
+    {KEY_DEL, erase_command, kGoal | kRow1},
 };
 
 const Command* find_command(uint8_t key) {
@@ -319,10 +271,14 @@ void loop_step(View& v) {
 
     if (v.tags_shown) {
         // Marker tags are drawn over the text; they go before the next key.
-        v.tags_shown = 0;
+        remove_tags(v);
         v.col = static_cast<int16_t>(display_column(cur_pos(kCurrent)));
     }
-    if (key != KEY_BACKSPACE && key != KEY_KP_MINUS) commit_pending_deletion(v);
+    // The flags are the key's own row, before the settings map Del, Ins and
+    // alt-I: Del commits the pending deletion even as del char.
+    const Command* own = find_command(key);
+    const uint8_t flags = own ? own->flags : 0;
+    if (!(flags & kKeepsDeletion)) commit_pending_deletion(v);
 
     if (key >= 32 && key <= 126) {
         if (e.insert_mode) {
@@ -334,7 +290,7 @@ void loop_step(View& v) {
     }
     PendingInsert& pending = store_state().pending;
     const bool room_for_blank = pending.last + 1 < pending.capacity;
-    if (key != KEY_KP_PLUS || !room_for_blank) {
+    if (!(flags & kKeepsInsert) || !room_for_blank) {
         pending_flush(&pending, &cur_pos(kCurrent));
         place_cursor(v);
     }
@@ -380,68 +336,4 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     close_swap_file();
     release_window(view_window(v));
     set_view_window(v, nullptr);
-}
-
-void set_insert_mode(int value) {
-    editor().insert_mode = value ? 1 : 0;
-    wprint(frame(), 2, kModeCol, "%s", editor().insert_mode ? "Insert   " : "Overwrite");
-}
-
-void set_graphics_mode(int value) {
-    editor().graphics = value ? 1 : 0;
-    wprint(frame(), 2, kGraphicsCol, "%s", editor().graphics ? "Graphics" : "        ");
-}
-
-void show_command_line() {
-    const uint8_t pending = editor().pending_key;
-    if (pending == KEY_PGUP || pending == KEY_PGDN) return;
-    const int n = editor().command_line == 2 ? 2 : 1;
-    window_goto(frame(), 1, 1);
-    print_command_line(frame(), kCommandLines[n - 1]);
-}
-
-void next_command_line() {
-    EditorState& e = editor();
-    e.command_line = static_cast<int16_t>(e.command_line % 2 + 1);
-    show_command_line();
-}
-
-void redraw_status_area() {
-    show_command_line();
-    window_goto(frame(), 2, 1);
-    clear_to_line_end(frame());
-    set_insert_mode(editor().insert_mode);
-    set_graphics_mode(editor().graphics);
-    wprint(frame(), 2, 1, "@c[%d]Line:        Col:", kSelHighlight);
-    wprint(frame(), 2, kSizeTextCol, "Size:       Free:@c[%d]", kSelNormal);
-    show_size_free();
-    // The labels blanked the numbers: the next update writes them again.
-    editor().status_line = -1;
-    editor().status_col = -1;
-}
-
-void status_update(int line, int col) {
-    EditorState& e = editor();
-    set_cursor_kind(kCursorHidden);
-    if (line != e.status_line) {
-        write_line_number(line);
-        e.status_line = line;
-    }
-    if (col != e.status_col) {
-        write_column(col);
-        e.status_col = col;
-    }
-    restore_cursor_kind();
-}
-
-void status_write(int line, int col) {
-    set_cursor_kind(kCursorHidden);
-    write_line_number(line);
-    write_column(col);
-    restore_cursor_kind();
-}
-
-void show_size_figures(uint32_t size_kb, uint32_t free_kb) {
-    write_number(2, 63, "%4uK", size_kb);
-    write_number(2, 75, "%4uK", free_kb);
 }

@@ -1,4 +1,4 @@
-#include "config/setup_values.h"
+#include "settings/setup_values.h"
 
 #include <cstring>
 
@@ -49,9 +49,9 @@ SetupValues make_defaults() {
     };
     std::memcpy(v.colours, kColours, sizeof kColours);
     static const uint8_t kMacros[10][5] = {
-        {0x86, 'T'},       {0x86, 'B'},       {0x84, 0xA5, 0x84}, {0xA4, 0x84, 0xA5, 0x84},
-        {0x8F, '1'},       {0x8F, '2'},       {0x82, '1', '2'},   {0x8C, '1', '2'},
-        {},                {0x90, 'K'},
+        {0x86, 'T'}, {0x86, 'B'}, {0x84, 0xA5, 0x84}, {0xA4, 0x84, 0xA5, 0x84},
+        {0x8F, '1'}, {0x8F, '2'}, {0x82, '1', '2'},   {0x8C, '1', '2'},
+        {},          {0x90, 'K'},
     };
     for (int i = 0; i < 10; ++i) std::memcpy(v.macros[i], kMacros[i], 5);
     return v;
@@ -61,11 +61,17 @@ const SetupValues kDefaults = make_defaults();
 SetupValues g_setup = kDefaults;
 }  // namespace
 
-SetupValues& setup() { return g_setup; }
+SetupValues& setup() {
+    return g_setup;
+}
 
-const SetupValues& setup_defaults() { return kDefaults; }
+const SetupValues& setup_defaults() {
+    return kDefaults;
+}
 
-void reset_setup() { g_setup = kDefaults; }
+void reset_setup() {
+    g_setup = kDefaults;
+}
 
 uint8_t colour_of(int colour_class, ColourPart part) {
     if (colour_class < 0 || colour_class >= kColourClasses) colour_class = 0;

@@ -3,6 +3,11 @@
 #pragma once
 
 int program_entry(int argc, char** argv);
+// Memory, the text store, the directories, TOQ.CFG, the screen mode and the
+// main frame. False when the system grants too little memory for the text
+// store (the program cannot run); every other failure is reported and
+// start-up goes on.
+bool load_setup(char** argv);
 // Start-up without the terminal: the screen, the lower layers' message
 // windows, then load_setup. False when the text store cannot be set up.
 bool start_editor(char** argv);

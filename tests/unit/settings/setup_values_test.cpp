@@ -1,8 +1,8 @@
+#include "settings/setup_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "config/setup_values.h"
 
 TEST(SetupValues, DefaultsSitAtTheirFileOffsets) {
     reset_setup();
@@ -21,7 +21,7 @@ TEST(SetupValues, DefaultsSitAtTheirFileOffsets) {
     EXPECT_EQ(word(150), 8);
     EXPECT_EQ(word(150 + 18), 80);
     EXPECT_EQ(word(150 + 20), 0);
-    EXPECT_EQ(b[230 - 2 + 6 * 5], 4);      // Error background: red
+    EXPECT_EQ(b[230 - 2 + 6 * 5], 4);          // Error background: red
     EXPECT_EQ(b[270 - 2 + 3 * 21 + 3], 0x84);  // F4: Home, Alt-E, End, Alt-E
     EXPECT_EQ(b[270 - 2 + 9 * 21], 0x90);      // F10: Alt-Q, K
     EXPECT_EQ(b[270 - 2 + 8 * 21], 0);         // F9 empty

@@ -1,13 +1,11 @@
 // Start-up and the main menu: load_setup's effects and messages, the banner,
 // the menu's items and exits, the information page, the command-line file.
-#include "editor/startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "config/load_setup.h"
-#include "config/setup_values.h"
 #include "editor/editor.h"
 #include "editor_screen.h"
 #include "key_script.h"
@@ -15,6 +13,7 @@
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "screen_text.h"
+#include "settings/setup_values.h"
 #include "store/store.h"
 #include "ui/chooser.h"
 #include "ui/keycodes.h"

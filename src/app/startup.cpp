@@ -1,21 +1,23 @@
 // The program's top level: start-up in its order, the main menu with its
 // banner and information page, the file named on the command line, and the
 // screen put back at the end.
-#include "editor/startup.h"
+#include "app/startup.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "config/load_setup.h"
+#include "app/loop.h"
+#include "config/config_file.h"
 #include "config/setup_menu.h"
-#include "config/setup_values.h"
 #include "editor/editor.h"
-#include "editor/loop.h"
 #include "editor/quit.h"
 #include "editor/rescue.h"
+#include "editor/status_line.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/terminal.h"
 #include "print/print.h"
+#include "settings/setup_values.h"
 #include "store/store.h"
 #include "ui/chooser.h"
 #include "ui/keys.h"
@@ -108,6 +110,33 @@ int program_entry(int argc, char** argv) {
     main_menu(argc, argv);
     video_shutdown();
     return 0;
+}
+
+// Memory and store first (nothing may be read into the settings before the
+// block is divided, so the undelete buffer always gets the built-in size),
+// then the directories, TOQ.CFG, the screen mode and the main frame.
+bool load_setup(char** /*argv*/) {
+    // The program's own path comes from /proc/self/exe, not from argv[0].
+    if (!setup_store()) return false;
+    video_set_save_stack(mem_at(store_state().save_stack));
+
+    compute_program_dir();
+    reset_paths();  // the browsing directory is the current one, the mask "*.*"
+    store_state().slots[0].name[0] = '\0';
+
+    read_setup_file();
+
+    if (setup().ega_43 != 0 && ega_active()) set_screen_lines(1);
+
+    reset_windows();
+    const VideoState& v = video_state();
+    Window* frame =
+        open_window(false, 0, 0, v.screen_rows + 2, v.screen_cols + 2, "", "", kClassMainEdit);
+    set_attr(frame, kSelNormal);
+    editor().frame = frame;
+
+    editor().insert_mode = setup().default_mode != 0 ? 1 : 0;
+    return true;
 }
 
 bool start_editor(char** argv) {

@@ -1,0 +1,111 @@
+// Rows 1 and 2 of the main frame: which command line is shown, and the status
+// line's fields with the change-only update of line and column.
+#include "editor/status_line.h"
+
+#include <cstdio>
+
+#include "editor/editor.h"
+#include "ui/keycodes.h"
+#include "ui/keys.h"
+#include "ui/video.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr const char* kCommandLines[2] = {
+    "TOQ: Help Insert Erase Pointer Goto Copy Move Zap Undel Locate Replace Quit Next",
+    "TOQ: Write Append Format Other Bridge Dos eXecute Text (Y)ascii Setup Next",
+};
+
+// Status line columns.
+constexpr int kLineCol = 7;
+constexpr int kColumnCol = 19;
+constexpr int kModeCol = 27;
+constexpr int kGraphicsCol = 44;
+constexpr int kSizeTextCol = 57;
+
+Window* frame() {
+    return editor().frame;
+}
+
+// Numbers as unsigned text: a 16-bit wprint argument would show line 40000 as
+// a negative number.
+void write_number(int row, int col, const char* format, unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, value);
+    wprint(frame(), row, col, "%s", text);
+}
+
+void write_line_number(int line) {
+    write_number(2, kLineCol, "%5u", static_cast<unsigned>(line) + 1);
+}
+
+void write_column(int col) {
+    write_number(2, kColumnCol, "%4u", static_cast<unsigned>(col));
+}
+
+}  // namespace
+
+void set_insert_mode(int value) {
+    editor().insert_mode = value ? 1 : 0;
+    wprint(frame(), 2, kModeCol, "%s", editor().insert_mode ? "Insert   " : "Overwrite");
+}
+
+void set_graphics_mode(int value) {
+    editor().graphics = value ? 1 : 0;
+    wprint(frame(), 2, kGraphicsCol, "%s", editor().graphics ? "Graphics" : "        ");
+}
+
+void show_command_line() {
+    const uint8_t pending = editor().pending_key;
+    if (pending == KEY_PGUP || pending == KEY_PGDN) return;
+    const int n = editor().command_line == 2 ? 2 : 1;
+    window_goto(frame(), 1, 1);
+    print_command_line(frame(), kCommandLines[n - 1]);
+}
+
+void next_command_line() {
+    EditorState& e = editor();
+    e.command_line = static_cast<int16_t>(e.command_line % 2 + 1);
+    show_command_line();
+}
+
+void redraw_status_area() {
+    show_command_line();
+    window_goto(frame(), 2, 1);
+    clear_to_line_end(frame());
+    set_insert_mode(editor().insert_mode);
+    set_graphics_mode(editor().graphics);
+    wprint(frame(), 2, 1, "@c[%d]Line:        Col:", kSelHighlight);
+    wprint(frame(), 2, kSizeTextCol, "Size:       Free:@c[%d]", kSelNormal);
+    show_size_free();
+    // The labels blanked the numbers: the next update writes them again.
+    editor().status_line = -1;
+    editor().status_col = -1;
+}
+
+void status_update(int line, int col) {
+    EditorState& e = editor();
+    set_cursor_kind(kCursorHidden);
+    if (line != e.status_line) {
+        write_line_number(line);
+        e.status_line = line;
+    }
+    if (col != e.status_col) {
+        write_column(col);
+        e.status_col = col;
+    }
+    restore_cursor_kind();
+}
+
+void status_write(int line, int col) {
+    set_cursor_kind(kCursorHidden);
+    write_line_number(line);
+    write_column(col);
+    restore_cursor_kind();
+}
+
+void show_size_figures(uint32_t size_kb, uint32_t free_kb) {
+    write_number(2, 63, "%4uK", size_kb);
+    write_number(2, 75, "%4uK", free_kb);
+}
