@@ -33,6 +33,7 @@
 #include "ui/help.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -231,6 +232,7 @@ Window* open_loading_notice() {
         open_window(true, 15, video_state().screen_cols / 2 - 7, 3, 16, "", "", kClassQuestion);
     wprint(w, 1, 2, "@c[%d]Loading File", kSelNormal);
     set_cursor_kind(kCursorHidden);
+    show_notice_now();
     return w;
 }
 
