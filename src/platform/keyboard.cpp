@@ -52,6 +52,7 @@ struct KeyboardState {
     std::vector<uint16_t> paste_keys;  // a paste given to a dialog, as keys
     size_t paste_key_pos = 0;
     std::string script_paste;  // what the script's paste word brings
+    void (*script_hook)() = nullptr;
 };
 
 KeyboardState g_keys;
@@ -259,6 +260,7 @@ void read_item(KeyEvent* event, bool flush_screen) {
 }
 
 uint16_t next_script_word() {
+    if (g_keys.script_hook) g_keys.script_hook();
     if (g_keys.script_pos >= g_keys.script.size()) {
         // A dialog that refuses Esc would wait for ever on a used-up script:
         // end the test run with a clear word instead of hanging it.
@@ -369,9 +371,12 @@ void reset_keyboard() {
     g_keys.paste_keys.clear();
     g_keys.paste_key_pos = 0;
     g_keys.script_paste.clear();
+    g_keys.script_hook = nullptr;
 }
 
 void keyboard_paste_blocks(bool on) { g_keys.paste_blocks = on; }
+
+void keyboard_set_script_hook(void (*hook)()) { g_keys.script_hook = hook; }
 
 bool paste_waiting() { return g_keys.paste_ready; }
 

@@ -18,6 +18,9 @@ int keyboard_bells();      // bells sounded since the last reset (for tests)
 void keyboard_use_script(const std::vector<uint16_t>& words);
 void keyboard_use_terminal();
 int keyboard_script_left();  // key words of the script not yet read
+// Called before each script word is handed out (the fuzzer checks the store
+// there, and may give a new script); nullptr for none.
+void keyboard_set_script_hook(void (*hook)());
 // Terminal input, nothing queued; TOQ_ESC_MS (the lone-Esc wait) and
 // TOQ_META8 (=1: U+00A0..U+00FE typed are Alt with a key, for a terminal that
 // sets the 8th bit for Alt) are read again at the next key.

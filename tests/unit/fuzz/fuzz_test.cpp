@@ -1,0 +1,23 @@
+// The editor fuzzer on fixed seeds, one for every file shape: the store's
+// invariants hold before every key and no sanitizer fires.
+#include <gtest/gtest.h>
+
+#include "editor_fuzz.h"
+
+namespace {
+
+TEST(Fuzz, FixedSeedsOfEveryShapeStayClean) {
+    const int shapes = static_cast<int>(FileShape::kCount);
+    for (int shape = 0; shape < shapes; ++shape) {
+        FuzzCase c;
+        c.seed = 1000 + static_cast<uint64_t>(shape);
+        c.shape = shape;
+        c.keys = 600;
+        const FuzzResult r = run_fuzz_case(c);
+        EXPECT_TRUE(r.ok) << "seed " << c.seed << " " << shape_name(r.shape) << " block "
+                          << r.block_kb << " KB: " << r.what;
+        EXPECT_GT(r.keys_played, 0) << shape_name(r.shape);
+    }
+}
+
+}  // namespace
