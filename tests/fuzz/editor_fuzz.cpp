@@ -261,7 +261,8 @@ void before_key() {
     if (run.result.ok && !whole) {
         run.result.ok = false;
         run.result.what = "step " + std::to_string(run.step) + ": " + why;
-        std::fprintf(stderr, "fuzz: invariant broken at %s\nkey codes so far:", run.result.what.c_str());
+        std::fprintf(stderr, "fuzz: invariant broken at %s (%s file, %d KB block)\nkey codes so far:",
+                     run.result.what.c_str(), shape_name(run.result.shape), run.result.block_kb);
         const int played = std::min(run.step, static_cast<int>(run.keys->size()));
         for (int i = 0; i < played; ++i) std::fprintf(stderr, " %02X", key_code_of((*run.keys)[i]));
         if (const char* keep = std::getenv("TOQ_FUZZ_KEEP")) std::ofstream(keep, std::ios::binary) << run.file;
@@ -273,9 +274,13 @@ void before_key() {
     }
     if (std::getenv("TOQ_FUZZ_TRACE") && run.step < static_cast<int>(run.keys->size())) {
         const TextPos& cur = cur_pos(kCurrent);
-        std::fprintf(stderr, "step %d next %02X cur line %u offset %u insert %d\n", run.step,
-                     key_code_of((*run.keys)[static_cast<size_t>(run.step)]), cur.line, cur.offset,
-                     editor().insert_mode);
+        const View& v = editor().view;
+        std::fprintf(stderr,
+                     "step %d next %02X: line %u offset %u paged %u, col %d of %d..%d, insert %d, "
+                     "held %d\n",
+                     run.step, key_code_of((*run.keys)[static_cast<size_t>(run.step)]), cur.line,
+                     cur.offset, cur.paged, v.col, v.first_col, v.last_col, editor().insert_mode,
+                     store_state().pending.last + 1);
     }
     if (chance(run.rng, 3)) {
         ++run.result.resizes;

@@ -1,7 +1,9 @@
 // toq_fuzz: long runs of the editor fuzzer by hand. Cases run with seeds
 // from --seed on (one after another) until --seconds have passed or --cases
 // are done; each line says what the case covered. A broken invariant or a
-// sanitizer finding ends the program with the seed on standard error.
+// sanitizer finding ends the program with the seed on standard error, the
+// keys played and the start of the file. By hand: TOQ_FUZZ_TRACE=1 prints
+// the cursor before every key, TOQ_FUZZ_KEEP=PATH keeps a failing file.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
