@@ -266,7 +266,8 @@ void loop_step(View& v) {
     if (key == KEY_NONE) {
         count = 1;
         // A paste the repaint's look at the type-ahead took is acted on first.
-        if (!paste_waiting()) key = get_command_key(view_window(v), v.row, v.col - v.h_offset, &count);
+        if (!paste_waiting())
+            key = get_command_key(view_window(v), v.row, v.col - v.h_offset, &count);
     }
     e.pending_key = KEY_NONE;
     e.pending_count = 1;

@@ -29,7 +29,8 @@ const char* file_line_break() {
 // store's message when they did not all go in.
 bool insert_piece(const char* bytes, int n) {
     PendingInsert& pi = store_state().pending;
-    for (int i = 0; i < n; ++i) *mem_at(pi.buffer + static_cast<uint32_t>(i)) = static_cast<uint8_t>(bytes[i]);
+    for (int i = 0; i < n; ++i)
+        *mem_at(pi.buffer + static_cast<uint32_t>(i)) = static_cast<uint8_t>(bytes[i]);
     pi.last = n - 1;
     pi.insert_at = n;
     return pending_flush(&pi, &cur_pos(kCurrent)) == 1;

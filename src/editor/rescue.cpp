@@ -73,7 +73,8 @@ void write_rescue_copy() {
     const FileSlot& slot = s.slots[s.current_slot];
     if (slot.name[0] == '\0' || std::strcmp(slot.name, "LST:") == 0) return;
     char original[kPathMax];
-    if (!join_path(original, slot.path, slot.name)) std::snprintf(original, kPathMax, "%s", slot.name);
+    if (!join_path(original, slot.path, slot.name))
+        std::snprintf(original, kPathMax, "%s", slot.name);
     const int mode = file_mode(original);
     char dirs[3][kPathMax];
     const int count = rescue_dirs(slot.path, dirs);
@@ -93,9 +94,13 @@ void write_rescue_copy() {
 
 }  // namespace
 
-RescueState& rescue_state() { return g_rescue; }
+RescueState& rescue_state() {
+    return g_rescue;
+}
 
-void reset_rescue() { g_rescue = RescueState{}; }
+void reset_rescue() {
+    g_rescue = RescueState{};
+}
 
 bool rescue_name(const char* name, int n, char* out, int size) {
     char suffix[16];

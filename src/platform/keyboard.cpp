@@ -374,11 +374,17 @@ void reset_keyboard() {
     g_keys.script_hook = nullptr;
 }
 
-void keyboard_paste_blocks(bool on) { g_keys.paste_blocks = on; }
+void keyboard_paste_blocks(bool on) {
+    g_keys.paste_blocks = on;
+}
 
-void keyboard_set_script_hook(void (*hook)()) { g_keys.script_hook = hook; }
+void keyboard_set_script_hook(void (*hook)()) {
+    g_keys.script_hook = hook;
+}
 
-bool paste_waiting() { return g_keys.paste_ready; }
+bool paste_waiting() {
+    return g_keys.paste_ready;
+}
 
 bool take_paste(std::string* text, bool* too_long) {
     if (!g_keys.paste_ready) return false;
@@ -389,7 +395,9 @@ bool take_paste(std::string* text, bool* too_long) {
     return true;
 }
 
-void keyboard_script_paste(const std::string& bytes) { g_keys.script_paste = bytes; }
+void keyboard_script_paste(const std::string& bytes) {
+    g_keys.script_paste = bytes;
+}
 
 std::string paste_cp437(const std::string& bytes) {
     std::string out;

@@ -20,18 +20,18 @@ namespace {
 // kitty keeps one keyboard-flag stack per screen, so the flags are pushed
 // after entering the alternate screen and popped before leaving it.
 constexpr char kStartModes[] =
-    "\x1b[?1049h"        // alternate screen
-    "\x1b[?7l"           // autowrap off: the bottom-right cell never scrolls
-    "\x1b[?1035;1036s"   // save xterm's two keyboard options
-    "\x1b="              // application keypad
-    "\x1b[?1035l"        // keypad sends application codes with Num Lock on
-    "\x1b[?1036h"        // Alt-letter as ESC + letter
-    "\x1b[>4;2m"         // modifyOtherKeys 2
-    "\x1b[>29u"          // kitty keyboard flags 1+4+8+16
-    "\x1b[?2004h";       // bracketed paste
+    "\x1b[?1049h"       // alternate screen
+    "\x1b[?7l"          // autowrap off: the bottom-right cell never scrolls
+    "\x1b[?1035;1036s"  // save xterm's two keyboard options
+    "\x1b="             // application keypad
+    "\x1b[?1035l"       // keypad sends application codes with Num Lock on
+    "\x1b[?1036h"       // Alt-letter as ESC + letter
+    "\x1b[>4;2m"        // modifyOtherKeys 2
+    "\x1b[>29u"         // kitty keyboard flags 1+4+8+16
+    "\x1b[?2004h";      // bracketed paste
 
 constexpr char kExitModes[] =
-    "\x1b[?2026l"        // end a frame cut short
+    "\x1b[?2026l"  // end a frame cut short
     "\x1b[?2004l"
     "\x1b[<u"
     "\x1b[>4m"
@@ -76,7 +76,7 @@ struct TermState {
     volatile sig_atomic_t fatal_path_set = 0;
     volatile sig_atomic_t winch = 0;
     volatile sig_atomic_t quit_sig = 0;
-    volatile sig_atomic_t exiting = 0;     // term_exit or a crash rescue has begun
+    volatile sig_atomic_t exiting = 0;      // term_exit or a crash rescue has begun
     volatile sig_atomic_t handed_back = 0;  // SIGTSTP gave the terminal back
     volatile sig_atomic_t stuck = 0;        // an exit write gave up
     bool dead = false;                      // writes failed: the terminal is gone
@@ -436,7 +436,9 @@ void term_set_fatal_unlink(const char* path) {
     g_term.fatal_path_set = 1;
 }
 
-void term_set_exit_report(void (*report)()) { g_term.exit_report = report; }
+void term_set_exit_report(void (*report)()) {
+    g_term.exit_report = report;
+}
 
 void term_exit(int sig) {
     if (!g_term.exiting) {

@@ -44,7 +44,7 @@ void term_resume();
 void term_set_exit_hook(void (*hook)(int sig));
 void term_set_exit_report(void (*report)());
 void term_set_fatal_unlink(const char* path);  // copied; nullptr clears
-void term_exit(int sig);  // run the exit hook, restore, report, end
+void term_exit(int sig);                       // run the exit hook, restore, report, end
 
 // Called after a resize and after term_resume, so that the next flush repaints
 // everything (the screen layer installs screen_invalidate here).

@@ -92,7 +92,6 @@ void drop_finished_levels() {
     }
 }
 
-
 uint8_t upper_letter(uint8_t k) {
     if (k >= 'a' && k <= 'z') return static_cast<uint8_t>(k - 'a' + 'A');
     if (k >= KEY_ALT_A && k <= KEY_ALT_Z) return static_cast<uint8_t>(k - KEY_ALT_A + 'A');

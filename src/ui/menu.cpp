@@ -321,7 +321,9 @@ void install_report_windows() {
     set_report_hooks(hooks);
 }
 
-void show_notice_now() { screen_flush(); }
+void show_notice_now() {
+    screen_flush();
+}
 
 void reset_menus() {
     g_menus = MenuState{};

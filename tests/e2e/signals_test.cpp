@@ -57,7 +57,9 @@ TEST(Signals, EveryEndingSignalRestoresTheTerminalAndRescues) {
         EXPECT_EQ(m.dec_mode(2004), 0);
         EXPECT_EQ(m.kitty_depth, 0);
         // Standard error, the terminal again, says where the text went.
-        EXPECT_EQ(screen_text(s).rfind("toq: the unsaved text of " + dir.path + "/notes.txt is in ", 0), 0u)
+        EXPECT_EQ(
+            screen_text(s).rfind("toq: the unsaved text of " + dir.path + "/notes.txt is in ", 0),
+            0u)
             << dump(s);
     }
 }
@@ -90,7 +92,8 @@ TEST(Signals, CrashLeavesALastEffortCopyBesideAnOlderOne) {
 TEST(Signals, TerminalThatStopsReadingDoesNotHoldTheRescue) {
     TempDir dir;
     std::string text;
-    for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + std::string(70, '.') + "\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + std::to_string(i) + std::string(70, '.') + "\r\n";
     VtermSession s;
     ASSERT_TRUE(start_typed(s, dir, text)) << dump(s);
     // Frames of whole pages, one per key: far more than the pty holds.
@@ -136,8 +139,8 @@ TEST(Signals, StopFromOutsideAndForegroundAgain) {
     write_config(dir.path);
     write_file(dir.path + "/notes.txt", "alpha\r\n");
     TmuxSession t;
-    ASSERT_TRUE(start(t, "PS1='ready$ ' exec bash --norc --noprofile -i", toq_env(dir), 25, 80,
-                      dir.path))
+    ASSERT_TRUE(
+        start(t, "PS1='ready$ ' exec bash --norc --noprofile -i", toq_env(dir), 25, 80, dir.path))
         << t.error;
     ASSERT_TRUE(wait_for_text(t, "ready$")) << capture(t);
     ASSERT_TRUE(send_text(t, std::string(TOQ_BINARY) + " notes.txt\n"));

@@ -60,13 +60,15 @@ Run* g_run = nullptr;
 int pick(Rng& rng, int lo, int hi) {  // lo..hi inclusive
     return std::uniform_int_distribution<int>(lo, hi)(rng);
 }
-bool chance(Rng& rng, int percent) { return pick(rng, 1, 100) <= percent; }
+bool chance(Rng& rng, int percent) {
+    return pick(rng, 1, 100) <= percent;
+}
 
 // ---- files ---------------------------------------------------------------
 
 std::string words(Rng& rng, int n) {
-    static const char* const kWords[] = {"alpha", "be", "c", "delta", "    ", "\t", "ee", "f.g",
-                                         "h,i", "jj", "KK", "(l)", "m-n", "o"};
+    static const char* const kWords[] = {"alpha", "be",  "c",  "delta", "    ", "\t",  "ee",
+                                         "f.g",   "h,i", "jj", "KK",    "(l)",  "m-n", "o"};
     std::string out;
     for (int i = 0; i < n; ++i) {
         out += kWords[pick(rng, 0, 13)];
@@ -97,7 +99,8 @@ std::string make_file(Rng& rng, FileShape shape) {
             return lines_with(rng, n, {"\n", "\r\n", "\r", "\n\r"}, 14);
         case FileShape::kNuls: {
             std::string s = lines_with(rng, n, {"\r\n", "\n"}, 10);
-            for (int i = 0; i < n; ++i) s[static_cast<size_t>(pick(rng, 0, int(s.size()) - 1))] = '\0';
+            for (int i = 0; i < n; ++i)
+                s[static_cast<size_t>(pick(rng, 0, int(s.size()) - 1))] = '\0';
             return s;
         }
         case FileShape::kHighBytes: {
@@ -119,8 +122,9 @@ std::string make_file(Rng& rng, FileShape shape) {
         }
         case FileShape::kManyLines:
             // Now and then more lines than a file may have.
-            return lines_with(rng, chance(rng, 10) ? 65536 + pick(rng, 0, 99) : 60000 + pick(rng, 0, 5535),
-                              {"\n", "\r\n"}, 1);
+            return lines_with(
+                rng, chance(rng, 10) ? 65536 + pick(rng, 0, 99) : 60000 + pick(rng, 0, 5535),
+                {"\n", "\r\n"}, 1);
         case FileShape::kCtrlZInside: {
             std::string s = lines_with(rng, n, {"\r\n"}, 10);
             s.insert(static_cast<size_t>(pick(rng, 0, int(s.size()))), "\x1a");
@@ -145,10 +149,11 @@ void push_code(std::vector<uint16_t>* out, KeyCode k) {
 
 // Terminal bytes, sequences cut anywhere, through the real decoder.
 void push_bytes(Rng& rng, std::vector<uint16_t>* out) {
-    static const char* const kSeqs[] = {"\x1b[A", "\x1b[1;5D", "\x1b[5~", "\x1b[6;5~", "\x1bOP",
-                                        "\x1b[15;2~", "\x1b[97;5u", "\x1b[57400;129;49u", "\x1bq",
-                                        "\x1b[27;5;109~", "\x1b[?62;22c", "\xc3\xa9", "\x1b[200~",
-                                        "\x1bO", "\x1b["};
+    static const char* const kSeqs[] = {
+        "\x1b[A",    "\x1b[1;5D",      "\x1b[5~",      "\x1b[6;5~",
+        "\x1bOP",    "\x1b[15;2~",     "\x1b[97;5u",   "\x1b[57400;129;49u",
+        "\x1bq",     "\x1b[27;5;109~", "\x1b[?62;22c", "\xc3\xa9",
+        "\x1b[200~", "\x1bO",          "\x1b["};
     std::string bytes;
     for (int i = pick(rng, 1, 6); i > 0; --i) {
         std::string s = kSeqs[pick(rng, 0, 14)];
@@ -172,9 +177,9 @@ std::vector<uint16_t> make_keys(Rng& rng, int count, std::string* paste) {
                                       KEY_HOME,      KEY_END,        KEY_PGUP,      KEY_PGDN,
                                       KEY_CTRL_LEFT, KEY_CTRL_RIGHT, KEY_CTRL_HOME, KEY_CTRL_END,
                                       KEY_CTRL_PGUP, KEY_CTRL_PGDN};
-    static const KeyCode kEditing[] = {KEY_ENTER, KEY_BACKSPACE, KEY_DEL,    KEY_TAB,
-                                       KEY_KP_PLUS, KEY_KP_MINUS, KEY_CTRL_M, KEY_INS,
-                                       KEY_CTRL_U, KEY_CTRL_L,   KEY_CTRL_R};
+    static const KeyCode kEditing[] = {KEY_ENTER,   KEY_BACKSPACE, KEY_DEL,    KEY_TAB,
+                                       KEY_KP_PLUS, KEY_KP_MINUS,  KEY_CTRL_M, KEY_INS,
+                                       KEY_CTRL_U,  KEY_CTRL_L,    KEY_CTRL_R};
     static const char kTyped[] = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789 .,;-_=+()";
     std::vector<uint16_t> out;
     while (static_cast<int>(out.size()) < count) {
@@ -261,11 +266,13 @@ void before_key() {
     if (run.result.ok && !whole) {
         run.result.ok = false;
         run.result.what = "step " + std::to_string(run.step) + ": " + why;
-        std::fprintf(stderr, "fuzz: invariant broken at %s (%s file, %d KB block)\nkey codes so far:",
+        std::fprintf(stderr,
+                     "fuzz: invariant broken at %s (%s file, %d KB block)\nkey codes so far:",
                      run.result.what.c_str(), shape_name(run.result.shape), run.result.block_kb);
         const int played = std::min(run.step, static_cast<int>(run.keys->size()));
         for (int i = 0; i < played; ++i) std::fprintf(stderr, " %02X", key_code_of((*run.keys)[i]));
-        if (const char* keep = std::getenv("TOQ_FUZZ_KEEP")) std::ofstream(keep, std::ios::binary) << run.file;
+        if (const char* keep = std::getenv("TOQ_FUZZ_KEEP"))
+            std::ofstream(keep, std::ios::binary) << run.file;
         std::fprintf(stderr, "\nthe file begins:");
         for (size_t i = 0; i < run.file.size() && i < 160; ++i)
             std::fprintf(stderr, " %02X", static_cast<uint8_t>(run.file[i]));
@@ -295,16 +302,16 @@ void before_key() {
         std::fprintf(stderr, "fuzz: the editing loop does not end\n");
         std::abort();
     }
-    keyboard_use_script({0x011B, 0x011B, 0x011B, key_word_of(KEY_ALT_Q), key_word_of('A'),
-                         key_word_of('A')});
+    keyboard_use_script(
+        {0x011B, 0x011B, 0x011B, key_word_of(KEY_ALT_Q), key_word_of('A'), key_word_of('A')});
 }
 
 }  // namespace
 
 const char* shape_name(FileShape shape) {
-    static const char* const kNames[] = {"LF",          "CR LF",        "lone CR",   "mixed",
-                                         "NULs",        "bytes 128-255", "near 65535", "60000+ lines",
-                                         "Ctrl-Z inside", "empty"};
+    static const char* const kNames[] = {
+        "LF",         "CR LF",        "lone CR",       "mixed", "NULs", "bytes 128-255",
+        "near 65535", "60000+ lines", "Ctrl-Z inside", "empty"};
     const int i = static_cast<int>(shape);
     return i >= 0 && i < static_cast<int>(FileShape::kCount) ? kNames[i] : "?";
 }

@@ -25,8 +25,8 @@ const char* shape_name(FileShape shape);
 
 struct FuzzCase {
     uint64_t seed = 0;
-    int keys = 2000;   // key words in the stream (before the closing keys)
-    int shape = -1;    // a FileShape, or -1: from the seed
+    int keys = 2000;  // key words in the stream (before the closing keys)
+    int shape = -1;   // a FileShape, or -1: from the seed
 };
 
 struct FuzzResult {

@@ -17,12 +17,17 @@ int main(int argc, char** argv) {
     long cases = -1;
     int keys = 2000;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atol(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--cases") == 0) cases = std::atol(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--keys") == 0) keys = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--seed") == 0)
+            seed = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--seconds") == 0)
+            seconds = std::atol(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--cases") == 0)
+            cases = std::atol(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--keys") == 0)
+            keys = std::atoi(argv[i + 1]);
         else {
-            std::fprintf(stderr, "usage: toq_fuzz [--seed N] [--seconds N] [--cases N] [--keys N]\n");
+            std::fprintf(stderr,
+                         "usage: toq_fuzz [--seed N] [--seconds N] [--cases N] [--keys N]\n");
             return 2;
         }
     }
@@ -37,9 +42,10 @@ int main(int argc, char** argv) {
         c.seed = seed;
         c.keys = keys;
         const FuzzResult r = run_fuzz_case(c);
-        std::printf("seed %llu  %-14s block %3d KB  file %7d bytes  %5d keys checked  %3d sizes  %s\n",
-                    static_cast<unsigned long long>(seed), shape_name(r.shape), r.block_kb,
-                    r.file_bytes, r.keys_played, r.resizes, r.ok ? "clean" : r.what.c_str());
+        std::printf(
+            "seed %llu  %-14s block %3d KB  file %7d bytes  %5d keys checked  %3d sizes  %s\n",
+            static_cast<unsigned long long>(seed), shape_name(r.shape), r.block_kb, r.file_bytes,
+            r.keys_played, r.resizes, r.ok ? "clean" : r.what.c_str());
         std::fflush(stdout);
         ++done;
         checks += r.keys_played;

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "settings/setup_values.h"
 #include "edit_window_fixture.h"
 #include "editor_screen.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
+#include "settings/setup_values.h"
 #include "ui/keycodes.h"
 
 namespace {
@@ -51,7 +51,8 @@ class PasteLoopTest : public EditorScreenTest {
     std::string pasted(const std::string& file, const std::string& paste) {
         write_file("notes.txt", file);
         keyboard_script_paste(paste);
-        edit("notes.txt", std::vector<uint16_t>{kScriptPasteWord} + script_keys({'q', KEY_ALT_Q, 'W', KEY_ALT_Q, 'A'}));
+        edit("notes.txt", std::vector<uint16_t>{kScriptPasteWord} +
+                              script_keys({'q', KEY_ALT_Q, 'W', KEY_ALT_Q, 'A'}));
         std::string out = read_file("notes.txt");
         for (auto& e : report_state().errors) ADD_FAILURE() << e;
         if (!out.empty() && out.back() == '\x1a') out.pop_back();

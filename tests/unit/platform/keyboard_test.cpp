@@ -7,9 +7,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <unistd.h>
-
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>

@@ -71,8 +71,8 @@ TEST_F(KeysTest, MacrosThatPlayThemselvesEndAtTheNestingLimit) {
         std::string keys;  // what playback hands out before the keyboard's Esc
     };
     const Case cases[] = {
-        {{KEY_F1}, {}, ""},               // F1 recorded as F1
-        {{KEY_F2}, {KEY_F1}, ""},         // F1 and F2 calling each other
+        {{KEY_F1}, {}, ""},        // F1 recorded as F1
+        {{KEY_F2}, {KEY_F1}, ""},  // F1 and F2 calling each other
         {{'a', KEY_F1}, {}, std::string(11, 'a')},
     };
     for (const Case& c : cases) {
