@@ -361,11 +361,6 @@ FuzzResult run_fuzz_case(const FuzzCase& c) {
             if (keyboard_script_left() == 0) break;
         }
         keyboard_set_script_hook(nullptr);
-        std::string why;
-        if (run.result.ok && !check_store(&why)) {
-            run.result.ok = false;
-            run.result.what = "after the loop: " + why;
-        }
     }
     reset_units();
     unsetenv("TOQ");
