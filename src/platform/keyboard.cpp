@@ -32,6 +32,17 @@ constexpr size_t kMarkLen = sizeof kPasteEnd - 1;
 constexpr int kPasteSilenceMs = 500;
 constexpr uint16_t kTabWord = 0x0F09;
 
+// A bracketed paste on its way to the reader.
+struct PasteState {
+    bool blocks = false;    // a paste is one block (the editing loop reads)
+    bool ready = false;     // text holds a block not yet taken
+    bool overflow = false;  // text was cut at kPasteMax
+    std::string text;
+    std::vector<uint16_t> keys;  // a paste given to a dialog, as keys
+    size_t key_pos = 0;
+    std::string script_text;  // what a script's paste word brings
+};
+
 struct KeyboardState {
     bool scripted = false;
     std::vector<uint16_t> script;
@@ -45,13 +56,7 @@ struct KeyboardState {
     bool meta_8bit = false;   // TOQ_META8=1: the terminal sets the 8th bit for Alt
     bool configured = false;  // the environment has been read
     int bells = 0;
-    bool paste_blocks = false;  // a paste is one block (the editing loop reads)
-    bool paste_ready = false;   // paste holds a block not yet taken
-    bool paste_overflow = false;
-    std::string paste;
-    std::vector<uint16_t> paste_keys;  // a paste given to a dialog, as keys
-    size_t paste_key_pos = 0;
-    std::string script_paste;  // what the script's paste word brings
+    PasteState paste;
     void (*script_hook)() = nullptr;
 };
 
@@ -167,16 +172,16 @@ bool queue_starts_with(const char* mark, size_t len) {
 }
 
 void append_paste(const uint8_t* b, size_t n) {
-    const size_t room = kPasteMax - g_keys.paste.size();
-    if (n > room) g_keys.paste_overflow = true;
-    g_keys.paste.append(reinterpret_cast<const char*>(b), n < room ? n : room);
+    const size_t room = kPasteMax - g_keys.paste.text.size();
+    if (n > room) g_keys.paste.overflow = true;
+    g_keys.paste.text.append(reinterpret_cast<const char*>(b), n < room ? n : room);
 }
 
 // Everything up to the end bracket is text, Esc and CR included. The bytes
 // that may be the start of the end bracket wait for the next read.
 void collect_paste() {
-    g_keys.paste.clear();
-    g_keys.paste_overflow = false;
+    g_keys.paste.text.clear();
+    g_keys.paste.overflow = false;
     for (;;) {
         const uint8_t* at = g_keys.queue + g_keys.head;
         const size_t n = queued();
@@ -202,22 +207,22 @@ void collect_paste() {
 // A paste given to a dialog: its characters as typed keys, without line
 // ends (which would answer the dialog) and other control bytes.
 void paste_as_keys() {
-    const std::string text = paste_cp437(g_keys.paste);
-    g_keys.paste_keys.clear();
-    g_keys.paste_key_pos = 0;
+    const std::string text = paste_cp437(g_keys.paste.text);
+    g_keys.paste.keys.clear();
+    g_keys.paste.key_pos = 0;
     for (char ch : text) {
         const auto c = static_cast<uint8_t>(ch);
-        if (c == '\t') g_keys.paste_keys.push_back(kTabWord);
-        if (c >= 0x20 && c <= 0x7E) g_keys.paste_keys.push_back(ascii_key_word(c));
+        if (c == '\t') g_keys.paste.keys.push_back(kTabWord);
+        if (c >= 0x20 && c <= 0x7E) g_keys.paste.keys.push_back(ascii_key_word(c));
     }
-    g_keys.paste.clear();
+    g_keys.paste.text.clear();
 }
 
 bool take_paste_key(KeyEvent* event) {
-    if (g_keys.paste_key_pos >= g_keys.paste_keys.size()) return false;
+    if (g_keys.paste.key_pos >= g_keys.paste.keys.size()) return false;
     *event = KeyEvent{};
     event->is_key = true;
-    event->word = g_keys.paste_keys[g_keys.paste_key_pos++];
+    event->word = g_keys.paste.keys[g_keys.paste.key_pos++];
     return true;
 }
 
@@ -229,7 +234,7 @@ void read_item(KeyEvent* event, bool flush_screen) {
         event->word = kEscWord;
         return;
     }
-    g_keys.paste_ready = false;  // a block not taken before the next key is not taken
+    g_keys.paste.ready = false;  // a block not taken before the next key is not taken
     for (;;) {
         if (flush_screen && term_too_small()) {
             wait_for_room();
@@ -243,11 +248,11 @@ void read_item(KeyEvent* event, bool flush_screen) {
             take(used, k, event);
             if (!paste) return;
             collect_paste();
-            if (!g_keys.paste_blocks) {
+            if (!g_keys.paste.blocks) {
                 paste_as_keys();
                 continue;
             }
-            g_keys.paste_ready = true;
+            g_keys.paste.ready = true;
             event->is_key = true;
             event->word = 0;  // no key: the reader asks for the block
             return;
@@ -271,10 +276,10 @@ uint16_t next_script_word() {
         return kEscWord;
     }
     const uint16_t word = g_keys.script[g_keys.script_pos++];
-    g_keys.paste_ready = word == kScriptPasteWord && g_keys.paste_blocks;  // as read_item
-    if (g_keys.paste_ready) {
-        g_keys.paste = g_keys.script_paste;
-        g_keys.paste_overflow = false;
+    g_keys.paste.ready = word == kScriptPasteWord && g_keys.paste.blocks;  // as read_item
+    if (g_keys.paste.ready) {
+        g_keys.paste.text = g_keys.paste.script_text;
+        g_keys.paste.overflow = false;
     }
     return word;
 }
@@ -302,10 +307,10 @@ void read_key_event(KeyEvent* event) {
 
 bool key_waiting() {
     // Nothing is read past a paste block until it is taken.
-    if (g_keys.paste_ready) return false;
+    if (g_keys.paste.ready) return false;
     if (g_keys.scripted) return g_keys.script_pos < g_keys.script.size();
     if (term_input_fd() < 0) return false;
-    if (g_keys.paste_key_pos < g_keys.paste_keys.size()) return true;
+    if (g_keys.paste.key_pos < g_keys.paste.keys.size()) return true;
     configure();
     fill(0);
     for (;;) {
@@ -321,8 +326,8 @@ bool key_waiting() {
 void flush_type_ahead() {
     if (g_keys.scripted) return;
     g_keys.head = g_keys.tail = 0;
-    g_keys.paste_keys.clear();
-    g_keys.paste_key_pos = 0;
+    g_keys.paste.keys.clear();
+    g_keys.paste.key_pos = 0;
     const int fd = term_input_fd();
     if (fd < 0) return;
     tcflush(fd, TCIFLUSH);
@@ -365,17 +370,12 @@ void reset_keyboard() {
     g_keys.last_read_ms = 0;
     g_keys.configured = false;
     g_keys.bells = 0;
-    g_keys.paste_blocks = false;
-    g_keys.paste_ready = false;
-    g_keys.paste.clear();
-    g_keys.paste_keys.clear();
-    g_keys.paste_key_pos = 0;
-    g_keys.script_paste.clear();
+    g_keys.paste = PasteState{};
     g_keys.script_hook = nullptr;
 }
 
 void keyboard_paste_blocks(bool on) {
-    g_keys.paste_blocks = on;
+    g_keys.paste.blocks = on;
 }
 
 void keyboard_set_script_hook(void (*hook)()) {
@@ -383,20 +383,20 @@ void keyboard_set_script_hook(void (*hook)()) {
 }
 
 bool paste_waiting() {
-    return g_keys.paste_ready;
+    return g_keys.paste.ready;
 }
 
 bool take_paste(std::string* text, bool* too_long) {
-    if (!g_keys.paste_ready) return false;
-    g_keys.paste_ready = false;
-    *text = paste_cp437(g_keys.paste);
-    *too_long = g_keys.paste_overflow;
-    g_keys.paste.clear();
+    if (!g_keys.paste.ready) return false;
+    g_keys.paste.ready = false;
+    *text = paste_cp437(g_keys.paste.text);
+    *too_long = g_keys.paste.overflow;
+    g_keys.paste.text.clear();
     return true;
 }
 
 void keyboard_script_paste(const std::string& bytes) {
-    g_keys.script_paste = bytes;
+    g_keys.paste.script_text = bytes;
 }
 
 std::string paste_cp437(const std::string& bytes) {

@@ -84,13 +84,24 @@ struct TermState {
 
 TermState g_term;
 
-// Async-signal-safe, and bounded: the descriptor is made non-blocking for the
-// write, and a terminal that takes nothing for kExitWriteMs is given up on.
-void bounded_write(int fd, const char* p, size_t n) {
+// One write that never blocks, so that a full terminal never holds the
+// program where no signal can reach its rescue. Async-signal-safe.
+ssize_t write_nonblocking(int fd, const char* data, size_t n) {
     const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const bool toggle = flags >= 0 && !(flags & O_NONBLOCK);
+    if (toggle) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const ssize_t w = write(fd, data, n);
+    const int e = errno;
+    if (toggle) fcntl(fd, F_SETFL, flags);
+    errno = e;
+    return w;
+}
+
+// Async-signal-safe, and bounded: a terminal that takes nothing for
+// kExitWriteMs is given up on.
+void bounded_write(int fd, const char* p, size_t n) {
     while (n > 0) {
-        ssize_t w = write(fd, p, n);
+        ssize_t w = write_nonblocking(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
         if (w < 0 && errno == EAGAIN) {
             struct pollfd pf = {fd, POLLOUT, 0};
@@ -98,12 +109,11 @@ void bounded_write(int fd, const char* p, size_t n) {
         }
         if (w <= 0) {
             g_term.stuck = 1;
-            break;
+            return;
         }
         p += w;
         n -= static_cast<size_t>(w);
     }
-    if (flags >= 0) fcntl(fd, F_SETFL, flags);
 }
 
 // TCSAFLUSH would wait for output a stuck terminal never takes.
@@ -364,23 +374,12 @@ void wait_writable() {
     if (g_term.quit_sig && !g_term.exiting) term_exit(g_term.quit_sig);
 }
 
-// One non-blocking write, so that a full terminal never holds the program
-// where no signal can reach its rescue.
-ssize_t write_some(const char* data, size_t n) {
-    const int flags = fcntl(g_term.out_fd, F_GETFL);
-    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(g_term.out_fd, F_SETFL, flags | O_NONBLOCK);
-    const ssize_t w = write(g_term.out_fd, data, n);
-    const int e = errno;
-    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(g_term.out_fd, F_SETFL, flags);
-    errno = e;
-    return w;
-}
 }  // namespace
 
 bool term_write(const char* data, size_t n) {
     if (!g_term.active || g_term.dead) return false;
     while (n > 0) {
-        ssize_t w = write_some(data, n);
+        ssize_t w = write_nonblocking(g_term.out_fd, data, n);
         if (w < 0 && errno == EINTR) continue;
         if (w < 0 && errno == EAGAIN) {
             wait_writable();
