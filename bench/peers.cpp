@@ -69,10 +69,11 @@ std::string word_line(Lcg& r, size_t want) {
     return line;
 }
 
-// Lines of lengths lo..hi with CR LF ends (the line end every editor here
-// reads), line 1 at least 64 long for typing in its middle, the marker on
+// Lines of lengths lo..hi ended by `end` (CR LF or LF, which every editor
+// here reads), line 1 at least 64 long for typing in its middle, the marker on
 // line 20. Stops after max_lines or at max_bytes, whichever comes first.
-std::string make_text(unsigned seed, size_t lo, size_t hi, size_t max_lines, size_t max_bytes) {
+std::string make_text(unsigned seed, size_t lo, size_t hi, size_t max_lines, size_t max_bytes,
+                      const char* end) {
     Lcg r{seed};
     std::string text;
     for (size_t n = 0; n < max_lines && text.size() < max_bytes; ++n) {
@@ -80,7 +81,7 @@ std::string make_text(unsigned seed, size_t lo, size_t hi, size_t max_lines, siz
         std::string line = word_line(r, want);
         if (n == 19) line.replace(0, std::strlen(kMarker), kMarker);
         text += line;
-        text += "\r\n";
+        text += end;
     }
     return text;
 }
@@ -508,6 +509,8 @@ bool toq_edits(Editor& toq, const Setting& set) {
     stop(s);
     if (!ok) {
         std::string said = visible_text(open.raw).substr(0, 60);
+        while (!said.empty() && (said.back() & 0xC0) == 0x80) said.pop_back();  // whole characters
+        if (!said.empty() && (said.back() & 0x80)) said.pop_back();
         toq.why =
             "toq FILE does not show the file yet" + (said.empty() ? "" : "; it wrote: " + said);
     }
@@ -574,25 +577,14 @@ int main(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
-    Setting set{tmpl, std::string(tmpl) + "/home"};
-    mkdir(set.home.c_str(), 0700);
-    std::string small = make_text(1, 30, 78, 1u << 30, 400 * 1024);
-    std::string big = make_text(2, 75, 79, 64000, ~size_t{0});
-    if (!write_file(set.dir + "/text400.txt", small) || !write_file(set.dir + "/text5m.txt", big) ||
-        !write_settings(set.dir)) {
-        std::perror("writing the test files");
-        return 1;
-    }
-
-    Editor eds[kEditorCount] = {
+    const std::string home = std::string(tmpl) + "/home";
+    mkdir(home.c_str(), 0700);
+    Editor found[kEditorCount] = {
         {kToq, argc > 1 ? argv[1] : toq_beside_us(), ""}, {kNano, "", ""}, {kVim, "", ""}};
-    find_peers(eds[kNano], eds[kVim]);
-    toq_edits(eds[kToq], set);
+    find_peers(found[kNano], found[kVim]);
 
     std::printf("peers: %dx%d pty, TERM=xterm-256color, no replies to terminal queries\n", kCols,
                 kRows);
-    std::printf("files: %zu bytes (%s), %zu bytes in 64000 lines; CR LF line ends\n", small.size(),
-                "400 KB", big.size());
     std::printf(
         "bytes the editor writes from the key until %d ms of quiet (%d ms after the held keys),\n",
         kQuietMs, kHoldQuietMs);
@@ -602,16 +594,39 @@ int main(int argc, char** argv) {
     std::printf("the 5 MB rows: of %d starts); ratios are the peer's figure over toq's\n",
                 kHeldRuns);
 
-    static Samples all[kEditorCount][kScenarioCount];
-    for (int e = 0; e < kEditorCount; ++e) {
-        if (!eds[e].why.empty() || eds[e].path.empty()) continue;
-        std::printf("measuring %s\n", kEditorNames[e]);
-        std::fflush(stdout);
-        measure(eds[e], set, all[e]);
+    // The same files twice: with CR LF line ends and with LF ones.
+    struct Ends {
+        const char* name;
+        const char* dir;
+        const char* bytes;
+    };
+    for (const Ends& ends : {Ends{"CR LF", "/crlf", "\r\n"}, Ends{"LF", "/lf", "\n"}}) {
+        Setting set{std::string(tmpl) + ends.dir, home};
+        mkdir(set.dir.c_str(), 0700);
+        std::string small = make_text(1, 30, 78, 1u << 30, 400 * 1024, ends.bytes);
+        std::string big = make_text(2, 75, 79, 64000, ~size_t{0}, ends.bytes);
+        if (!write_file(set.dir + "/text400.txt", small) ||
+            !write_file(set.dir + "/text5m.txt", big) || !write_settings(set.dir)) {
+            std::perror("writing the test files");
+            return 1;
+        }
+        Editor eds[kEditorCount] = {found[kToq], found[kNano], found[kVim]};
+        toq_edits(eds[kToq], set);
+        std::printf("\n%s line ends: files of %zu bytes (400 KB) and %zu bytes in 64000 lines\n",
+                    ends.name, small.size(), big.size());
+        static Samples all[kEditorCount][kScenarioCount];
+        for (auto& row : all)
+            for (Samples& smp : row) smp = Samples{};
+        for (int e = 0; e < kEditorCount; ++e) {
+            if (!eds[e].why.empty() || eds[e].path.empty()) continue;
+            std::printf("measuring %s\n", kEditorNames[e]);
+            std::fflush(stdout);
+            measure(eds[e], set, all[e]);
+        }
+        print_table(eds, all);
     }
-    print_table(eds, all);
 
     std::error_code ec;
-    std::filesystem::remove_all(set.dir, ec);
+    std::filesystem::remove_all(tmpl, ec);
     return 0;
 }

@@ -1,8 +1,9 @@
-// The text store's figures on the full 640 KB block: load and save of a file
-// that fits in memory and of one that does not (each beside `cat` of the same
-// file), the cursor stepped line by line through the big file and back, and
-// one character typed at the top of a nearly full text. Bytes come from the
-// store's own counters, swap traffic included.
+// The text store's figures on the full 640 KB block, for files with CR LF line
+// ends and for files with LF ones: load and save of a file that fits in memory
+// and of one that does not (each beside `cat` of the same file), the cursor
+// stepped line by line through the big file and back, and one character typed
+// at the top of a nearly full text. Bytes come from the store's own counters,
+// swap traffic included.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,17 +37,19 @@ constexpr int kRuns = 5;  // best of, for every timed step
 
 using Clock = std::chrono::steady_clock;
 
-double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
-// Lines of 40 to 116 letters ended by CR LF, 80 bytes on average.
-std::string make_text(uint32_t lines) {
+// Lines of 40 to 116 letters ended by `end`, 80 bytes on average.
+std::string make_text(uint32_t lines, const std::string& end) {
     std::string t;
     t.reserve(static_cast<size_t>(lines) * 80);
     for (uint32_t i = 0; i < lines; ++i) {
         std::string line = "line " + std::to_string(i) + " ";
         uint32_t len = 40 + (i * 37) % 77;
         while (line.size() < len) line += static_cast<char>('a' + (line.size() * 7 + i) % 26);
-        t += line + "\r\n";
+        t += line + end;
     }
     return t;
 }
@@ -112,9 +115,11 @@ void print_row(const Row& r) {
     const StoreStats& b = r.bytes;
     char cat[16] = "";
     if (r.cat_seconds >= 0) std::snprintf(cat, sizeof cat, "%9.2f", r.cat_seconds * 1e3);
-    std::printf("%-28s %9.2f %9s %10llu %10llu %10llu %10llu %11llu\n", r.what, r.seconds * 1e3, cat,
-                static_cast<unsigned long long>(b.file_read_bytes), static_cast<unsigned long long>(b.file_written_bytes),
-                static_cast<unsigned long long>(b.swap_read_bytes), static_cast<unsigned long long>(b.swap_written_bytes),
+    std::printf("%-28s %9.2f %9s %10llu %10llu %10llu %10llu %11llu\n", r.what, r.seconds * 1e3,
+                cat, static_cast<unsigned long long>(b.file_read_bytes),
+                static_cast<unsigned long long>(b.file_written_bytes),
+                static_cast<unsigned long long>(b.swap_read_bytes),
+                static_cast<unsigned long long>(b.swap_written_bytes),
                 static_cast<unsigned long long>(b.moved_bytes));
 }
 
@@ -155,8 +160,8 @@ double load(const std::string& dir, const char* name, View* view) {
 }
 
 // Best of kRuns for the load and for a save of the text as loaded.
-void load_and_save(const std::string& dir, const char* name, const char* label_load, const char* label_save,
-                   bool* same) {
+void load_and_save(const std::string& dir, const char* name, const char* label_load,
+                   const char* label_save, bool* same) {
     Row l = row(label_load);
     Row s = row(label_save);
     for (int run = 0; run < kRuns; ++run) {
@@ -175,30 +180,22 @@ void load_and_save(const std::string& dir, const char* name, const char* label_l
     l.cat_seconds = time_cat(dir + name);
     s.cat_seconds = time_cat(dir + "saved.out");
     std::string src = read_bytes(dir + name);
-    *same = read_bytes(dir + "saved.out") == src + "\x1a";
+    *same = read_bytes(dir + "saved.out") == src;
     print_row(l);
     print_row(s);
 }
 
-}  // namespace
-
-int main() {
-    char tmpl[] = "/tmp/toq_bench_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string dir = std::string(tmpl) + "/";
-    ReportHooks hooks;
-    hooks.error_box = count_error;
-    hooks.notice_open = no_notice;
-    hooks.notice_close = no_notice_close;
-    set_report_hooks(hooks);
-
-    const std::string small = make_text(5400).substr(0, 400 * 1024 - 2) + "\r\n";
-    const std::string big = make_text(64000);
+// Every row for one kind of line end; true when both saves gave back their
+// sources byte for byte.
+bool run_set(const std::string& dir, const char* kind, const std::string& end) {
+    const std::string small = make_text(5400, end).substr(0, 400 * 1024 - end.size()) + end;
+    const std::string big = make_text(64000, end);
     write_bytes(dir + "small.txt", small);
     write_bytes(dir + "big.txt", big);
-    std::printf("block 640 KB; small file %zu bytes, big file %zu bytes in 64,000 lines\n", small.size(), big.size());
-    std::printf("%-28s %9s %9s %10s %10s %10s %10s %11s\n", "step", "ms", "cat ms", "file read", "file wrote",
-                "swap read", "swap wrote", "moved");
+    std::printf("\n%s line ends: small file %zu bytes, big file %zu bytes in 64,000 lines\n", kind,
+                small.size(), big.size());
+    std::printf("%-28s %9s %9s %10s %10s %10s %10s %11s\n", "step", "ms", "cat ms", "file read",
+                "file wrote", "swap read", "swap wrote", "moved");
 
     bool small_same = false;
     bool big_same = false;
@@ -253,13 +250,34 @@ int main() {
         if (t < ins.seconds) ins.seconds = t;
     }
     print_row(ins);
-    std::printf("(cat includes starting the process; the insertion row is per character; moved = bytes\n"
-                " through the block moves, line table included)\n");
-    std::printf("lines stepped: %ld down, %ld up; saved files equal their sources: %s, %s; store messages: %d\n",
-                lines_down, lines_up, small_same ? "yes" : "NO", big_same ? "yes" : "NO", g_errors);
+    std::printf("lines stepped: %ld down, %ld up; saved files equal their sources: %s, %s\n",
+                lines_down, lines_up, small_same ? "yes" : "NO", big_same ? "yes" : "NO");
+    return small_same && big_same;
+}
+
+}  // namespace
+
+int main() {
+    char tmpl[] = "/tmp/toq_bench_XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const std::string dir = std::string(tmpl) + "/";
+    ReportHooks hooks;
+    hooks.error_box = count_error;
+    hooks.notice_open = no_notice;
+    hooks.notice_close = no_notice_close;
+    set_report_hooks(hooks);
+
+    std::printf(
+        "block 640 KB; a save writes a new file beside the old one, fsyncs it and renames it\n");
+    bool crlf = run_set(dir, "CR LF", "\r\n");
+    bool lf = run_set(dir, "LF", "\n");
+    std::printf(
+        "\n(cat includes starting the process; the insertion row is per character; moved = bytes\n"
+        " through the block moves, line table included; store messages: %d)\n",
+        g_errors);
 
     close_swap_file();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    return small_same && big_same && g_errors == 0 ? 0 : 1;
+    return crlf && lf && g_errors == 0 ? 0 : 1;
 }

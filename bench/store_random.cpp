@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
         sum.inserts += r.inserts;
         sum.deletes += r.deletes;
         sum.moves += r.moves;
+        sum.cut_short += r.cut_short;
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("seed %llu: %llu steps %s (%.0f s so far)\n",
                     static_cast<unsigned long long>(o.seed),
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(sum.moves), static_cast<unsigned long long>(sum.switches),
         static_cast<unsigned long long>(sum.opens), static_cast<unsigned long long>(sum.closes),
         static_cast<unsigned long long>(sum.saves));
+    std::printf("insertions refused part way (a piece made a line too long): %llu\n",
+                static_cast<unsigned long long>(sum.cut_short));
     std::printf("swap bytes read %llu, written %llu\n",
                 static_cast<unsigned long long>(sum.swap_reads),
                 static_cast<unsigned long long>(sum.swap_writes));

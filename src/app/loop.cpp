@@ -275,7 +275,7 @@ void loop_step(View& v) {
     if (v.tags_shown) {
         // Marker tags are drawn over the text; they go before the next key.
         remove_tags(v);
-        v.col = static_cast<int16_t>(display_column(cur_pos(kCurrent)));
+        v.col = display_column(cur_pos(kCurrent));
     }
     // The flags are the key's own row, before the settings map Del, Ins and
     // alt-I: Del commits the pending deletion even as del char.
@@ -324,7 +324,10 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     const int loaded = load_file(&v);
     restore_cursor_kind();
     close_windows_to(chooser ? chooser : notice);
-    if (!loaded) return;
+    if (!loaded) {
+        close_swap_file();  // a failed load may have paged: nothing of it stays on disk
+        return;
+    }
 
     Window* w = open_edit_window();
     set_view_window(v, w);
@@ -336,6 +339,7 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     while (!e.loop_exit) loop_step(v);
     keyboard_paste_blocks(false);
 
+    close_help_file();
     close_swap_file();
     release_window(view_window(v));
     set_view_window(v, nullptr);

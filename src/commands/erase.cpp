@@ -1,7 +1,419 @@
-// Erase mode and the character deletions. Until they are built each key
-// does nothing.
+// Erase mode and the character deletions. In erase mode Current stays at the
+// anchor; a working copy, the erase cursor, walks forward over the region
+// (anchor up to the erase cursor), which is always exactly what is drawn in
+// the highlight colour, and the View's row and column follow the erase
+// cursor until the mode ends.
 #include "commands/erase.h"
 
-void erase_command(View& /*v*/, int /*count*/) {}
-void backspace_command(View& /*v*/, int /*count*/) {}
-void delete_char_command(View& /*v*/, int /*count*/) {}
+#include <algorithm>
+
+#include "commands/copy_move.h"
+#include "editor/deletion.h"
+#include "editor/editor.h"
+#include "editor/motion.h"
+#include "editor/status_line.h"
+#include "editor/view.h"
+#include "store/edit.h"
+#include "store/swap.h"
+#include "store/textpos.h"
+#include "ui/keycodes.h"
+#include "ui/keys.h"
+#include "ui/line_painter.h"
+#include "ui/video.h"
+#include "ui/window.h"
+
+namespace {
+
+TextPos& current() {
+    return cur_pos(kCurrent);
+}
+TextPos& window_top() {
+    return cur_pos(kWindowTop);
+}
+
+using Col = decltype(View::col);
+
+bool visible(const View& v, int c) {
+    return c >= v.first_col && c <= v.last_col;
+}
+
+bool is_word_char(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// ---- character deletion ----------------------------------------------------
+
+// The span has grown: the rest of the line without it, or, when it took a
+// line end (and has been committed), every row from the cursor down.
+void show_deletion(View& v, int full) {
+    show_columns(v, window_top(), v.col, v.col);
+    if (full) {
+        draw_rows_from(v, current(), v.row, v.col);
+    } else {
+        redraw_line_tail(v, pending_deletion_end());
+    }
+}
+
+// ---- erase mode ------------------------------------------------------------
+
+struct Erase {
+    View& v;
+    Window* w;
+    TextPos cursor;  // the erase cursor
+    int anchor_col;
+    int anchor_row;
+
+    const TextPos& anchor() const { return current(); }
+    bool at_anchor() const { return pos_equal(cursor, anchor()) != 0; }
+    uint8_t under() const { return pos_byte(cursor); }
+    bool at_end() { return at_text_end(&cursor) != 0; }
+    bool in_region(const TextPos& p) const {
+        return !pos_after(anchor(), p) && pos_after(cursor, p);
+    }
+
+    // One character's cells at window row `row`, text column `col`.
+    void draw_at(const TextPos& p, int row, int col, int selector) {
+        if (col > v.last_col) return;
+        window_goto(w, row, std::max(col, static_cast<int>(v.first_col)) - v.h_offset);
+        set_attr(w, selector);
+        draw_char(w, pos_byte(p), col, v.first_col, v.last_col);
+        set_attr(w, kSelNormal);
+    }
+
+    // A whole row from its line start, the region's part highlighted.
+    int paint_row(TextPos p, int row) {
+        LocalTrack track(&p);
+        make_resident(&p);
+        set_cursor_kind(kCursorHidden);
+        window_goto(w, row, 1);
+        int col = 1;
+        int more = 0;
+        while (!at_text_end(&p)) {
+            set_attr(w, in_region(p) ? kSelHighlight : kSelNormal);
+            const uint8_t c = pos_byte(p);
+            draw_char(w, c, col, v.first_col, v.last_col);
+            col = next_column(c, col);
+            if (!next_char(&p)) break;
+            if (p.offset == 0) {
+                more = 1;
+                break;
+            }
+        }
+        set_attr(w, kSelNormal);
+        clear_to_line_end(w);
+        restore_cursor_kind();
+        return more;
+    }
+
+    void paint_all_rows() {
+        TextPos p = window_top();
+        LocalTrack track(&p);
+        for (int r = 1; r <= view_height(v); ++r) {
+            if (!paint_row(p, r)) break;
+            next_line(&p);
+        }
+    }
+
+    // A sideways scroll paints the new columns plainly: give the region
+    // its colour again.
+    template <class Scroll>
+    void scroll_sideways(Scroll scroll) {
+        const int first = v.first_col;
+        scroll();
+        if (v.first_col != first) paint_all_rows();
+    }
+
+    void down_a_row() {
+        if (v.row < view_height(v) - 1) {
+            ++v.row;
+        } else {
+            scroll_text_up(v, &window_top(), cursor, v.row);
+        }
+    }
+
+    void up_a_row() {
+        if ((v.row <= 2 && cursor.line != 0) || v.row <= 1) {
+            // The new top row may lie inside the region.
+            if (scroll_text_down(v, &window_top())) paint_row(window_top(), 1);
+        } else {
+            --v.row;
+        }
+    }
+
+    bool right_once() {
+        const uint8_t c = under();
+        if (!next_char(&cursor)) return false;
+        v.col = static_cast<Col>(next_column(c, v.col));
+        if (cursor.offset == 0) {
+            v.col = 1;
+            down_a_row();
+        }
+        return true;
+    }
+
+    bool left_once() {
+        if (at_anchor()) return false;
+        const bool at_line_start = cursor.offset == 0;
+        if (!prev_char(&cursor)) return false;
+        const uint8_t c = under();
+        if (at_line_start) {
+            v.col = static_cast<Col>(display_column(cursor));
+            up_a_row();
+        } else if (c < 32 || c == 127) {
+            v.col = static_cast<Col>(display_column(cursor));
+        } else {
+            --v.col;
+        }
+        return true;
+    }
+
+    bool mark() {
+        if (at_end()) return false;
+        draw_at(cursor, v.row, v.col, kSelHighlight);
+        return right_once();
+    }
+
+    bool unmark() {
+        if (!left_once()) return false;
+        draw_at(cursor, v.row, v.col, kSelNormal);
+        return true;
+    }
+
+    void end() {
+        while (!at_end() && !is_eol(under()) && mark()) {
+        }
+    }
+    void home() {
+        while (cursor.offset > 0 && unmark()) {
+        }
+    }
+    void down() {
+        end();
+        if (!mark()) return;
+        while (v.col < v.goal_col && !at_end() && !is_eol(under()) && mark()) {
+        }
+    }
+    void up() {
+        home();
+        do {
+            if (!unmark()) return;
+        } while (v.col > v.goal_col);
+    }
+    void word_right() {
+        if (!mark()) return;
+        while (is_word_char(under()) && mark()) {
+        }
+        while (!at_end() && !is_word_char(under()) && mark()) {
+        }
+    }
+    void word_left() {
+        if (!unmark()) return;
+        while (!is_word_char(under()) && unmark()) {
+        }
+        while (is_word_char(under()) && unmark()) {
+        }
+        if (!is_word_char(under())) mark();
+    }
+    void to_blank() {
+        do {
+            if (!mark()) return;
+        } while (under() != ' ' && under() != '\t' && !is_eol(under()) && under() != kEot);
+    }
+
+    // The four scroll keys keep the anchor; a cursor pushed off the window
+    // goes along, marking or unmarking as it goes.
+    void view_right() {
+        if (is_eol(under()) && v.col <= v.first_col) return;
+        scroll_sideways([&] {
+            shift_view_right(v, window_top(), 1);
+            while (v.col <= v.first_col && !is_eol(under()) && mark()) {
+            }
+        });
+    }
+    void view_left() {
+        if (v.h_offset == 0) return;
+        scroll_sideways([&] {
+            shift_view_left(v, window_top(), 1);
+            while (v.col >= v.last_col && unmark()) {
+            }
+        });
+    }
+    void text_up() {
+        TextPos next = window_top();
+        {
+            LocalTrack track(&next);
+            if (at_text_end(&next) || !next_line(&next)) return;
+        }
+        while (v.row <= 2 && !at_end()) down();
+        --v.row;
+        scroll_text_up(v, &window_top(), cursor, v.row);
+    }
+    void text_down() {
+        if (at_text_start(&window_top())) return;
+        while (v.row >= view_height(v) - 1) {
+            const int row = v.row;
+            up();
+            if (v.row == row) return;  // held at the anchor: the text stays
+        }
+        if (scroll_text_down(v, &window_top())) {
+            ++v.row;
+            paint_row(window_top(), 1);
+        }
+    }
+
+    void act(uint8_t key, int n) {
+        for (int i = 0; i < n; ++i) {
+            switch (key) {
+                case KEY_RIGHT:
+                    mark();
+                    break;
+                case KEY_LEFT:
+                    unmark();
+                    break;
+                case KEY_DOWN:
+                    down();
+                    break;
+                case KEY_ENTER:
+                    v.goal_col = 1;
+                    down();
+                    break;
+                case KEY_UP:
+                    up();
+                    break;
+                case KEY_CTRL_RIGHT:
+                    word_right();
+                    break;
+                case KEY_CTRL_LEFT:
+                    word_left();
+                    break;
+                case KEY_CTRL_HOME:
+                    view_right();
+                    break;
+                case KEY_CTRL_END:
+                    view_left();
+                    break;
+                case KEY_CTRL_PGUP:
+                    text_up();
+                    break;
+                case KEY_CTRL_PGDN:
+                    text_down();
+                    break;
+                case KEY_END:
+                    end();
+                    i = n;
+                    break;
+                case KEY_HOME:
+                    home();
+                    i = n;
+                    break;
+                case KEY_TAB:
+                case ' ':
+                    to_blank();
+                    i = n;
+                    break;
+                default:
+                    beep();
+                    return;
+            }
+        }
+        if (key != KEY_UP && key != KEY_DOWN && key != KEY_ENTER && key != KEY_CTRL_PGUP &&
+            key != KEY_CTRL_PGDN) {
+            v.goal_col = v.col;
+        }
+    }
+
+    // Esc: back to the anchor with nothing deleted and no highlight left.
+    void give_up() {
+        const int row = v.row - (cursor.line - anchor().line);
+        v.col = static_cast<Col>(anchor_col);
+        if (row < 1) {
+            repaint_view(v, kSelNormal);
+            return;
+        }
+        TextPos p = anchor();
+        LocalTrack track(&p);
+        to_line_start(&p);
+        for (int r = row; r <= v.row; ++r) {
+            if (!draw_text_row(v, &p, r, 1)) break;
+        }
+        restore_cursor_kind();
+        v.row = row;
+    }
+
+    void erase_region() {
+        if (at_anchor()) return;
+        const int lines = cursor.line - anchor().line;
+        v.row -= lines;
+        if (save_range_for_undelete(anchor(), cursor)) delete_span(&current(), cursor);
+        v.col = static_cast<Col>(anchor_col);
+        if (v.row > 1 && v.row < view_height(v) && visible(v, v.col)) {
+            window_goto(w, v.row, v.col - v.h_offset);
+            clear_to_line_end(w);
+            if (lines == 0) {
+                TextPos p = current();
+                LocalTrack track(&p);
+                draw_text_row(v, &p, v.row, v.col);
+                restore_cursor_kind();
+            } else {
+                draw_rows_from(v, current(), v.row, v.col);
+            }
+        } else {
+            repaint_view(v, kSelNormal);
+        }
+    }
+
+    // The key that ended the mode.
+    uint8_t run() {
+        for (;;) {
+            status_update(cursor.line, v.col);
+            scroll_sideways([&] { show_columns(v, window_top(), v.col, v.col); });
+            int n = 1;
+            const uint8_t key = get_command_key(w, v.row, v.col - v.h_offset, &n);
+            if (key == KEY_DEL || key == KEY_ALT_E || key == KEY_ESC) return key;
+            act(key, n < 1 ? 1 : n);
+        }
+    }
+};
+
+}  // namespace
+
+void delete_char_command(View& v, int /*count*/) {
+    int full = 0;
+    if (!extend_deletion_forward(&full)) {
+        beep();
+        return;
+    }
+    if (full) commit_pending_deletion(v);
+    show_deletion(v, full);
+}
+
+void backspace_command(View& v, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (at_text_start(&current())) {
+            if (i == 0) beep();
+            return;
+        }
+        TextPos old_start = current();
+        LocalTrack track(&old_start);
+        char_left(v, 1);
+        int full = 0;
+        extend_deletion_back(old_start, &full);
+        if (full) commit_pending_deletion(v);
+        show_deletion(v, full);
+    }
+}
+
+void erase_command(View& v, int /*count*/) {
+    Window* frame = editor().frame;
+    wprint(frame, 1, 1, "ERASE:@c[%d] Move cursor, then <Del>@c[%d]", kSelHighlight, kSelNormal);
+    clear_to_line_end(frame);
+    make_current_resident();
+    Erase e{v, view_window(v), current(), v.col, v.row};
+    LocalTrack track(&e.cursor);
+    v.goal_col = v.col;
+    if (e.run() == KEY_ESC) {
+        e.give_up();
+    } else {
+        e.erase_region();
+    }
+}

@@ -9,33 +9,69 @@
 #include "platform/report.h"
 #include "platform/self_path.h"
 #include "settings/setup_values.h"
+#include "ui/help.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
 namespace {
 char g_program_dir[kPathMax] = "";
+
+constexpr const char* kConfigName = "TOQ.CFG";
+constexpr int kFileNotFound = 2, kPathNotFound = 3, kIsDirectory = 5;  // open_for_reading's codes
+constexpr int kWriteErrorMessage = 5;  // "error writing TOQ.CFG file"
+
+// The save of the platform writes a new file beside the old one and puts it
+// in place only when it is whole (a link keeps its target, the file its
+// mode), so TOQ.CFG is always the old file or the new one.
+bool write_setup_file(const char* dir) {
+    uint8_t image[kConfigFileBytes];
+    setup_file_image(setup(), image);
+    SaveJob job;
+    int err = 0;
+    const Handle h = save_begin(dir, kConfigName, nullptr, false, &job, &err);
+    if (h == 0) return false;
+    const bool written = write_block(h, image, sizeof image) == 1;
+    return save_end(&job, written, &err, nullptr, 0);
+}
+
+// What keeps TOQ.CFG from being read, when it is there: a FIFO or device is
+// refused before anything is read, so that nothing can hang the start.
+void report_open_failure(int err) {
+    if (err == kFileNotFound || err == kPathNotFound) {
+        report_error("Can't open TOQ.CFG");
+        return;
+    }
+    if (err == kIsDirectory) err = kNotRegularFile;
+    char reason[32];
+    char text[64];
+    std::snprintf(text, sizeof text, "Can't open TOQ.CFG: %s",
+                  disk_error_text(err, reason, sizeof reason));
+    report_error(text);
+}
 }  // namespace
 
-const char* program_dir() { return g_program_dir; }
+const char* program_dir() {
+    return g_program_dir;
+}
 
 void compute_program_dir() {
     const char* env = std::getenv("TOQ");
-    if (env && *env) {
-        size_t n = std::strlen(env);
-        const char* sep = env[n - 1] == '/' ? "" : "/";
-        if (n + std::strlen(sep) < sizeof g_program_dir) {
-            std::snprintf(g_program_dir, sizeof g_program_dir, "%s%s", env, sep);
-            return;
-        }
+    size_t n = env ? std::strlen(env) : 0;
+    const char* sep = n && env[n - 1] == '/' ? "" : "/";
+    if (n && n + std::strlen(sep) < sizeof g_program_dir) {
+        std::snprintf(g_program_dir, sizeof g_program_dir, "%s%s", env, sep);
+    } else {
+        executable_directory(g_program_dir, sizeof g_program_dir);
     }
-    executable_directory(g_program_dir, sizeof g_program_dir);
+    set_help_directory(g_program_dir);
 }
 
 void read_setup_file() {
     int err = 0;
-    Handle h = open_file(program_dir(), "TOQ.CFG", &err);
+    // For reading only: a program directory may be read-only.
+    Handle h = open_for_reading(program_dir(), kConfigName, nullptr, &err);
     if (h == 0) {
-        report_error("Can't open TOQ.CFG");
+        report_open_failure(err);
         return;
     }
     uint8_t version[2] = {};
@@ -58,25 +94,23 @@ void read_setup_file() {
     close_file(h);
 }
 
+void setup_file_image(const SetupValues& values, uint8_t image[kConfigFileBytes]) {
+    image[0] = kSetupVersion & 0xFF;
+    image[1] = kSetupVersion >> 8;
+    std::memcpy(image + 2, &values, sizeof values);
+}
+
+const char* setup_save_dir() {
+    return program_dir();
+}
+
 void save_setup(Window* main_frame) {
     int rows = main_frame ? main_frame->inner_rows : video_state().screen_rows;
     int cols = main_frame ? main_frame->inner_cols : video_state().screen_cols;
     Window* box = open_window(true, rows / 2 - 1, cols / 2 - 7, 3, 16, "", "", kClassQuestion);
     wprint(box, 1, 2, "Saving Setup");
     set_cursor_kind(kCursorHidden);
-
-    int err = 0;
-    Handle h = create_file(program_dir(), "TOQ.CFG", &err);
-    if (h == 0) {
-        report_message(5);
-    } else {
-        const uint8_t version[2] = {kSetupVersion & 0xFF, kSetupVersion >> 8};
-        if (!write_block(h, version, 2)) report_message(5);
-        if (!write_block(h, reinterpret_cast<const uint8_t*>(&setup()), sizeof(SetupValues))) {
-            report_message(5);
-        }
-        close_file(h);
-    }
+    if (!write_setup_file(setup_save_dir())) report_message(kWriteErrorMessage);
     restore_cursor_kind();
     close_window(box);
 }

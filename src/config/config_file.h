@@ -2,8 +2,14 @@
 // at start-up and written by the setup menu; and the program directory where
 // it and TOQ.HLP live.
 #pragma once
+#include <cstdint>
+
+struct SetupValues;
 
 constexpr int kConfigFileBytes = 1654;
+
+// The file's bytes for a settings block: the version word and the block.
+void setup_file_image(const SetupValues& values, uint8_t image[kConfigFileBytes]);
 
 // The directory of TOQ.CFG and TOQ.HLP, ending in "/" or empty: the
 // environment variable TOQ (with a "/" added), else the directory of the
@@ -16,6 +22,10 @@ void compute_program_dir();
 // on what the block holds.
 void read_setup_file();
 
-// Writes TOQ.CFG under a small "Saving Setup" box centred in the main frame;
-// message 5 on failure.
+// The directory "save setup values" writes TOQ.CFG into.
+const char* setup_save_dir();
+
+// Writes TOQ.CFG under a small "Saving Setup" box centred in the main frame:
+// a new file put in place of the old one whole, or message 5 and the old
+// file untouched.
 void save_setup(struct Window* main_frame);

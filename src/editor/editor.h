@@ -1,12 +1,20 @@
 // The editor core's one state: the View, the typing flags, the command-line
 // number, the key a repaint took from the keyboard, the status cache, the
-// exit flags of the editing loop and the last word wrap's result.
+// exit flags of the editing loop, the last word wrap's result and the
+// pending character deletion.
 #pragma once
 #include <cstdint>
 
 #include "store/store.h"
 
 struct Window;
+
+// Character deletions not yet made in the text: the span from Current on,
+// length bytes, drawn as gone already (see editor/deletion.h).
+struct PendingDeletion {
+    int16_t active = 0;
+    uint32_t length = 0;
+};
 
 struct EditorState {
     View view;
@@ -22,6 +30,7 @@ struct EditorState {
     int16_t* program_exit = nullptr;
     TextPos wrap_point;
     uint16_t wrap_count = 0;
+    PendingDeletion deletion;
 };
 
 EditorState& editor();

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "settings/setup_values.h"
 #include "editor/editor.h"
 #include "editor/view.h"
 #include "store/edit.h"
@@ -54,20 +53,11 @@ struct TagWalk {
         cell(']');
         if (draw) set_attr(w, kSelNormal);
     }
-    // The cells of one character at text column c, as the line painter shows it.
+    // The cells of one character at text column c, as the line painter
+    // shows it, shifted right by the tag cells so far.
     void character(uint8_t ch, int c) {
-        if (ch == '\t') {
-            for (int k = c; k < next_tab_stop(c); ++k) cell(' ');
-        } else if (ch == kCr) {
-            cell(static_cast<uint8_t>(setup().eoln_symbol));
-        } else if (ch == kEot) {
-            // takes no cell
-        } else if (ch >= 0x20 && ch != 0x7F) {
-            cell(ch);
-        } else {
-            cell('^');
-            cell(static_cast<uint8_t>(ch | 0x40));
-        }
+        const int tags = s - c;
+        s = draw_char(draw ? w : nullptr, ch, c, v.first_col - tags, v.last_col - tags) + tags;
     }
     // The marker tags at p, in marker order.
     void tags_at(const TextPos& p) {
@@ -104,11 +94,9 @@ WalkResult walk_line(View& v, TextPos* p, int row, int col, bool draw, const Tex
         }
         t.tags_at(*p);
         if (at_cursor) r.shift = t.s - r.col;
-        const int tags = t.s - r.col;
         const uint8_t ch = pos_byte(*p);
         t.character(ch, r.col);
         r.col = next_column(ch, r.col);
-        if (ch != kCr) t.s = r.col + tags;
         if (!next_char(p)) break;
         if (p->offset == 0) {
             r.more = 1;
@@ -116,7 +104,9 @@ WalkResult walk_line(View& v, TextPos* p, int row, int col, bool draw, const Tex
         }
     }
     if (draw) {
-        if (visible(v, t.s)) clear_to_line_end(t.w);
+        // Nothing to clear when the line runs past the window (the cursor
+        // was left at column 1 for a start right of it).
+        if (t.s <= v.last_col) clear_to_line_end(t.w);
         restore_cursor_kind();
     }
     return r;
@@ -163,7 +153,7 @@ void set_marker(View& v, int k, int plain_col) {
         if (r >= 1 && r <= view_height(v) && r != v.row) redraw_tagged_row(v, old, r);
     }
     marker = cur_pos(kCurrent);
-    v.col = static_cast<int16_t>(plain_col + redraw_tagged_row(v, cur_pos(kCurrent), v.row));
+    v.col = static_cast<decltype(v.col)>(plain_col + redraw_tagged_row(v, cur_pos(kCurrent), v.row));
 }
 
 }  // namespace
@@ -194,7 +184,7 @@ void show_tags(View& v, int room) {
         }
         if (!more) break;
     }
-    v.col = static_cast<int16_t>(plain + shift);
+    v.col = static_cast<decltype(v.col)>(plain + shift);
     v.tags_shown = 1;
 }
 

@@ -36,10 +36,6 @@ bool is_word_char(uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-int16_t col16(int c) {
-    return static_cast<int16_t>(c > INT16_MAX ? INT16_MAX : c);
-}
-
 // One line of context stays below the cursor: row H is never used.
 void down_a_row(View& v) {
     if (v.row < view_height(v) - 1) {
@@ -58,10 +54,12 @@ void up_a_row(View& v) {
     }
 }
 
-// A motion repeated n times; only a first repetition that fails beeps.
+// A motion repeated n times, painted once; only a first repetition that
+// fails beeps.
 template <class Step>
-void repeat(int n, Step step) {
+void repeat(View& v, int n, Step step) {
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
         if (!step()) {
             if (i == 0) beep();
@@ -74,7 +72,7 @@ bool right_once(View& v) {
     TextPos& c = current();
     const uint8_t ch = under_cursor();
     if (!next_char(&c)) return false;
-    v.col = col16(next_column(ch, v.col));
+    v.col = next_column(ch, v.col);
     if (c.offset == 0) {
         v.col = 1;
         down_a_row(v);
@@ -87,13 +85,13 @@ bool left_once(View& v) {
     const bool at_line_start = c.offset == 0;
     if (!prev_char(&c)) return false;
     if (at_line_start) {
-        v.col = col16(display_column(c));
+        v.col = display_column(c);
         up_a_row(v);
         return true;
     }
     const uint8_t ch = under_cursor();
     if (ch < 32 || ch == 127) {
-        v.col = col16(display_column(c));
+        v.col = display_column(c);
     } else {
         --v.col;
     }
@@ -111,7 +109,7 @@ bool line_up_once(View& v) {
 // Without a next line Current goes to the end of the last line.
 bool line_down_step(View& v) {
     if (!next_line(&current())) {
-        v.col = col16(display_column(current()));
+        v.col = display_column(current());
         return false;
     }
     down_a_row(v);
@@ -155,39 +153,40 @@ void make_item(char* out, int size, int marker, uint16_t line) {
 
 void goal_step(View& v) {
     while (v.col < v.goal_col) {
-        if (at_text_end(&current()) || under_cursor() == kCr) return;
+        if (at_text_end(&current()) || is_eol(under_cursor())) return;
         right_once(v);
     }
 }
 
 void char_right(View& v, int n) {
     make_current_resident();
-    repeat(n, [&] { return right_once(v); });
+    repeat(v, n, [&] { return right_once(v); });
 }
 
 void char_left(View& v, int n) {
     make_current_resident();
-    repeat(n, [&] { return left_once(v); });
+    repeat(v, n, [&] { return left_once(v); });
 }
 
 void word_right(View& v, int n) {
     make_current_resident();
-    repeat(n, [&] { return word_right_once(v); });
+    repeat(v, n, [&] { return word_right_once(v); });
 }
 
 void word_left(View& v, int n) {
     make_current_resident();
-    repeat(n, [&] { return word_left_once(v); });
+    repeat(v, n, [&] { return word_left_once(v); });
 }
 
 void line_up(View& v, int n) {
     make_current_resident();
-    repeat(n, [&] { return line_up_once(v); });
+    repeat(v, n, [&] { return line_up_once(v); });
 }
 
 void line_down(View& v, int n) {
     make_current_resident();
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
         if (!line_down_step(v)) {
             if (i == 0) beep();
@@ -253,17 +252,18 @@ void next_blank(View& v) {
     for (;;) {
         if (!right_once(v)) return;
         const uint8_t c = under_cursor();
-        if (c == ' ' || c == kCr || c == '\t' || c == kEot) return;
+        if (c == ' ' || is_eol(c) || c == '\t' || c == kEot) return;
     }
 }
 
 void scroll_view_right(View& v, int n) {
     make_current_resident();
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
-        if (under_cursor() == kCr && v.col <= v.first_col) continue;
+        if (is_eol(under_cursor()) && v.col <= v.first_col) continue;
         shift_view_right(v, window_top(), 1);
-        while (v.col <= v.first_col && under_cursor() != kCr) {
+        while (v.col <= v.first_col && !is_eol(under_cursor())) {
             if (!right_once(v)) break;
         }
     }
@@ -272,6 +272,7 @@ void scroll_view_right(View& v, int n) {
 void scroll_view_left(View& v, int n) {
     make_current_resident();
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
         if (v.h_offset == 0) continue;
         shift_view_left(v, window_top(), 1);
@@ -284,6 +285,7 @@ void scroll_view_left(View& v, int n) {
 void scroll_lines_up(View& v, int n) {
     make_current_resident();
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
         // A WindowTop on the last line has nowhere to go: the text stays.
         if (at_text_end(&window_top()) || !has_next_line(window_top())) continue;
@@ -298,6 +300,7 @@ void scroll_lines_up(View& v, int n) {
 void scroll_lines_down(View& v, int n) {
     make_current_resident();
     if (n < 1) n = 1;
+    PaintOnce once(v, n > 1);
     for (int i = 0; i < n; ++i) {
         if (at_text_start(&window_top())) continue;
         while (v.row >= view_height(v) - 1) {

@@ -60,12 +60,14 @@ bool past_margin(const View& v) {
     return wrap_on() && v.col > right_margin();
 }
 
-int16_t to16(int value) {
-    return static_cast<int16_t>(std::clamp(value, -INT16_MAX, INT16_MAX));
-}
 int width_of(const View& v) {
     const Window* w = view_window(v);
     return w ? w->inner_cols : 0;
+}
+
+// The bytes of the file's line break, which a CR put into the held text stands for.
+int break_size() {
+    return line_break(store_state().current_slot).size;
 }
 
 bool flush_at(TextPos* d) {
@@ -73,12 +75,12 @@ bool flush_at(TextPos* d) {
 }
 
 // Puts n copies of c at the insertion point. Whenever the buffer cannot take
-// the next one (a CR needs two bytes, for its LF), what it holds goes into
+// the next one (a CR stands for the line break, maybe two bytes), what it holds goes into
 // the text at d first: d must be where the held characters belong. 0 when
 // such a flush failed (its message has been shown).
 int put_chars(uint8_t c, uint32_t n, TextPos* d) {
     PendingInsert& pi = held();
-    const int32_t size = c == kCr ? 2 : 1;
+    const int32_t size = c == kCr ? break_size() : 1;
     while (n > 0) {
         int32_t room = pi.capacity - (pi.last + 1);
         if (room < size) {
@@ -213,7 +215,7 @@ int wrap_held(int32_t i, int n) {
     pi.insert_at = pi.last + 1;
     if (flush_at(&current())) return 1;
     pi.insert_at = i;
-    for (int k = 0; k < n + 2; ++k) pending_delete(&pi);
+    for (int k = 0; k < n + break_size(); ++k) pending_delete(&pi);
     pending_put(&pi, kBlank, 1);
     pi.insert_at = pi.last + 1;
     return 0;
@@ -233,7 +235,7 @@ int wrap_stored(View& v, const LineHead& h, int n) {
     if (!flush_at(&current())) return 0;
     EditorState& e = editor();
     e.wrap_point = at;
-    e.wrap_count = static_cast<uint16_t>(std::min(n + 2, 0xFFFF));
+    e.wrap_count = static_cast<uint16_t>(std::min(n + break_size(), 0xFFFF));
     if (!put_chars(kCr, 1, &at) || !put_chars(kBlank, static_cast<uint32_t>(n), &at) ||
         !flush_at(&at)) {
         // Out of room part way: what went in stays; the rest is not typed text.
@@ -259,7 +261,7 @@ void show_wrap(View& v) {
     end_row_at(v, v.row, display_column(line_end));
     open_row_below(v);
     make_resident(&cur);
-    v.col = to16(display_column(cur));
+    v.col = display_column(cur);
     // A view scrolled far right would leave the cursor left of the window.
     if (v.col <= v.first_col && v.h_offset > 0) show_columns(v, cur_pos(kWindowTop), v.col, v.col);
     const Window* w = view_window(v);
@@ -286,7 +288,7 @@ void replace_char(View& v, uint8_t c, uint8_t d) {
             return;
         }
         if (goto_column(v, v.row, v.col)) window_put_char(w, c);
-        v.col = to16(v.col + 1);
+        v.col = v.col + 1;
         return;
     }
     // A tab or a control character changes the widths: the rest of the row moves.
@@ -295,7 +297,7 @@ void replace_char(View& v, uint8_t c, uint8_t d) {
     prev_char(&at);
     draw_text_row(v, &at, v.row, v.col);
     clear_to_line_end(w);
-    v.col = to16(next_column(c, v.col));
+    v.col = next_column(c, v.col);
 }
 
 // At a line end or the end of the text overwriting extends the line.
@@ -306,9 +308,9 @@ void extend_line(View& v, uint8_t c, uint8_t d) {
     const Window* w = view_window(v);
     if (goto_column(v, v.row, v.col)) {
         window_put_char(w, c);
-        if (d == kCr && v.col + 1 <= v.last_col) window_put_char(w, eoln_symbol());
+        if (is_eol(d) && v.col + 1 <= v.last_col) window_put_char(w, eoln_symbol());
     }
-    v.col = to16(next_column(c, v.col));
+    v.col = next_column(c, v.col);
 }
 
 // Auto indent after a line break: the indentation of the line above, which
@@ -324,7 +326,7 @@ void indent_from_above(View& v) {
         col = next_column(b, col);
         if (!next_char(&p)) break;
     }
-    if (pos_byte(p) == kCr && !pos_equal(start, p) && delete_span(&start, p) && v.row > 1) {
+    if (is_eol(pos_byte(p)) && !pos_equal(start, p) && delete_span(&start, p) && v.row > 1) {
         end_row_at(v, v.row - 1, 1);
     }
     if (col > 1) indent_fill(v, col - 1);
@@ -344,7 +346,7 @@ void type_insert(View& v, uint8_t c) {
         return;
     }
     if (goto_column(v, v.row, v.col)) wprint(view_window(v), v.row, v.col - v.h_offset, "%s", form);
-    v.col = to16(k);
+    v.col = k;
     draw_typed_tail(v, cur);
     // The sideways scroll before the next key paints from stored text.
     if (v.col >= v.last_col) flush_at(&cur);
@@ -357,7 +359,7 @@ void type_overwrite(View& v, uint8_t c) {
     if (pi.insert_at <= pi.last && !flush_at(&cur)) return;
     make_resident(&cur);
     const uint8_t d = pos_byte(cur);
-    if (d == kCr || d == kEot) {
+    if (is_eol(d) || d == kEot) {
         extend_line(v, c, d);
         return;
     }
@@ -375,10 +377,10 @@ int word_wrap(View& v) {
     make_resident(&cur);
     LineHead head = read_line_head(cur);
     int n = indentation(head);
-    // Breaking inside the held text adds a CR LF and n blanks for the blank;
-    // when that would not fit, the held text goes in and the break is made
-    // in the stored line instead (the same text results).
-    if (pi.last >= 0 && pi.last + 1 + n + 1 > pi.capacity) {
+    // Breaking inside the held text puts a line break and n blanks for the
+    // blank; when that would not fit, the held text goes in and the break is
+    // made in the stored line instead (the same text results).
+    if (pi.last >= 0 && pi.last + n + break_size() > pi.capacity) {
         if (!flush_at(&cur)) return 0;
         head = read_line_head(cur);
         n = indentation(head);
@@ -406,14 +408,14 @@ void indent_fill(View& v, int w) {
         }
     }
     if (!put_chars(kBlank, static_cast<uint32_t>(target - col), &cur)) return;
-    v.col = to16(target);
+    v.col = target;
 }
 
 void break_line(View& v) {
     TextPos& cur = current();
     if (!put_chars(kCr, 1, &cur)) return;
     if (!flush_at(&cur)) {
-        take_back(2);
+        take_back(break_size());
         return;
     }
     const Window* w = view_window(v);
@@ -435,7 +437,7 @@ void open_line(View& v) {
     TextPos& cur = current();
     if (!put_chars(kCr, 1, &cur)) return;
     if (!flush_at(&cur)) {
-        take_back(2);
+        take_back(break_size());
         return;
     }
     prev_char(&cur);

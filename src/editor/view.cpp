@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kTailBuffer = 82;
 constexpr int kMarkers = 8;  // named positions 0 to 7
-// Columns are 16-bit in the View; a sideways scroll never passes this.
-constexpr int kLastColumn = INT16_MAX;
+// Past any column a 65,535-byte line reaches; a sideways scroll stops here.
+constexpr int kLastColumn = 1 << 24;
 
 // Block scroll kinds of the window layer.
 constexpr int kScrollLeft = 0;
@@ -41,8 +41,8 @@ void hide_cursor() {
     set_cursor_kind(kCursorHidden);
 }
 
-int16_t to16(int value) {
-    return static_cast<int16_t>(std::clamp(value, -kLastColumn, kLastColumn));
+int32_t to_col(int value) {
+    return std::clamp(value, -kLastColumn, kLastColumn);
 }
 
 // Screen column of text column c, or 1 when c lies left of the window.
@@ -62,9 +62,23 @@ void clear_window(const View& v) {
 int form_bytes(uint8_t c, int col) {
     if (c == '\t') return next_tab_stop(col) - col;
     if (c == 0x1A) return 0;
-    if (c == '@' || c == 0x7F || (c < 0x20 && c != '\r' && c != 0)) return 2;
+    if (c == '@' || c == 0x7F || (c < 0x20 && !is_eol(c) && c != 0)) return 2;
     if (c == 0) return 3;
     return 1;
+}
+
+// Paints held back by a PaintOnce, and whether one was asked for meanwhile.
+struct Deferred {
+    int depth = 0;
+    bool dirty = false;
+};
+Deferred g_deferred;
+
+// True (and the window marked for the final paint) while painting waits.
+bool paint_waits() {
+    if (g_deferred.depth == 0) return false;
+    g_deferred.dirty = true;
+    return true;
 }
 
 int paint_band(const View& v, TextPos* p, int row, int from, int to) {
@@ -78,15 +92,15 @@ int paint_band(const View& v, TextPos* p, int row, int from, int to) {
 }  // namespace
 
 void set_first_column(View& v, int c) {
-    v.first_col = to16(c);
-    v.h_offset = to16(c - 1);
-    v.last_col = to16(width_of(v) + c - 1);
+    v.first_col = to_col(c);
+    v.h_offset = to_col(c - 1);
+    v.last_col = to_col(width_of(v) + c - 1);
 }
 
 void set_last_column(View& v, int c) {
-    v.last_col = to16(c);
-    v.h_offset = to16(c - width_of(v));
-    v.first_col = to16(v.h_offset + 1);
+    v.last_col = to_col(c);
+    v.h_offset = to_col(c - width_of(v));
+    v.first_col = to_col(v.h_offset + 1);
 }
 
 void init_view(View& v) {
@@ -140,6 +154,7 @@ void draw_rows_from(View& v, TextPos p, int row, int col) {
 }
 
 void draw_bottom_row(View& v, TextPos p, int row) {
+    if (paint_waits()) return;
     LocalTrack track(&p);
     make_resident(&p);
     to_line_start(&p);
@@ -175,6 +190,16 @@ bool type_ahead_stop(View& v, int row) {
     return false;
 }
 
+PaintOnce::PaintOnce(View& v, bool on) : view(v), active(on) {
+    if (active) ++g_deferred.depth;
+}
+
+PaintOnce::~PaintOnce() {
+    if (!active || --g_deferred.depth > 0 || !g_deferred.dirty) return;
+    g_deferred.dirty = false;
+    draw_rows_from(view, cur_pos(kWindowTop), 1, 1);
+}
+
 void repaint_centred(View& v, TextPos* window_top, TextPos* current) {
     if (type_ahead_stop(v, 1)) return;
     LocalTrack track_top(window_top);
@@ -187,7 +212,7 @@ void repaint_centred(View& v, TextPos* window_top, TextPos* current) {
         if (!prev_line(window_top)) break;
     }
 
-    v.col = to16(display_column(*current));
+    v.col = to_col(display_column(*current));
     if (v.col < v.first_col) set_first_column(v, v.col);
     if (v.col >= v.last_col) set_last_column(v, v.col + 1);
 
@@ -203,10 +228,10 @@ void repaint_centred(View& v, TextPos* window_top, TextPos* current) {
             restore_cursor_kind();
             return;
         }
-        if (v.row == 0 && pos_after(p, *current)) v.row = static_cast<int16_t>(i);
+        if (v.row == 0 && pos_after(p, *current)) v.row = i;
     }
     restore_cursor_kind();
-    if (v.row == 0) v.row = static_cast<int16_t>(std::min(i, height));
+    if (v.row == 0) v.row = std::min(i, height);
 }
 
 void repaint_view(View& v, int selector) {
@@ -244,6 +269,7 @@ void scroll_text_up(View& v, TextPos* window_top, const TextPos& cursor_line, in
         if (!next_line(&next)) return;
     }
     *window_top = next;
+    if (paint_waits()) return;
     window_scroll(view_window(v), kScrollUp, 1, 1, view_height(v), width_of(v), 1);
     draw_bottom_row(v, cursor_line, cursor_row);
 }
@@ -251,6 +277,7 @@ void scroll_text_up(View& v, TextPos* window_top, const TextPos& cursor_line, in
 int scroll_text_down(View& v, TextPos* window_top) {
     make_resident(window_top);
     if (!prev_line(window_top)) return 0;
+    if (paint_waits()) return 1;
     window_scroll(view_window(v), kScrollDown, 1, 1, view_height(v), width_of(v), 1);
     TextPos p = *window_top;
     LocalTrack track(&p);
@@ -265,6 +292,10 @@ void shift_view_left(View& v, const TextPos& window_top, int n) {
     const int width = width_of(v);
     int from = v.first_col - n;
     int to = v.first_col - 1;
+    if (paint_waits()) {
+        set_first_column(v, v.first_col - n);
+        return;
+    }
     if (n < width) {
         window_scroll(view_window(v), kScrollRight, 1, 1, view_height(v), width, n);
     } else {
@@ -281,6 +312,10 @@ void shift_view_right(View& v, const TextPos& window_top, int n) {
     const int width = width_of(v);
     int from = v.last_col + 1;
     int to = v.last_col + n;
+    if (paint_waits()) {
+        set_first_column(v, v.first_col + n);
+        return;
+    }
     if (n < width) {
         window_scroll(view_window(v), kScrollLeft, 1, 1, view_height(v), width, n);
     } else {
@@ -311,7 +346,7 @@ int render_char(char* buf, int capacity, uint8_t c, int col) {
         for (int k = col; k < stop && fits(1); ++k) put(" ", 1);
         return stop;
     }
-    if (c == '\r') {
+    if (is_eol(c)) {
         const char eoln[] = {static_cast<char>(setup().eoln_symbol), 0};
         put(eoln, 1);
         return col;
@@ -355,7 +390,7 @@ void draw_typed_tail(View& v, const TextPos& cursor) {
         if (used + form_bytes(c, counter) >= kTailBuffer) flush();
         counter = render_char(buf, kTailBuffer, c, counter);
         used = static_cast<int>(std::strlen(buf));
-        if (c == '\r') {
+        if (is_eol(c)) {
             line_ended = true;
             break;
         }

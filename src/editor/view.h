@@ -28,5 +28,17 @@ void shift_view_right(View& v, const TextPos& window_top, int n);
 int render_char(char* buf, int capacity, uint8_t c, int col);
 void draw_typed_tail(View& v, const TextPos& cursor);
 
+// A repeated motion paints once: while one of these is active the one-row
+// and sideways scrolls only move the view, and the window is painted from
+// WindowTop when the outermost ends. Inactive (active false) it does nothing.
+struct PaintOnce {
+    View& view;
+    bool active;
+    PaintOnce(View& v, bool on);
+    ~PaintOnce();
+    PaintOnce(const PaintOnce&) = delete;
+    PaintOnce& operator=(const PaintOnce&) = delete;
+};
+
 // The type-ahead check of the centred repaint: true = stop painting.
 bool type_ahead_stop(View& v, int row);

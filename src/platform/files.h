@@ -2,9 +2,10 @@
 // open, directory search, the current directory and the date and time texts,
 // over POSIX. Failures come back as the editor's error codes:
 //   0 disk full (short write), 2 file not found, 3 path not found,
-//   5 access denied, 19 write protected, 99 invalid file name,
-//   18 no more files (directory search), any other errno as itself
-//   (shown as "error # N").
+//   5 a directory, 13 permission denied, 19 write protected, 30 read fault,
+//   99 invalid file name, 18 no more files (directory search), the codes
+//   from 1000 up below, any other errno as itself ("error # N" unless
+//   disk_error_text knows it).
 // Handles 0 to 4 are the standard ones; 4 is the printer stream. Files of ours
 // get handles from 5 up, through a small table, never the raw descriptor.
 #pragma once
@@ -18,6 +19,9 @@ constexpr int kMaxOpenFiles = 16;
 constexpr uint32_t kIoPiece = 0x7000;  // reads and writes go in pieces of 28,672 bytes
 constexpr int kPathMax = PATH_MAX;
 constexpr int kNoMoreFiles = 18;
+constexpr int kPermissionDenied = 13;
+constexpr int kNotRegularFile = 1001;  // a FIFO, device or socket where a file is wanted
+constexpr int kNoBackup = 1002;        // a backup that had to be made could not be
 
 // Joins directory and name exactly as they are (no separator added) into out
 // (kPathMax bytes). False when the result does not fit.
@@ -25,21 +29,62 @@ bool join_path(char* out, const char* dir, const char* name);
 
 Handle open_file(const char* dir, const char* name, int* err);    // read and write
 Handle create_file(const char* dir, const char* name, int* err);  // "LST:" gives 4
+// Opens a file to load it ("LST:" gives 4, as open_file does): for reading
+// only, without blocking on a FIFO, and only when it is a regular file (5 for
+// a directory, kNotRegularFile for the rest, before anything is read). *size
+// gets its length in bytes.
+Handle open_for_reading(const char* dir, const char* name, uint64_t* size, int* err);
 // A file that must not exist yet (no link followed), readable by us alone:
 // the swap file, so that nothing planted in a shared directory is used.
 Handle create_exclusive_file(const char* dir, const char* name, int* err, unsigned mode = 0600);
 int file_mode(const char* path);  // permission bits, -1 when there is no such file
-uint32_t read_block(Handle h, uint8_t* buf, uint32_t count);    // bytes actually read
+uint32_t read_block(Handle h, uint8_t* buf, uint32_t count);  // bytes actually read
 // 0 when the last read_block stopped at the end of the file or had all it
 // asked for; else the error code of the read that failed (a failing disk
 // gives 30, its read fault), so a short read is never taken for the end.
 int read_block_error();
 int write_block(Handle h, const uint8_t* buf, uint32_t count);  // 1 when all written
+// The error code of the last write_block that failed: 0 (disk full) for a
+// short write or ENOSPC, else the code of what the system said.
+int write_block_error();
 bool seek_file(Handle h, uint32_t offset);
 bool close_file(Handle h);                           // 0 to 4 are never closed and count as success
 int delete_file(const char* dir, const char* name);  // 0, or the error code
 bool replace_file(const char* old_path, const char* new_path);
-int test_open(const char* path);  // 0 when it opens for reading and writing
+int test_open(const char* path);  // 0 when it opens for reading (never blocking)
+// A new file dir + stem + six random characters + suffix, private (0600),
+// created exclusively without following links; its path goes to path_out
+// (kPathMax bytes). For temporary files in shared directories.
+Handle create_unique_file(const char* dir, const char* stem, const char* suffix, char* path_out,
+                          int* err);
+
+// A save that never leaves the user with neither the old text nor the new:
+// save_begin gives the handle the text is written to, save_end puts it in
+// place or takes everything back. A regular file of ours with one link gets
+// a new file beside it, renamed over it at the end (mode and group copied);
+// a file with other links, or someone else's, is rewritten in place after
+// its old text is copied aside (to the backup when one is made), and the
+// copy goes back when the write fails. A symbolic link is followed, so its
+// target gets the text. bak, when not null, names the backup of the old
+// text; with bak_needed a backup that cannot be made refuses the save
+// (kNoBackup), else its failure only costs the backup.
+struct SaveJob {
+    char target[kPathMax] = {};  // the file that receives the text
+    char temp[kPathMax] = {};    // the new text until it replaces target ("" = in place)
+    char keep[kPathMax] = {};    // the old text while target is rewritten ("" = none)
+    char bak[kPathMax] = {};     // the backup still to be made by renaming ("" = none)
+    bool keep_is_bak = false;
+    bool bak_needed = false;
+    Handle h = 0;
+    unsigned mode = 0;  // for the new file
+    int gid = -1;       // the old file's group, -1 for a new file
+};
+Handle save_begin(const char* dir, const char* name, const char* bak, bool bak_needed, SaveJob* job,
+                  int* err);
+// written: every byte went out. True when the new text is in place; else
+// *err gets the error code and the old text is where it was, or, when it
+// could not be put back, in the copy that *left names ("" when none is left).
+bool save_end(SaveJob* job, bool written, int* err, char* left, int left_size);
 
 // The printer stream behind handle 4: TOQ_PRINTER (a path to append to, or
 // "|command" to pipe into), else "|lp" when lp is on the PATH, else TOQ.PRN in
@@ -92,6 +137,7 @@ struct FilesState {
     uint32_t write_pieces = 0;
     int fail_countdown = 0;  // see files_fail_io_after
     int read_error = 0;      // of the last read_block, see read_block_error
+    int write_error = 0;     // of the last failed write_block, see write_block_error
     FilesState();
 };
 FilesState& files_state();

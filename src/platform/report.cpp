@@ -18,7 +18,7 @@ const char* const kMessages[10] = {
     "no User programs are installed",
     "destination lies inside source",
     "error writing TOQ.CFG file",
-    "error opening TOQHELP.TXT file",
+    "error opening TOQ.HLP file",
     "no help for this subject",
     "error reading from help file ",
     "help file is damaged",

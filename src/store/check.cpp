@@ -39,12 +39,9 @@ std::vector<uint32_t> line_entries(const std::string& text_with_mark) {
     for (size_t i = 0; i < text_with_mark.size(); ++i) {
         uint8_t c = static_cast<uint8_t>(text_with_mark[i]);
         ++k;
-        if (c == kCr) {
-            if (i + 1 < text_with_mark.size() &&
-                static_cast<uint8_t>(text_with_mark[i + 1]) == kLf) {
-                ++k;
-                ++i;
-            }
+        bool pair = c == kCr && i + 1 < text_with_mark.size() &&
+                    static_cast<uint8_t>(text_with_mark[i + 1]) == kLf;
+        if (is_eol(c) && !pair) {
             e.push_back(k);
             k = 0;
         }

@@ -100,24 +100,49 @@ int copy_chunk(TextPos* s, TextPos* d, uint32_t g) {
     return 1;
 }
 
-// Moves the positions of one line that now starts a byte later: the LF at x
-// joined the lone CR before it.
-void shift_line_start(uint32_t x, uint16_t line, const TextPos* except) {
+// p goes from the LF at x to the byte after it: in memory, or the first byte
+// paged out after memory when the LF is the last byte held.
+void past_lf(TextPos& p, uint32_t x) {
+    if (x < st().text_end) {
+        p.addr = x + 1;
+        return;
+    }
+    p.addr = 0;
+    p.paged = 1;
+    p.swap_offset = st().swap_boundary;
+}
+
+// The LF at x, a line by itself, has just met the lone CR that ends the line
+// before: the two are one line end now, and the LF's line is gone. Positions
+// on the LF go past it, to the start of the line that follows.
+void join_lone_lf(uint32_t x, uint16_t line) {
     int32_t sig = st().swap_boundary;
+    uint32_t bottom_line = cur_pos(kBottom).line;
     set_entry(line - 1u, static_cast<uint16_t>(entry_at(line - 1u) + 1));
-    set_entry(line, static_cast<uint16_t>(entry_at(line) - 1));
+    copy_ascending(entry_addr(line + 1u), entry_addr(line), (bottom_line - line) * 2);
     for_current_named([&](TextPos& p) {
-        if (&p == except || is_top(p) || p.line != line) return;
-        if (!p.paged && p.addr >= x) {
-            if (p.addr == x) {
-                p.addr += 1;
-            } else {
-                p.offset -= 1;
-            }
-        } else if (p.paged && p.swap_offset >= sig) {
-            p.offset -= 1;
+        if (is_top(p) || !is_set(p)) return;
+        if (!p.paged && p.addr == x) {
+            past_lf(p, x);
+        } else if ((!p.paged && p.addr > x) || (p.paged && p.swap_offset >= sig)) {
+            p.line -= 1;
         }
     });
+}
+
+// The new bytes end in a CR that meets the LF at x: positions on the LF
+// (d among them) go past the pair, to the start of the next line.
+void step_past_pair(uint32_t x, TextPos* d) {
+    auto step = [&](TextPos& p) {
+        if (p.paged || p.addr != x) return;
+        past_lf(p, x);
+        p.line += 1;
+        p.offset = 0;
+    };
+    for_current_named([&](TextPos& p) {
+        if (&p != d && !is_top(p)) step(p);
+    });
+    step(*d);
 }
 
 struct Parked {
@@ -160,14 +185,16 @@ int update_lines(TextPos* d, uint32_t g) {
     uint32_t last = at + g - 1;
     bool join = d->offset == 0 && pk.line > 0 && byte_before(*d) == kCr;
     bool joined = join && byte_at(at) == kLf;
+    // d's own byte, moved up behind the new bytes, is in memory.
+    bool lf_follows = byte_at(last + 1) == kLf;
+    bool join_after = lf_follows && byte_at(last) == kCr;
     uint32_t scan = at;
     uint32_t entry = entry_addr(pk.line);
-    int32_t k = scan_lines(d->offset, &scan, last, &entry, entry_addr(pk.index), join);
+    int32_t k = scan_lines(d->offset, &scan, last, &entry, entry_addr(pk.index), join, lf_follows);
 
     const char* error = nullptr;
     uint32_t t = 0;
     uint32_t merged = 0;
-    bool join_after = false;
     if (k == kScanTooManyLines) {
         error = message_text(0);
     } else if (k == kScanLineTooLong) {
@@ -177,11 +204,7 @@ int update_lines(TextPos* d, uint32_t g) {
     } else {
         t = entry_at(pk.line + static_cast<uint32_t>(k));
         merged = pk.saved + t - d->offset;
-        join_after = byte_at(last) == kCr && byte_at(last + 1) == kLf;
-        // The LF then passes to the line before; shift_line_start moves it.
-        if (join_after && entry_at(pk.line + static_cast<uint32_t>(k) - 1) == 0xFFFF)
-            error = kLineTooLongText;
-        if (merged - (join_after ? 1 : 0) > 0xFFFF) error = kLineTooLongText;
+        if (merged > 0xFFFF) error = kLineTooLongText;
     }
     if (error) {
         unpark(pk);
@@ -204,10 +227,7 @@ int update_lines(TextPos* d, uint32_t g) {
         TextPos& wt = cur_pos(kWindowTop);
         if (!wt.paged && wt.addr == at && &wt != d) wt.addr += 1;
     }
-    if (join_after) {
-        shift_line_start(d->addr, d->line, d);
-        d->addr += 1;
-    }
+    if (join_after) step_past_pair(d->addr, d);
     return 1;
 }
 }  // namespace
@@ -233,7 +253,9 @@ void pending_clear(PendingInsert* pi) {
 }
 
 int pending_put(PendingInsert* pi, uint8_t c, uint16_t n) {
-    int32_t m = c == kCr ? 2 * n : n;
+    // A CR stands for the file's line break.
+    LineBreak lb = c == kCr ? line_break(st().current_slot) : LineBreak{{c, 0}, 1};
+    int32_t m = lb.size * n;
     if (m == 0) return 1;
     if (pi->last + 1 + m > pi->capacity) return 0;
     uint32_t at = pi->buffer + static_cast<uint32_t>(pi->insert_at);
@@ -242,8 +264,8 @@ int pending_put(PendingInsert* pi, uint8_t c, uint16_t n) {
                         static_cast<uint32_t>(pi->last - pi->insert_at + 1));
     }
     for (uint16_t i = 0; i < n; ++i) {
-        put_byte(pi->buffer + static_cast<uint32_t>(pi->insert_at++), c);
-        if (c == kCr) put_byte(pi->buffer + static_cast<uint32_t>(pi->insert_at++), kLf);
+        for (uint8_t k = 0; k < lb.size; ++k)
+            put_byte(pi->buffer + static_cast<uint32_t>(pi->insert_at++), lb.bytes[k]);
     }
     pi->last += m;
     return 1;
@@ -369,13 +391,10 @@ namespace {
 // The length of the line a deletion leaves, and whether its LF joins a lone
 // CR before it; false when that line would be too long.
 bool joined_line_fits(const TextPos& a, const TextPos& b, bool* join) {
-    uint32_t merged = a.offset + static_cast<uint32_t>(entry_at(b.line)) - b.offset;
     *join = a.offset == 0 && a.line > 0 && pos_byte(b) == kLf && byte_before(a) == kCr;
-    if (*join) {
-        if (entry_at(a.line - 1u) == 0xFFFF) return false;
-        merged -= 1;
-    }
-    return merged <= 0xFFFF;
+    // Joined, b's line is only its LF, which passes to the line before.
+    if (*join) return entry_at(a.line - 1u) < 0xFFFF;
+    return a.offset + static_cast<uint32_t>(entry_at(b.line)) - b.offset <= 0xFFFF;
 }
 
 // Deletes the in-memory bytes from a up to text_end (kept), leaving the line
@@ -425,7 +444,7 @@ int delete_range(TextPos a, TextPos b) {
             if (on_b_line) p.offset = static_cast<uint16_t>(p.offset + a.offset - b.offset);
         }
     });
-    if (join) shift_line_start(a.addr, a.line, nullptr);
+    if (join) join_lone_lf(a.addr, a.line);
     show_size_free();
     return 1;
 }
@@ -451,5 +470,9 @@ int delete_span(TextPos* a, TextPos b) {
         cut_to_text_end(*a);
         if (page_in_after() == kPageFailed) return 0;
     }
-    return delete_range(*a, b);
+    if (!delete_range(*a, b)) return 0;
+    // An LF that met a lone CR at a: a stands after the pair, as the named
+    // positions there do.
+    if (join) past_lf(*a, a->addr);
+    return 1;
 }

@@ -4,6 +4,9 @@
 // on to the swap file. Each piece of the file is read once.
 #include "store/load.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
@@ -23,7 +26,20 @@ struct Load {
     uint8_t last_byte = 0;  // the last byte read so far, for a CR LF split between pieces
     bool any_byte = false;
     bool read_failed = false;  // the disk failed: what came is not the whole file
+    bool break_known = false;  // the first line end has been seen
 };
+
+// The file keeps the line break its first line end has: CR LF for a CR LF or
+// a lone CR, LF for a lone LF (and for a text without any).
+void note_line_break(Load& ld, uint32_t first, uint32_t last) {
+    for (uint32_t a = first; a <= last && !ld.break_known; ++a) {
+        uint8_t c = byte_at(a);
+        if (c == kEot) return;
+        if (!is_eol(c)) continue;
+        st().slots[st().current_slot].crlf = c == kCr;
+        ld.break_known = true;
+    }
+}
 
 // Reads up to want bytes to text_end + 1; the bytes stay in the free room.
 uint32_t read_piece(Load& ld, uint32_t want) {
@@ -56,6 +72,7 @@ bool scan_piece(Load& ld, uint32_t n, bool* at_mark) {
         report_error(k == kScanTooManyLines ? message_text(0) : kLineTooLongText);
         return false;
     }
+    if (k > 0 && !ld.break_known) note_line_break(ld, first, last);
     bottom.line = static_cast<uint16_t>(line + static_cast<uint32_t>(k));
     bottom.addr = scan;
     *at_mark = byte_at(scan) == kEot;
@@ -199,6 +216,24 @@ void drop_partial(uint32_t top_addr, int32_t first_swap) {
     make_empty_text();
 }
 
+// How the loaded text ended in the file: the text is the file's first
+// `kept` bytes, so a shorter text was ended by the file's own Ctrl-Z, and
+// one that is more than a byte shorter left bytes unloaded after it.
+void note_end_mark(uint64_t file_size) {
+    uint64_t kept = 0;
+    for (uint32_t i = 0; i <= cur_pos(kBottom).line; ++i) kept += entry_at(i);
+    kept -= 1;  // the mark
+    FileSlot& slot = st().slots[st().current_slot];
+    slot.eot_on_disk = kept < file_size ? 1 : 0;
+    slot.cut_at_mark = kept + 1 < file_size ? kCutPending : 0;
+    if (slot.cut_at_mark) {
+        char text[80];
+        std::snprintf(text, sizeof text,
+                      "Ctrl-Z at byte %" PRIu64 ": the rest of the file is not loaded", kept + 1);
+        report_error(text);
+    }
+}
+
 int read_text(Handle h) {
     StoreState& S = st();
     Load ld;
@@ -228,21 +263,35 @@ int read_text(Handle h) {
 }
 }  // namespace
 
+const char* const kFileTooLargeText = "File too large: TOQ edits files of up to 2 GB";
+
 int load_file(View* view) {
     StoreState& S = st();
     FileSlot& slot = S.slots[S.current_slot];
     for (TextPos& p : slot.positions) p = TextPos{};
     slot.changed = 0;
+    slot.crlf = 0;
+    slot.eot_on_disk = 0;
+    slot.cut_at_mark = 0;
     // Even an empty text needs one byte; callers leave a buffer's worth.
     if (room_after_current() == 0 && page_out_before() == 0) {
         report_message(1);
         return 0;
     }
     int err = 0;
-    Handle h = open_file(slot.path, slot.name, &err);
+    uint64_t size = 0;
+    Handle h = open_for_reading(slot.path, slot.name, &size, &err);
+    if (h != 0 && size > kMaxFileBytes) {
+        close_file(h);
+        report_error(kFileTooLargeText);
+        make_empty_text();
+        return 0;
+    }
     if (h != 0) {
         view->new_file = 0;
-        return read_text(h);
+        if (!read_text(h)) return 0;
+        note_end_mark(size);
+        return 1;
     }
     if (err == 2) {
         view->new_file = 1;

@@ -1,6 +1,8 @@
-// Saving writes the stored bytes unchanged, end-of-text mark included: the
-// paged-out beginning through the swap buffer, the in-memory part in one
-// write, the paged-out end through the swap buffer. Nothing in the store moves.
+// Saving writes the stored bytes unchanged (the end-of-text mark only when the
+// file had one): the paged-out beginning through the swap buffer, the
+// in-memory part in one write, the paged-out end through the swap buffer.
+// Nothing in the store moves; the platform's save job keeps the old text
+// until the new one is whole.
 #include "store/save.h"
 
 #include <cstring>
@@ -35,19 +37,23 @@ Piece write_swap_range(Handle h, int32_t from, int32_t to) {
     return Piece::kOk;
 }
 
+// Writes memory from .. to - 1.
 Piece write_memory(Handle h, uint32_t from, uint32_t to) {
     StoreState& S = st();
-    uint32_t n = to - from + 1;
-    mem_at(to);
+    if (to <= from) return Piece::kOk;
+    uint32_t n = to - from;
+    mem_at(to - 1);
     if (!write_block(h, mem_at(from), n)) return Piece::kWriteFailed;
     S.stats.file_written_bytes += n;
     return Piece::kOk;
 }
 
+// The text from Top, with the mark at Bottom when the file had one on disk.
 Piece write_all(Handle h) {
     StoreState& S = st();
     const TextPos& top = cur_pos(kTop);
     const TextPos& bottom = cur_pos(kBottom);
+    const uint32_t mark = S.slots[S.current_slot].eot_on_disk ? 1 : 0;
     int32_t s = S.swap_boundary;
     Piece r = Piece::kOk;
     uint32_t start = top.addr;
@@ -55,9 +61,33 @@ Piece write_all(Handle h) {
         r = write_swap_range(h, top.swap_offset, s);
         start = S.text_start;
     }
-    if (r == Piece::kOk) r = write_memory(h, start, S.text_end);
-    if (r == Piece::kOk && bottom.paged) r = write_swap_range(h, s, bottom.swap_offset + 1);
+    uint32_t end = S.text_end + (bottom.paged ? 1 : mark);
+    if (r == Piece::kOk) r = write_memory(h, start, end);
+    if (r == Piece::kOk && bottom.paged)
+        r = write_swap_range(h, s, bottom.swap_offset + static_cast<int32_t>(mark));
     return r;
+}
+
+// One write of the text to dir + name, with the backup bak of the old text
+// when not null (bak_needed: no save without it).
+int write_saving(const char* dir, const char* name, const char* bak, bool bak_needed) {
+    SaveJob job;
+    int err = 0;
+    if (save_begin(dir, name, bak, bak_needed, &job, &err) == 0) {
+        show_disk_error(err);
+        return 0;
+    }
+    Piece r = write_all(job.h);
+    char left[kPathMax];
+    if (save_end(&job, r == Piece::kOk, &err, left, sizeof left)) return 1;
+    // A piece that could not be read back has had its own message.
+    if (r != Piece::kReadFailed) show_disk_error(err);
+    if (left[0]) {
+        char text[kPathMax + 40];
+        std::snprintf(text, sizeof text, "The old text is kept in %s", left);
+        report_error(text);
+    }
+    return 0;
 }
 }  // namespace
 
@@ -78,35 +108,30 @@ int write_text_to(Handle h) {
 }
 
 int write_text(const char* dir, const char* name) {
-    int err = 0;
-    Handle h = create_file(dir, name, &err);
-    if (h == 0) {
-        show_disk_error(err);
-        return 0;
-    }
-    Piece r = write_all(h);
-    if (r == Piece::kOk) {
-        if (close_file(h)) return 1;
-        show_disk_error(0);
-        return 0;
-    }
-    if (r == Piece::kWriteFailed) show_disk_error(0);
-    close_file(h);
-    return 0;
+    return write_saving(dir, name, nullptr, false);
 }
 
 int save_file(const View* view) {
     StoreState& S = st();
-    const FileSlot& slot = S.slots[S.current_slot];
-    if (setup().make_bak != 0 && view->new_file == 0) {
-        char old_path[kPathMax];
-        char bak[kPathMax];
-        if (join_path(old_path, slot.path, slot.name) && backup_name(slot.path, slot.name, bak) &&
-            std::strcmp(old_path, bak) != 0) {
-            replace_file(old_path, bak);  // a failed backup is not reported
-        }
+    FileSlot& slot = S.slots[S.current_slot];
+    // The bytes after a Ctrl-Z that ended the text exist only in the file:
+    // its first save keeps it whole as the backup, and no later save of
+    // this text replaces that backup.
+    const bool must_keep = slot.cut_at_mark == kCutPending;
+    const bool want_bak =
+        view->new_file == 0 && slot.cut_at_mark != kCutKept && (setup().make_bak != 0 || must_keep);
+    char old_path[kPathMax];
+    char bak[kPathMax];
+    bool have_bak = want_bak && join_path(old_path, slot.path, slot.name) &&
+                    backup_name(slot.path, slot.name, bak) && std::strcmp(old_path, bak) != 0;
+    int ok = 0;
+    if (must_keep && !have_bak) {
+        show_disk_error(kNoBackup);
+    } else {
+        // Any other failed backup is not reported: the save goes on.
+        ok = write_saving(slot.path, slot.name, have_bak ? bak : nullptr, must_keep);
+        if (ok && must_keep) slot.cut_at_mark = kCutKept;
     }
-    int ok = write_text(slot.path, slot.name);
     while (!ok && S.hooks.choose_output) {
         char dir[kPathMax] = {};
         char name[kNameMax] = {};

@@ -20,7 +20,9 @@ constexpr uint32_t kSaveStackBytes = 8000;
 
 const char* const kLineTooLongText = "line longer than 65535 bytes";
 
-StoreState& store_state() { return g_store; }
+StoreState& store_state() {
+    return g_store;
+}
 
 void reset_store() {
     close_swap_file();  // a test that ends mid-paging leaves no file or handle behind
@@ -52,8 +54,7 @@ bool setup_store() {
     // Paging needs a buffer and a text area of several buffers: an exchange
     // must never reach the position it is made for.
     uint32_t buf = static_cast<uint32_t>(s.swap_buffer_size);
-    if (buf == 0 || s.text_start > s.area_end ||
-        s.area_end - s.text_start + 1 < 4 * buf) {
+    if (buf == 0 || s.text_start > s.area_end || s.area_end - s.text_start + 1 < 4 * buf) {
         return false;
     }
     s.pending = PendingInsert{};
@@ -76,9 +77,13 @@ void empty_store() {
     s.pending.insert_at = 0;
 }
 
-TextPos& named(int slot, int index) { return g_store.slots[slot].positions[index]; }
+TextPos& named(int slot, int index) {
+    return g_store.slots[slot].positions[index];
+}
 
-TextPos& cur_pos(int index) { return g_store.slots[g_store.current_slot].positions[index]; }
+TextPos& cur_pos(int index) {
+    return g_store.slots[g_store.current_slot].positions[index];
+}
 
 bool is_named(const TextPos* p) {
     for (const FileSlot& f : g_store.slots) {
@@ -87,13 +92,21 @@ bool is_named(const TextPos* p) {
     return false;
 }
 
-bool is_set(const TextPos& p) { return p.addr != 0 || p.paged != 0; }
+bool is_set(const TextPos& p) {
+    return p.addr != 0 || p.paged != 0;
+}
 
-uint8_t byte_at(uint32_t addr) { return *mem_at(addr); }
+uint8_t byte_at(uint32_t addr) {
+    return *mem_at(addr);
+}
 
-void put_byte(uint32_t addr, uint8_t value) { *mem_at(addr) = value; }
+void put_byte(uint32_t addr, uint8_t value) {
+    *mem_at(addr) = value;
+}
 
-uint32_t entry_addr(uint32_t line) { return g_store.line_table + 2 * line; }
+uint32_t entry_addr(uint32_t line) {
+    return g_store.line_table + 2 * line;
+}
 
 uint16_t entry_at(uint32_t line) {
     uint16_t v;
@@ -101,7 +114,9 @@ uint16_t entry_at(uint32_t line) {
     return v;
 }
 
-void set_entry(uint32_t line, uint16_t value) { std::memcpy(mem_at(entry_addr(line)), &value, 2); }
+void set_entry(uint32_t line, uint16_t value) {
+    std::memcpy(mem_at(entry_addr(line)), &value, 2);
+}
 
 namespace {
 // The host pointer for count bytes from addr; both ends are checked.
@@ -147,7 +162,9 @@ void copy_in(const uint8_t* source, uint32_t dest, uint32_t count) {
     if (count) std::memcpy(span_at(dest, count), source, count);
 }
 
-uint32_t byte_distance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+uint32_t byte_distance(uint32_t a, uint32_t b) {
+    return a > b ? a - b : b - a;
+}
 
 uint32_t current_limit() {
     const StoreState& s = g_store;
@@ -159,7 +176,14 @@ uint32_t current_limit() {
     return s.area_end;
 }
 
-uint32_t room_after_current() { return byte_distance(g_store.text_end, current_limit()); }
+uint32_t room_after_current() {
+    return byte_distance(g_store.text_end, current_limit());
+}
+
+LineBreak line_break(int slot) {
+    if (g_store.slots[slot].crlf) return {{kCr, kLf}, 2};
+    return {{kLf, 0}, 1};
+}
 
 uint32_t line_table_bytes(int slot) {
     return (static_cast<uint32_t>(g_store.slots[slot].positions[kBottom].line) + 1) * 2;
@@ -176,8 +200,8 @@ int32_t write_entry(uint32_t* entry, uint32_t entry_last, uint32_t value) {
 }
 }  // namespace
 
-int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry,
-                   uint32_t entry_last, bool join_lf) {
+int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry, uint32_t entry_last,
+                   bool join_lf, bool lf_follows) {
     if (join_lf && *scan <= last && byte_at(*scan) == kLf) {
         uint32_t prev = *entry - 2;
         uint16_t v;
@@ -195,8 +219,9 @@ int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry,
             int32_t r = write_entry(entry, entry_last, k + 1);
             return r < 0 ? r : found;
         }
-        if (ch == kCr) {
-            if (*scan < last && byte_at(*scan + 1) == kLf) {
+        bool pair = ch == kCr && (*scan < last ? byte_at(*scan + 1) == kLf : lf_follows);
+        if (is_eol(ch) && !(pair && *scan == last)) {
+            if (pair) {
                 ++k;
                 ++*scan;
             }

@@ -6,11 +6,17 @@
 
 #include "platform/files.h"
 
-// The bytes that shape a text: a line ends with CR LF or a lone CR, and the
-// end-of-text mark closes every stored text.
+// The bytes that shape a text: a line ends with CR LF, a lone CR or a lone
+// LF, and the end-of-text mark closes every stored text.
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
 constexpr uint8_t kEot = 26;
+
+// True for the byte a position stands on at its line's end: no position is
+// ever on the LF of a CR LF, so either byte there is the line end.
+inline bool is_eol(uint8_t c) {
+    return c == kCr || c == kLf;
+}
 
 // One place in a text. While `paged` is set, `addr` is meaningless and the
 // byte lives at `swap_offset` of the swap file.
@@ -30,22 +36,24 @@ constexpr int kBottom = 9;
 constexpr int kWindowTop = 10;
 constexpr int kCurrent = 11;
 
-// The editing view, owned by the editor; the store keeps its 18-byte image
-// in the trailer of every slot that is not current. `window` is a number of
-// the toolkit's window pool, 0 meaning none, so the image never holds a host
+// The editing view, owned by the editor; the store keeps its image in the
+// trailer of every slot that is not current. `window` is a number of the
+// toolkit's window pool, 0 meaning none, so the image never holds a host
 // pointer (and the store ignores the stored value when it takes a view back).
+// The fields are 32-bit: a 65,535-byte line has display columns past what
+// 16 bits hold.
 struct View {
-    int16_t row = 0;
-    int16_t col = 0;
-    int16_t goal_col = 0;
-    int16_t h_offset = 0;
-    int16_t first_col = 0;
-    int16_t last_col = 0;
-    int16_t tags_shown = 0;
-    int16_t new_file = 0;
-    int16_t window = 0;
+    int32_t row = 0;
+    int32_t col = 0;
+    int32_t goal_col = 0;
+    int32_t h_offset = 0;
+    int32_t first_col = 0;
+    int32_t last_col = 0;
+    int32_t tags_shown = 0;
+    int32_t new_file = 0;
+    int32_t window = 0;
 };
-static_assert(sizeof(View) == 18, "the trailer holds nine 16-bit fields");
+static_assert(sizeof(View) == 36, "the trailer holds nine 32-bit fields");
 constexpr uint32_t kViewBytes = sizeof(View);
 
 constexpr int kNameMax = 256;  // a file name, kept whole
@@ -53,10 +61,27 @@ struct FileSlot {
     char name[kNameMax] = {};
     char path[kPathMax] = {};  // empty, or ending in "/"
     TextPos positions[kNamedCount];
-    int16_t window = 0;  // window number, 0 = not on screen
-    int16_t age = 0;     // 0 current, 1 used before it, ...
+    int16_t window = 0;   // window number, 0 = not on screen
+    int16_t age = 0;      // 0 current, 1 used before it, ...
     int16_t changed = 0;  // 1 when the text was changed since it was loaded or saved
+    uint8_t crlf = 0;     // its line break is CR LF (else LF), decided by the load
+    // How the file ended on disk: eot_on_disk is 1 when a Ctrl-Z of the file
+    // ended its text (a save then writes the mark too; else the bytes alone).
+    // cut_at_mark is kCutPending when bytes after that Ctrl-Z were not
+    // loaded, kCutKept once the backup holds them.
+    int16_t eot_on_disk = 0;
+    int16_t cut_at_mark = 0;
 };
+constexpr int16_t kCutPending = 1;
+constexpr int16_t kCutKept = 2;
+
+// The bytes Enter and every command that makes a line break insert into a
+// slot's text: the slot's own line break.
+struct LineBreak {
+    uint8_t bytes[2];
+    uint8_t size;
+};
+LineBreak line_break(int slot);
 
 // The settings the store uses ("make BAK files", "swap path", "tab stops",
 // the undelete buffer size) are read from setup() where they are needed.
@@ -162,12 +187,14 @@ uint32_t line_table_bytes(int slot);
 // Line scanner. Writes entries from *entry for the bytes *scan..last; never
 // writes an entry past entry_last and never a line longer than 65,535 bytes.
 // join_lf: the run directly follows a lone CR that ended the previous line,
-// so a leading LF belongs to that line. Returns the line ends found, or one
-// of the negative codes (the entries written so far are then meaningless).
+// so a leading LF belongs to that line. lf_follows: the byte after the run
+// is an LF, so a CR that ends the run is the first half of a CR LF and ends
+// no line here. Returns the line ends found, or one of the negative codes
+// (the entries written so far are then meaningless).
 constexpr int32_t kScanTooManyLines = -1;
 constexpr int32_t kScanLineTooLong = -2;
 int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry, uint32_t entry_last,
-                   bool join_lf);
+                   bool join_lf, bool lf_follows = false);
 
 void shift_positions(int32_t delta, uint32_t from, uint32_t to);
 

@@ -4,6 +4,8 @@
 // anything in memory, so a failing disk costs the step, never the text.
 #include "store/swap.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/files.h"
@@ -44,6 +46,14 @@ bool open_swap_file() {
     Handle h = 0;
     if (join_path(s.swap_name, dir, kSwapFileName))
         h = create_exclusive_file(dir, kSwapFileName, &err);
+    // A swap path we may not write (a read-only current directory, say):
+    // a private name of its own in $TMPDIR, else /tmp, instead.
+    if (h == 0) {
+        const char* tmpdir = std::getenv("TMPDIR");
+        char fallback[kPathMax];
+        std::snprintf(fallback, sizeof fallback, "%s/", tmpdir && *tmpdir ? tmpdir : "/tmp");
+        h = create_unique_file(fallback, "TOQSWAP-", ".TMP", s.swap_name, &err);
+    }
     if (h == 0) {
         s.swap_name[0] = '\0';
         report_error("can't open swap file");
@@ -118,7 +128,8 @@ int move_swap_down(int32_t from, int32_t to, int32_t n) {
     for (int32_t pos = from; pos < to;) {
         int32_t piece = min32(buf_size(), to - pos);
         uint32_t len = static_cast<uint32_t>(piece);
-        if (!swap_read(s.swap_buffer, len, pos) || !swap_write(s.swap_buffer, len, pos - n)) return 0;
+        if (!swap_read(s.swap_buffer, len, pos) || !swap_write(s.swap_buffer, len, pos - n))
+            return 0;
         pos += piece;
     }
     return 1;
@@ -128,11 +139,14 @@ int move_swap_down(int32_t from, int32_t to, int32_t n) {
 int open_swap_room(int32_t o, int32_t n) {
     StoreState& s = st();
     if (n <= 0) return 1;
+    // Offsets are 32-bit signed: the swap file never grows past what they hold.
+    if (n > INT32_MAX - s.swap_used) return 0;
     int32_t pos = s.swap_used;
     while (pos > o) {
         int32_t piece = min32(buf_size(), pos - o);
         uint32_t len = static_cast<uint32_t>(piece);
-        if (!swap_read(s.swap_buffer, len, pos - piece) || !swap_write(s.swap_buffer, len, pos - piece + n)) {
+        if (!swap_read(s.swap_buffer, len, pos - piece) ||
+            !swap_write(s.swap_buffer, len, pos - piece + n)) {
             // The pieces already moved have overwritten the old places of
             // the ones above them: they go back, so that the swap data stay
             // where the positions say.

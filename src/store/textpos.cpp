@@ -8,8 +8,12 @@
 
 namespace {
 
-bool bottom_paged() { return cur_pos(kBottom).paged != 0; }
-bool top_paged() { return cur_pos(kTop).paged != 0; }
+bool bottom_paged() {
+    return cur_pos(kBottom).paged != 0;
+}
+bool top_paged() {
+    return cur_pos(kTop).paged != 0;
+}
 
 // Moves addr forward by step bytes, paging in whenever the in-memory part
 // ends first, so that an exchange never reaches the position itself.
@@ -54,7 +58,9 @@ uint32_t backward_addr(TextPos* p, uint32_t step) {
 // been shown) ends where memory ends, on the line and offset of that byte:
 // on the LF of a CR LF it goes back to the CR (forward) or on (backward).
 bool on_pair_lf(const TextPos& p) {
-    return p.offset > 0 && byte_at(p.addr) == kLf && p.offset == entry_at(p.line) - 1;
+    if (p.offset == 0 || byte_at(p.addr) != kLf || p.offset != entry_at(p.line) - 1) return false;
+    // A CR before it that is out of reach (its read failed) is taken as there.
+    return p.addr == store_state().text_start || byte_at(p.addr - 1) == kCr;
 }
 
 void stop_short(TextPos* p, uint16_t line, uint16_t offset, bool forward) {
@@ -83,6 +89,13 @@ bool clear_of_end(const TextPos& p) {
     return s.text_end - p.addr >= static_cast<uint32_t>(s.swap_buffer_size);
 }
 
+// A position that paging took out while another was walked (a line longer
+// than memory pages out the far end of itself) comes back before it moves.
+// False when its text cannot be read back (the message has been shown).
+bool resident(TextPos* p) {
+    return !p->paged || (make_resident(p) != kPageFailed && !p->paged);
+}
+
 // The byte before p is in memory afterwards (when there is one).
 void keep_byte_before(TextPos* p) {
     if (top_paged() && p->addr == store_state().text_start) page_in_before();
@@ -90,6 +103,7 @@ void keep_byte_before(TextPos* p) {
 }  // namespace
 
 int at_text_end(TextPos* p) {
+    if (!resident(p)) return 1;
     if (!bottom_paged()) return byte_at(p->addr) == kEot;
     if (p->addr < store_state().text_end) return 0;
     LocalTrack track(p);
@@ -98,6 +112,7 @@ int at_text_end(TextPos* p) {
 }
 
 int at_text_start(TextPos* p) {
+    if (!resident(p)) return 1;
     if (!top_paged()) return p->addr == cur_pos(kTop).addr;
     if (p->addr > store_state().text_start) return 0;
     LocalTrack track(p);
@@ -146,6 +161,7 @@ int prev_char(TextPos* p) {
 
 void advance_by(TextPos* p, uint16_t n) {
     LocalTrack track(p);
+    if (!resident(p)) return;
     while (n != 0) {
         uint16_t line = p->line;
         uint16_t offset = p->offset;
@@ -160,7 +176,8 @@ void advance_by(TextPos* p, uint16_t n) {
             p->offset = 0;
         }
         // Brought in early only while the exchange cannot take p's own byte.
-        if (bottom_paged() && p->addr + n > store_state().text_end && clear_of_start(*p)) page_in_after();
+        if (bottom_paged() && p->addr + n > store_state().text_end && clear_of_start(*p))
+            page_in_after();
         uint32_t left = forward_addr(p, step);
         if (left != 0) {
             stop_short(p, line, static_cast<uint16_t>(offset + step - left), true);
@@ -172,6 +189,7 @@ void advance_by(TextPos* p, uint16_t n) {
 
 void retreat_by(TextPos* p, uint16_t n) {
     LocalTrack track(p);
+    if (!resident(p)) return;
     while (n != 0) {
         uint16_t line = p->line;
         uint16_t offset = p->offset;
@@ -184,7 +202,8 @@ void retreat_by(TextPos* p, uint16_t n) {
             p->line -= 1;
             p->offset = static_cast<uint16_t>(entry_at(p->line) - 1);
         }
-        if (top_paged() && p->addr < store_state().text_start + step && clear_of_end(*p)) page_in_before();
+        if (top_paged() && p->addr < store_state().text_start + step && clear_of_end(*p))
+            page_in_before();
         uint32_t left = backward_addr(p, step);
         if (left != 0) {
             stop_short(p, line, static_cast<uint16_t>(offset - (step - left)), false);
@@ -194,15 +213,21 @@ void retreat_by(TextPos* p, uint16_t n) {
     }
 }
 
-void to_line_start(TextPos* p) { retreat_by(p, p->offset); }
+void to_line_start(TextPos* p) {
+    retreat_by(p, p->offset);
+}
 
 void to_line_end(TextPos* p) {
     LocalTrack track(p);
+    if (!resident(p)) return;
     advance_by(p, static_cast<uint16_t>(entry_at(p->line) - p->offset - 1));
-    if (byte_at(p->addr) == kLf) {
+    // The line ends in an LF: of a CR LF when a CR stands before it.
+    if (byte_at(p->addr) == kLf && p->offset > 0) {
         keep_byte_before(p);
-        p->addr -= 1;
-        p->offset -= 1;
+        if (byte_at(p->addr - 1) == kCr) {
+            p->addr -= 1;
+            p->offset -= 1;
+        }
     }
 }
 
@@ -257,17 +282,20 @@ uint32_t range_length(const TextPos& a, const TextPos& b) {
         return byte_distance(a.addr, end) + 1 + static_cast<uint32_t>(b.swap_offset - s);
     }
     if (a.swap_offset < s && b.swap_offset >= s) {
-        return static_cast<uint32_t>(s - a.swap_offset) + byte_distance(st.text_start, st.text_end) +
-               1 + static_cast<uint32_t>(b.swap_offset - s);
+        return static_cast<uint32_t>(s - a.swap_offset) +
+               byte_distance(st.text_start, st.text_end) + 1 +
+               static_cast<uint32_t>(b.swap_offset - s);
     }
     return static_cast<uint32_t>(b.swap_offset - a.swap_offset);
 }
 
-int next_tab_stop(int k) { return tab_stop_after(k); }
+int next_tab_stop(int k) {
+    return tab_stop_after(k);
+}
 
 int next_column(uint8_t c, int k) {
     if (c == 9) return next_tab_stop(k);
-    if (c == kCr) return 1;
+    if (is_eol(c)) return 1;
     if (c < 32 || c == 127) return k + 2;
     return k + 1;
 }

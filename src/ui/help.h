@@ -1,9 +1,43 @@
-// The help viewer: the Help command's index and pages from TOQ.HLP.
+// The help viewer: TOQ.HLP opened once and its index kept, one page shown in
+// a window just large enough for it, and the Help command's topic menu.
 #pragma once
+#include <cstdint>
+
+#include "platform/files.h"
+#include "ui/help_file.h"
 
 struct View;
+struct Window;
 
-// Commands of the editing loop's table: the view and the keypad count.
+constexpr int kHelpReaderBytes = 1024;
+constexpr int kHelpTopics = 24;
 
-// Alt-H.
+struct HelpState {
+    Handle handle = 0;  // 0 while the file is not open
+    uint8_t index[kHelpIndexBytes] = {};
+    uint8_t reader[kHelpReaderBytes] = {};
+    int reader_len = 0;
+    int reader_pos = 0;
+    char directory[kPathMax] = {};  // where TOQ.HLP is looked for: the program's
+    // The pages opened so far and the last one, as tests read them.
+    int pages_shown = 0;
+    char last_subject = 0;
+    int last_page = 0;
+};
+
+HelpState& help_state();
+void reset_help();  // closes the file when open; the directory is kept
+
+// The program directory (ending in "/" or empty), from the start-up code
+// that finds it.
+void set_help_directory(const char* dir);
+
+bool open_help_file();  // messages 6 and 8 on failure; tried again next time
+void close_help_file();
+// The page's window, left open for the caller to wait and close; nullptr
+// after message 6 to 9.
+Window* show_help_page(int top, int right, int page, char subject, const char* title,
+                       const char* prompt);
+Window* show_menu_help(int top, int right, char subject, const char* title);
+// The Help command (alt-H) of the editing loop's table.
 void help_command(View& v, int count);

@@ -1,15 +1,13 @@
-// Menu help through the viewer's hook, or message 6 when no viewer is there.
+// Menu help through the installed hook, or the viewer itself.
 #include "ui/help_hook.h"
 
-#include "ui/menu.h"
+#include "ui/help.h"
 
 namespace {
 struct HelpHookState {
     MenuHelpHook hook = nullptr;
 };
 HelpHookState g_help;
-
-constexpr int kNoHelpFileMessage = 6;
 }  // namespace
 
 void set_menu_help_hook(MenuHelpHook hook) {
@@ -22,6 +20,5 @@ void reset_menu_help_hook() {
 
 Window* open_menu_help(int top, int right, char subject, const char* title) {
     if (g_help.hook) return g_help.hook(top, right, subject, title);
-    report(true, kNoHelpFileMessage);
-    return nullptr;
+    return show_menu_help(top, right, subject, title);
 }

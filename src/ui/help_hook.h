@@ -1,6 +1,5 @@
 // The door from menus to the help viewer: menus ask for page 2 of their
-// subject through here, and the viewer installs itself when it exists. Until
-// then help behaves as the viewer does without a help file.
+// subject through here; a test may install a stand-in for the viewer.
 #pragma once
 
 struct Window;
@@ -9,6 +8,6 @@ struct Window;
 // window shown, or nullptr when there was no page.
 using MenuHelpHook = Window* (*)(int top, int right, char subject, const char* title);
 
-void set_menu_help_hook(MenuHelpHook hook);  // nullptr: the missing-file behaviour
+void set_menu_help_hook(MenuHelpHook hook);  // nullptr: the viewer
 void reset_menu_help_hook();
 Window* open_menu_help(int top, int right, char subject, const char* title);

@@ -11,26 +11,29 @@ void cell(const Window* w, uint8_t ch, int col, int first, int last) {
 }
 }  // namespace
 
+int draw_char(const Window* w, uint8_t ch, int col, int first, int last) {
+    if (ch == '\t') {
+        const int stop = next_tab_stop(col);
+        for (; col < stop; ++col) cell(w, ' ', col, first, last);
+    } else if (is_eol(ch)) {
+        cell(w, static_cast<uint8_t>(setup().eoln_symbol), col++, first, last);
+    } else if (ch == 0x1A) {
+        // The end-of-text mark takes no cell.
+    } else if (ch >= 0x20 && ch != 0x7F) {
+        cell(w, ch, col++, first, last);
+    } else {
+        // Control codes and DEL take two cells: "^" and the code with bit 6 set.
+        cell(w, '^', col, first, last);
+        cell(w, static_cast<uint8_t>(ch | 0x40), col + 1, first, last);
+        col += 2;
+    }
+    return col;
+}
+
 int draw_line_segment(const Window* w, TextPos* p, int col, int first, int last) {
     if (at_text_end(p)) return 0;
     for (;;) {
-        const uint8_t ch = byte_at(p->addr);
-        if (ch == '\t') {
-            int stop = next_tab_stop(col);
-            for (; col < stop; ++col) cell(w, ' ', col, first, last);
-        } else if (ch == '\r') {
-            cell(w, static_cast<uint8_t>(setup().eoln_symbol), col, first, last);
-        } else if (ch == 0x1A) {
-            // The end-of-text mark takes no cell.
-        } else if (ch >= 0x20 && ch != 0x7F) {
-            cell(w, ch, col, first, last);
-            ++col;
-        } else {
-            // Control codes and DEL take two cells: "^" and the code with bit 6 set.
-            cell(w, '^', col, first, last);
-            cell(w, static_cast<uint8_t>(ch | 0x40), col + 1, first, last);
-            col += 2;
-        }
+        col = draw_char(w, byte_at(p->addr), col, first, last);
         if (!next_char(p) || p->offset == 0) break;
     }
     // put_char has left the cursor just after the last cell drawn.

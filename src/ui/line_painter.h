@@ -1,5 +1,5 @@
 // The line painter: one line of stored text into window cells, with tabs to
-// the tab stops, the eoln symbol for a line's carriage return, control
+// the tab stops, the eoln symbol for a line's line end (CR, CR LF or LF), control
 // characters and DEL as "^" pairs, the end-of-text mark not drawn.
 #pragma once
 #include "store/store.h"
@@ -10,3 +10,8 @@ struct Window;
 // first..last take cells, from the screen cursor on. 1 when the line was drawn
 // to its end (p at the next line's start), 0 when the text ended first.
 int draw_line_segment(const Window* w, TextPos* p, int col, int first, int last);
+
+// One character's cells at text column col: those in first..last are drawn
+// from the screen cursor on (none when w is null). The column after its cells
+// (a line end takes one, for the eoln symbol).
+int draw_char(const Window* w, uint8_t ch, int col, int first, int last);

@@ -90,7 +90,7 @@ TEST(EditorStory, EditSaveMainMenuEditAnotherLeave) {
               "    first point! and a long sentence that goes on and on past\r\n"
               "    the right margin so it wraps\r\n"
               "    next\r\n"
-              "last line\r\n\x1A");
+              "last line\r\n");
     EXPECT_EQ(read_file(dir.path + "/notes.BAK"), "Notes\r\n\r\n    first point\r\nlast line\r\n");
 
     // "Edit a file": the chooser offers the kept name; another one is typed.
@@ -132,7 +132,7 @@ TEST(EditorStory, FileLargerThanMemoryEditedAtBothEndsAndSaved) {
     ASSERT_TRUE(wait_for_text(t, "Line:     1")) << capture(t);
     ASSERT_TRUE(send_keys(t, {"M-q", "k"}));
     EXPECT_EQ(wait_exit(t), 0) << capture(t);
-    EXPECT_EQ(read_file(dir.path + "/big.txt"), "HEAD " + text + "TAIL\x1A");
+    EXPECT_EQ(read_file(dir.path + "/big.txt"), "HEAD " + text + "TAIL");
 }
 
 // The terminal goes away (tmux closes the pane) while typed text is held:
@@ -153,7 +153,7 @@ TEST(EditorStory, ClosedTerminalLeavesTheWorkInSav) {
         usleep(20 * 1000);
         saved = read_file(dir.path + "/notes.txt.SAV");
     }
-    EXPECT_EQ(saved, "typed kept\r\n\x1A");
+    EXPECT_EQ(saved, "typed kept\r\n");
     EXPECT_EQ(read_file(dir.path + "/notes.txt"), "kept\r\n");
 }
 

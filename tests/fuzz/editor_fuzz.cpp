@@ -299,11 +299,17 @@ void before_key() {
     if (keyboard_script_left() > 0) return;
     // Used up: close whatever is open until the loop ends.
     if (++run.closing_rounds > kClosingRounds) {
-        std::fprintf(stderr, "fuzz: the editing loop does not end\n");
+        std::fprintf(stderr, "fuzz: the editing loop does not end; the screen:\n");
+        for (int r = 0; r < screen_rows(); ++r) {
+            std::string row;
+            for (int col = 0; col < kScreenCols; ++col) row += cp437_utf8(screen_cell(r, col)->ch);
+            std::fprintf(stderr, "%s\n", row.c_str());
+        }
         std::abort();
     }
-    keyboard_use_script(
-        {0x011B, 0x011B, 0x011B, key_word_of(KEY_ALT_Q), key_word_of('A'), key_word_of('A')});
+    // "Y" answers the questions that Esc asks ("ABORT(Y/N)?").
+    keyboard_use_script({0x011B, key_word_of('Y'), 0x011B, 0x011B, key_word_of(KEY_ALT_Q),
+                         key_word_of('A'), key_word_of('A')});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "app/loop.h"
 #include "app/startup.h"
+#include "commands/locate.h"
 #include "editor/editor.h"
 #include "editor/status_line.h"
 #include "platform/files.h"
@@ -25,6 +26,7 @@
 #include "store/store.h"
 #include "store/swap.h"
 #include "ui/chooser.h"
+#include "ui/help.h"
 #include "ui/help_hook.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -61,6 +63,7 @@ void EditorScreenTest::TearDown() {
 }
 
 void EditorScreenTest::reset_units() {
+    reset_help();
     close_swap_file();
     reset_files();
     reset_report();
@@ -73,7 +76,9 @@ void EditorScreenTest::reset_units() {
     reset_menus();
     reset_menu_help_hook();
     reset_editor();
+    reset_locate();
     reset_paths();
+    reset_keyboard();  // the bell count too
     keyboard_use_script({});
 }
 

@@ -7,11 +7,13 @@
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "settings/setup_values.h"
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
 Window* reset_toolkit() {
+    reset_help();
     reset_setup();
     reset_screen();
     reset_video();  // an empty save stack

@@ -12,14 +12,14 @@
 #include "store/check.h"
 #include "store/store.h"
 
-// Line starts of text followed by its end-of-text mark: CR LF and a lone CR
-// end a line, a lone LF does not.
+// Line starts of text followed by its end-of-text mark: CR LF, a lone CR
+// and a lone LF each end a line.
 inline std::vector<uint32_t> model_line_starts(const std::string& text) {
     std::vector<uint32_t> starts{0};
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') continue;
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        starts.push_back(static_cast<uint32_t>(i + 1));
+        bool pair = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if ((text[i] == '\r' && !pair) || text[i] == '\n')
+            starts.push_back(static_cast<uint32_t>(i + 1));
     }
     return starts;
 }
@@ -29,16 +29,21 @@ inline std::vector<uint32_t> model_line_starts(const std::string& text) {
 inline ::testing::AssertionResult designates(const TextPos& p, const std::vector<uint32_t>& starts,
                                              uint32_t index) {
     int64_t got = logical_index(p) - logical_index(cur_pos(kTop));
-    if (got != index) return ::testing::AssertionFailure() << "at byte " << got << ", expected " << index;
-    size_t line = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
+    if (got != index)
+        return ::testing::AssertionFailure() << "at byte " << got << ", expected " << index;
+    size_t line = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), index) -
+                                      starts.begin()) -
+                  1;
     if (p.line != line || p.offset != index - starts[line]) {
-        return ::testing::AssertionFailure() << "line " << p.line << " offset " << p.offset << ", expected " << line
-                                             << " " << index - starts[line];
+        return ::testing::AssertionFailure()
+               << "line " << p.line << " offset " << p.offset << ", expected " << line << " "
+               << index - starts[line];
     }
     return ::testing::AssertionSuccess();
 }
 
-inline ::testing::AssertionResult designates(const TextPos& p, const std::string& text, uint32_t index) {
+inline ::testing::AssertionResult designates(const TextPos& p, const std::string& text,
+                                             uint32_t index) {
     return designates(p, model_line_starts(text), index);
 }
 

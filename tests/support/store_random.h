@@ -23,6 +23,7 @@ struct RandomRunResult {
     std::string failure;  // the step and what went wrong
     uint64_t swap_reads = 0;
     uint64_t swap_writes = 0;
+    uint64_t cut_short = 0;  // insertions refused part way, taken over by the model
     uint64_t opens = 0, closes = 0, saves = 0, switches = 0, inserts = 0, deletes = 0, moves = 0;
 };
 

@@ -1,5 +1,6 @@
 // The body of run_store_random (see store_random.h).
 #pragma once
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +27,25 @@ namespace store_random {
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 
+// The line ends a text is made of.
+enum class Shape { kLf, kCrLf, kLoneCr, kMixed };
+
 struct ModelFile {
     std::string text;          // without the end-of-text mark
     int64_t pos[kNamedCount];  // index in text, -1 unset; Bottom is not kept
     View view;
     int16_t age = 0;
+    Shape shape = Shape::kMixed;
+    bool crlf = false;          // its line break
+    size_t limit = 0;           // trimmed when it grows past this
+    bool mark_on_disk = false;  // the file ended its text with a Ctrl-Z: saves write one
 };
+
+// The line break a loaded text gets: that of its first line end.
+inline bool model_crlf(const std::string& t) {
+    size_t i = t.find_first_of("\r\n");
+    return i != std::string::npos && t[i] == kCr;
+}
 
 inline bool valid_index(const std::string& t, int64_t i) {
     if (i < 0 || i > static_cast<int64_t>(t.size())) return false;
@@ -41,10 +55,8 @@ inline bool valid_index(const std::string& t, int64_t i) {
 inline std::vector<int64_t> line_starts(const std::string& t) {
     std::vector<int64_t> s{0};
     for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == kCr) {
-            if (i + 1 < t.size() && t[i + 1] == kLf) ++i;
-            s.push_back(static_cast<int64_t>(i + 1));
-        }
+        bool pair = t[i] == kCr && i + 1 < t.size() && t[i + 1] == kLf;
+        if ((t[i] == kCr && !pair) || t[i] == kLf) s.push_back(static_cast<int64_t>(i + 1));
     }
     return s;
 }
@@ -64,7 +76,7 @@ inline int64_t m_line_end(const std::string& t, int64_t i) {
     for (int64_t v : s) {
         if (v > i) {
             int64_t e = v - 1;
-            if (t[e] == kLf) --e;
+            if (t[e] == kLf && e > 0 && t[e - 1] == kCr) --e;
             return e;
         }
     }
@@ -189,11 +201,17 @@ class Run {
     ModelFile& cur() { return files_[static_cast<size_t>(store_state().current_slot)]; }
     TextPos& spos(int k) { return cur_pos(k); }
 
+    // The shape of the text being made: the current file's while it edits.
+    Shape shape_ = Shape::kMixed;
+
     char random_char() {
         static const char kAlphabet[] = "abcdefgh   xyz\t";
         int r = static_cast<int>(rnd(100));
-        if (r < 8) return kCr;
-        if (r < 11) return kLf;
+        if (r < 11) {
+            if (shape_ == Shape::kLf) return kLf;
+            if (shape_ == Shape::kMixed) return r < 8 ? kCr : kLf;
+            return kCr;
+        }
         if (r < 13) return static_cast<char>(0x80 + rnd(0x80));
         if (r < 14) return static_cast<char>(1 + rnd(8));
         return kAlphabet[rnd(sizeof kAlphabet - 1)];
@@ -203,7 +221,8 @@ class Run {
         std::string t;
         while (t.size() < n) {
             char c = random_char();
-            if (c == kCr && chance(70)) {
+            bool pair = shape_ == Shape::kCrLf || (shape_ == Shape::kMixed && chance(70));
+            if (c == kCr && pair) {
                 t += "\r\n";
             } else {
                 t += c;
@@ -256,12 +275,38 @@ class Run {
         return buf;
     }
 
+    // Whether a text can be held: no line over 65,535 bytes (its line end,
+    // or the mark on the last line, included), no more lines than the table.
+    bool fits(const std::string& t) {
+        std::vector<int64_t> s = line_starts(t);
+        if (s.size() > store_state().max_lines) return false;
+        s.push_back(static_cast<int64_t>(t.size()) + 1);
+        for (size_t i = 0; i + 1 < s.size(); ++i) {
+            if (s[i + 1] - s[i] > 0xFFFF) return false;
+        }
+        return true;
+    }
+
+    // One line of up to the longest a line may be, between two line ends.
+    std::string long_line() {
+        std::string eol = shape_ == Shape::kLf ? "\n" : shape_ == Shape::kLoneCr ? "\r" : "\r\n";
+        std::string line(20000 + rnd(0xFFFF - 20000 - eol.size() + 1), 'q');
+        for (size_t k = 0; k < line.size(); k += 1 + rnd(200)) line[k] = chance(50) ? ' ' : '\t';
+        return eol + line + eol;
+    }
+
     std::string random_file_bytes() {
-        size_t n = rnd(4) == 0 ? rnd(o_.max_file + 1) : rnd(o_.max_file / 8 + 1);
-        if (chance(5)) n = 0;
-        std::string t = random_text(n);
-        if (chance(20)) t += "\x1a" + random_text(rnd(50));  // a Ctrl-Z ends the text
-        return t;
+        static const Shape kShapes[] = {Shape::kLf, Shape::kCrLf, Shape::kLoneCr, Shape::kMixed};
+        shape_ = kShapes[rnd(4)];
+        for (;;) {
+            size_t n = rnd(4) == 0 ? rnd(o_.max_file + 1) : rnd(o_.max_file / 8 + 1);
+            if (chance(5)) n = 0;
+            std::string t = random_text(n);
+            if (chance(15)) t.insert(static_cast<size_t>(rnd(t.size() + 1)), long_line());
+            if (!fits(t)) continue;
+            if (chance(20)) t += "\x1a" + random_text(rnd(50));  // a Ctrl-Z ends the text
+            return t;
+        }
     }
 
     // Loads bytes into the current slot, as the editor does.
@@ -280,6 +325,22 @@ class Run {
         spos(kWindowTop) = spos(kTop);
         size_t z = bytes.find('\x1a');
         m->text = z == std::string::npos ? bytes : bytes.substr(0, z);
+        m->shape = shape_;
+        m->crlf = model_crlf(m->text);
+        m->limit = std::max<size_t>(3 * o_.max_file, 2 * m->text.size());
+        if (store_state().slots[store_state().current_slot].crlf != (m->crlf ? 1 : 0))
+            failed("line break of the loaded file");
+        m->mark_on_disk = z != std::string::npos;
+        // The load says when bytes after the Ctrl-Z were left out.
+        const std::string cut =
+            "Ctrl-Z at byte " + std::to_string(z + 1) + ": the rest of the file is not loaded";
+        if (z != std::string::npos && z + 1 < bytes.size()) {
+            if (report_state().errors != std::vector<std::string>{cut}) {
+                failed("no word of the Ctrl-Z inside");
+                return false;
+            }
+            report_state().errors.clear();
+        }
         for (int64_t& p : m->pos) p = -1;
         m->pos[kTop] = 0;
         m->pos[kCurrent] = 0;
@@ -311,9 +372,42 @@ class Run {
     }
 
     void random_view() {
-        int16_t* f = &view_.row;
-        for (int i = 0; i < 8; ++i) f[i] = static_cast<int16_t>(rnd(65536));
+        int32_t* f = &view_.row;
+        for (int i = 0; i < 8; ++i) f[i] = static_cast<int32_t>(rng_());
         view_.window = 0;
+    }
+
+    // Whether the current text, with ins put at d (or d..cut removed when cut
+    // is not -1), can still be held; an edit that cannot is not tried.
+    bool would_fit(int64_t d, const std::string& ins, int64_t cut) {
+        std::string t = cur().text;
+        if (cut >= 0) {
+            t.erase(static_cast<size_t>(d), static_cast<size_t>(cut - d));
+        } else {
+            t.insert(static_cast<size_t>(d), ins);
+        }
+        return fits(t);
+    }
+
+    // An insertion that fits whole may still be refused part way when it goes
+    // in by pieces (a piece can make a line too long that the rest would
+    // break): the store must be sound, and the model takes its text over.
+    void cut_short(const char* what) {
+        auto& e = report_state().errors;
+        if (e.size() != 1 || e[0] != kLineTooLongText)
+            return failed(std::string(what) + " failed: " + last_error());
+        e.clear();
+        std::string why;
+        std::vector<std::string> texts;
+        if (!check_store(&why, &texts))
+            return failed("invariant after a cut-short insertion: " + why);
+        ModelFile& f = cur();
+        f.text = texts[static_cast<size_t>(store_state().current_slot)];
+        int64_t top = logical_index(spos(kTop));
+        for (int k = 0; k < kNamedCount; ++k) {
+            if (k != kBottom) f.pos[k] = is_set(spos(k)) ? logical_index(spos(k)) - top : -1;
+        }
+        ++r_.cut_short;
     }
 
     // ---- the operations ----
@@ -331,10 +425,9 @@ class Run {
             if (what < 15) {
                 char c = random_char();
                 uint16_t count = static_cast<uint16_t>(1 + rnd(3));
-                std::string add = c == kCr ? std::string(count * 2u, kLf) : std::string(count, c);
-                if (c == kCr) {
-                    for (size_t k = 0; k < add.size(); k += 2) add[k] = kCr;
-                }
+                std::string add;
+                for (uint16_t k = 0; k < count; ++k)
+                    add += c != kCr ? std::string(1, c) : cur().crlf ? "\r\n" : "\n";
                 int r = pending_put(pi, static_cast<uint8_t>(c), count);
                 bool fits = held.size() + add.size() <= 1024;
                 if (r != (fits ? 1 : 0)) return failed("pending_put capacity");
@@ -372,8 +465,8 @@ class Run {
             }
         }
         int64_t d = cur().pos[kCurrent];
-        if (!pending_flush(pi, &spos(kCurrent)))
-            return failed("pending_flush failed: " + last_error());
+        if (!would_fit(d, held, -1)) return pending_clear(pi);
+        if (!pending_flush(pi, &spos(kCurrent))) return cut_short("pending_flush");
         m_insert(cur(), d, held, kCurrent);
         if (!held.empty()) cur().pos[kCurrent] = d + static_cast<int64_t>(ia);
         fix_pairs(cur());
@@ -396,8 +489,8 @@ class Run {
         f.pos[7] = j;
         if (make_current_resident() == kPageFailed) return failed("make_current_resident");
         std::string ins = f.text.substr(static_cast<size_t>(i), static_cast<size_t>(j - i));
-        if (!insert_copy(spos(6), spos(7), &spos(kCurrent)))
-            return failed("insert_copy failed: " + last_error());
+        if (!would_fit(d, ins, -1)) return;
+        if (!insert_copy(spos(6), spos(7), &spos(kCurrent))) return cut_short("insert_copy");
         m_insert(f, d, ins, kCurrent);
         ++r_.inserts;
     }
@@ -423,8 +516,8 @@ class Run {
         std::string ins = of.text.substr(static_cast<size_t>(of.pos[ka]),
                                          static_cast<size_t>(of.pos[kb] - of.pos[ka]));
         int64_t d = cur().pos[kCurrent];
-        if (!insert_copy(s, e, &spos(kCurrent)))
-            return failed("insert_copy other failed: " + last_error());
+        if (!would_fit(d, ins, -1)) return;
+        if (!insert_copy(s, e, &spos(kCurrent))) return cut_short("insert_copy other");
         m_insert(cur(), d, ins, kCurrent);
         ++r_.inserts;
     }
@@ -448,7 +541,8 @@ class Run {
         }
         TextPos d = spos(kCurrent);  // a local destination this time
         int64_t di = cur().pos[kCurrent];
-        if (!insert_copy(s, e, &d)) return failed("insert_copy memory failed: " + last_error());
+        if (!would_fit(di, ins, -1)) return;
+        if (!insert_copy(s, e, &d)) return cut_short("insert_copy memory");
         m_insert(cur(), di, ins, -1);
         spos(kCurrent) = d;
         cur().pos[kCurrent] = di + static_cast<int64_t>(ins.size());
@@ -470,9 +564,12 @@ class Run {
         spos(7) = store_pos(b);
         f.pos[6] = a;
         f.pos[7] = b;
+        if (!would_fit(a, "", b)) return;
         TextPos pa = spos(6);
         if (!delete_span(&pa, spos(7))) return failed("delete_span failed: " + last_error());
         m_delete(f, a, b);
+        if (logical_index(pa) - logical_index(spos(kTop)) != f.pos[6])
+            return failed("delete_span left its start elsewhere");
         ++r_.deletes;
     }
 
@@ -619,7 +716,7 @@ class Run {
             if (m.age < age) m.age += 1;
         }
         files_[static_cast<size_t>(a)].age = 0;
-        if (std::memcmp(&view_, &files_[static_cast<size_t>(a)].view, 16) != 0)
+        if (std::memcmp(&view_, &files_[static_cast<size_t>(a)].view, offsetof(View, window)) != 0)
             return failed("View not restored");
         ++r_.switches;
     }
@@ -668,7 +765,7 @@ class Run {
         for (ModelFile& m : files_) m.age -= 1;
         size_t now = static_cast<size_t>(store_state().current_slot);
         if (files_[now].age != 0) return failed("the next current slot is not the most recent");
-        if (std::memcmp(&view_, &files_[now].view, 16) != 0)
+        if (std::memcmp(&view_, &files_[now].view, offsetof(View, window)) != 0)
             return failed("View not restored after close");
         ++r_.closes;
     }
@@ -678,7 +775,8 @@ class Run {
         std::string name = "save.out";
         if (!write_text(o_.dir.c_str(), name.c_str()))
             return failed("write_text failed: " + last_error());
-        if (read_whole(o_.dir + name) != cur().text + "\x1a") return failed("saved bytes differ");
+        if (read_whole(o_.dir + name) != cur().text + (cur().mark_on_disk ? "\x1a" : ""))
+            return failed("saved bytes differ");
         ++r_.saves;
     }
 
@@ -715,6 +813,7 @@ class Run {
             failed("message shown: " + report_state().errors.back());
             return;
         }
+        shape_ = cur().shape;
         int r = static_cast<int>(rnd(1000));
         if (r < 150) {
             op_type();
@@ -744,11 +843,12 @@ class Run {
             op_page();
         }
         // Keep the files from growing without end.
-        if (r_.ok && cur().text.size() > 3 * o_.max_file) {
+        if (r_.ok && cur().text.size() > cur().limit) {
             op_ = "trim";
             int64_t bi = valid_index(cur().text, static_cast<int64_t>(o_.max_file))
                              ? o_.max_file
                              : o_.max_file + 1;
+            if (!would_fit(0, "", bi)) return;
             spos(7) = store_pos(bi);
             cur().pos[7] = bi;
             TextPos a = spos(kTop);  // paged or not: delete_span brings it in

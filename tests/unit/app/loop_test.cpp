@@ -30,6 +30,7 @@ const char* const kLine2 =
     "TOQ: Write Append Format Other Bridge Dos eXecute Text (Y)ascii Setup Next";
 
 const std::vector<uint16_t> kAbandon = script_keys({KEY_ALT_Q, 'A'});
+const std::vector<uint16_t> kNoKeys;
 
 std::string numbered_lines(int n) {
     std::string text;
@@ -94,18 +95,19 @@ TEST_F(LoopTest, InsertTypeDecidesWhatInsAndAltIDo) {
         uint16_t insert_type;
         KeyCode key;
         const char* word;
+        bool drops;  // the key starts the drop-down insert, which the same key ends
     } cases[] = {
-        {0, KEY_INS, "Insert   "},
-        {0, KEY_ALT_I, "Overwrite"},  // drop-down insert
-        {1, KEY_INS, "Overwrite"},    // drop-down insert
-        {1, KEY_ALT_I, "Insert   "},
+        {0, KEY_INS, "Insert   ", false},
+        {0, KEY_ALT_I, "Overwrite", true},
+        {1, KEY_INS, "Overwrite", true},
+        {1, KEY_ALT_I, "Insert   ", false},
     };
     write_file("notes.txt", "text\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.key) + 1000 * c.insert_type);
         setup().insert_type = c.insert_type;
         editor().insert_mode = 0;
-        edit("notes.txt", script_keys({c.key}) + kAbandon);
+        edit("notes.txt", script_keys({c.key}) + (c.drops ? script_keys({c.key}) : kNoKeys) + kAbandon);
         EXPECT_EQ(cells(2, 27, 9), c.word);
     }
 }
@@ -150,7 +152,7 @@ TEST_F(LoopTest, KeypadDigitsCountTheNextCommand) {
 TEST_F(LoopTest, MainKeyboardDigitsAreTyped) {
     write_file("notes.txt", numbered_lines(3));
     edit("notes.txt", script_keys({'4', '0', KEY_DOWN, KEY_ALT_Q, 'W'}) + kAbandon);
-    EXPECT_EQ(read_file("notes.txt"), "40ne 1\r\nline 2\r\nline 3\r\n\x1A");  // overwrite mode
+    EXPECT_EQ(read_file("notes.txt"), "40ne 1\r\nline 2\r\nline 3\r\n");  // overwrite mode
     EXPECT_EQ(cells(2, 7, 5), "    2");
 }
 

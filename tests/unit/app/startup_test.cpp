@@ -134,8 +134,8 @@ TEST_F(StartupTest, MenuExitsAndItemsThatComeBack) {
         {"bar to item 6", script_keys({KEY_END, KEY_ENTER, 'x'}), 1},
         {"help never leaves", script_keys({'5', ' ', 'H', ' ', KEY_ESC, 'x'}),
          1},  // no help file: a box
-        {"print comes back", script_keys({'2', KEY_ESC, 'x'}), 1},
-        {"setup comes back", script_keys({'3', KEY_ESC, 'x'}), 1},
+        {"print given up", script_keys({'2', KEY_ESC, KEY_ESC, 'x'}), 1},
+        {"setup left", script_keys({'3', KEY_ESC, KEY_ESC, 'x'}), 1},
         {"edit given up", script_keys({'1', KEY_ESC, KEY_ESC, 'x'}), 1},
     };
     for (const Case& c : cases) {

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "settings/setup_values.h"
@@ -19,7 +23,7 @@
 namespace {
 
 class ConfigFileTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         char tmpl[] = "/tmp/toqcfgXXXXXX";
         dir = mkdtemp(tmpl);
@@ -39,13 +43,16 @@ protected:
         reset_setup();
     }
     std::string path() const { return dir + "/TOQ.CFG"; }
+    int dir_entries() const {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.exists();
+        return n;
+    }
     std::string contents() const {
         std::ifstream in(path(), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    void write(const std::string& bytes) const {
-        std::ofstream(path(), std::ios::binary) << bytes;
-    }
+    void write(const std::string& bytes) const { std::ofstream(path(), std::ios::binary) << bytes; }
 
     std::string dir;
 };
@@ -113,6 +120,56 @@ TEST_F(ConfigFileTest, UnwritableFileReportsMessageFive) {
     compute_program_dir();
     save_setup(nullptr);
     EXPECT_EQ(report_state().errors, std::vector<std::string>{"error writing TOQ.CFG file"});
+}
+
+TEST_F(ConfigFileTest, AFailedSaveLeavesTheOldFileWhole) {
+    const std::string old = std::string("\x93\x01", 2) + std::string(1652, 'o');
+    write(old);
+    // The first write piece of the save fails, as on a full disk.
+    files_fail_io_after(1);
+    save_setup(nullptr);
+    files_fail_io_after(0);
+    EXPECT_EQ(report_state().errors, std::vector<std::string>{"error writing TOQ.CFG file"});
+    EXPECT_EQ(contents(), old);
+    EXPECT_EQ(dir_entries(), 1);  // no new file left beside it
+}
+
+TEST_F(ConfigFileTest, OnlyARegularFileIsReadAndNothingWaits) {
+    ASSERT_EQ(mkfifo(path().c_str(), 0600), 0);  // a read would wait for a writer
+    read_setup_file();
+    EXPECT_EQ(report_state().errors,
+              std::vector<std::string>{"Can't open TOQ.CFG: Not a regular file"});
+    std::remove(path().c_str());
+    ASSERT_EQ(mkdir(path().c_str(), 0700), 0);
+    reset_report();
+    read_setup_file();
+    EXPECT_EQ(report_state().errors,
+              std::vector<std::string>{"Can't open TOQ.CFG: Not a regular file"});
+    rmdir(path().c_str());
+}
+
+// A read-only file system (root only: it mounts one) holds a TOQ.CFG that
+// is read without a word; saving there fails with one message and keeps it.
+TEST_F(ConfigFileTest, AReadOnlyProgramDirectoryIsReadAndKeptOnSave) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only tmpfs";
+    const std::string mnt = dir + "/ro";
+    ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
+    if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "mount refused";
+    setup().right_margin = 77;
+    std::string bytes(kConfigFileBytes, '\0');
+    setup_file_image(setup(), reinterpret_cast<uint8_t*>(bytes.data()));
+    std::ofstream(mnt + "/TOQ.CFG", std::ios::binary) << bytes;
+    ASSERT_EQ(mount("tmpfs", mnt.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+    setenv("TOQ", mnt.c_str(), 1);
+    compute_program_dir();
+    reset_setup();
+    read_setup_file();
+    EXPECT_TRUE(report_state().errors.empty());
+    EXPECT_EQ(setup().right_margin, 77);
+    save_setup(nullptr);
+    EXPECT_EQ(report_state().errors, std::vector<std::string>{"error writing TOQ.CFG file"});
+    umount(mnt.c_str());
+    rmdir(mnt.c_str());
 }
 
 }  // namespace

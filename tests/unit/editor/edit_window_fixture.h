@@ -73,8 +73,9 @@ class EditWindowTest : public StoreTest {
     }
 
     // A motion key as the editing loop gives it: the command, the goal column
-    // where its table says so, then the cursor column made visible.
-    static void press(KeyCode k, int n = 1) {
+    // where its table says so, then the cursor column made visible (unless
+    // settle is false: the steps of a count, which the loop does not settle).
+    static void press(KeyCode k, int n = 1, bool settle_after = true) {
         View& view = v();
         bool goal = true;
         switch (k) {
@@ -137,7 +138,7 @@ class EditWindowTest : public StoreTest {
                 break;
         }
         if (goal) view.goal_col = view.col;
-        settle();
+        if (settle_after) settle();
     }
     // What the loop does before every key.
     static void settle() { show_columns(v(), window_top(), v().col, v().col); }

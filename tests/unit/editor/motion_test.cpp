@@ -4,6 +4,8 @@
 // Goto with its marker items and Goto Line, and motion through paged text.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -457,6 +459,108 @@ TEST_F(PagedMotion, DownPageDownAndBottomRunThroughPagedText) {
     EXPECT_EQ(line(), 1 + 3 * kHeight - 30);
     expect_consistent();
     expect_ok();
+}
+
+// Lines longer than the text held in memory: the plain cursor keys and
+// the repaints they make page the line through and never run off the block.
+class LongLineMotion : public Motion, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LongLineMotion, CursorKeysOnALineLongerThanMemory) {
+    struct Case {
+        uint32_t paragraphs;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0x1900, "a\r\n" + std::string(65531, 'x') + "\r\nb\r\nc"},  // a 65,533-byte line
+        {0x1000, std::string(30000, 'y') + "\r\nz"},
+        {0x1000, std::string(30000, 'y') + "\nz\n"},
+        {0x1900, std::string(65534, 'w')},
+    };
+    const Case& c = cases[GetParam()];
+    setup(c.paragraphs);
+    open(c.text);
+    const std::vector<std::vector<KeyCode>> runs = {
+        {KEY_CTRL_PGUP},
+        {KEY_END, KEY_HOME, KEY_END},
+        {KEY_END, KEY_PGDN},
+        {KEY_DOWN, KEY_END, KEY_UP},
+        {KEY_END, KEY_CTRL_PGUP, KEY_CTRL_PGDN, KEY_PGUP},
+        {KEY_END, KEY_LEFT, KEY_CTRL_LEFT, KEY_HOME},
+    };
+    for (const auto& run : runs) {
+        for (KeyCode k : run) press(k);
+        expect_consistent();
+        keys({'T'});
+        press(KEY_ALT_G);
+    }
+    expect_ok();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LongLineMotion, ::testing::Values(0, 1, 2, 3));
+
+// A count repeats the motion and paints once: the same view and window as
+// its single steps give, and a count of 32,767 on a 65,000-byte line.
+TEST_F(Motion, ACountPaintsOnceWhatTheSingleStepsPaint) {
+    std::string text;
+    for (int i = 0; i < 80; ++i)
+        text += std::string(static_cast<size_t>(i * 7 % 150), 'a' + i % 26) + "\r\n";
+    struct Case {
+        KeyCode key;
+        int n;
+        uint32_t start;
+    };
+    const Case cases[] = {
+        {KEY_CTRL_HOME, 30, 5},    {KEY_CTRL_END, 9, 300},    {KEY_CTRL_PGUP, 30, 0},
+        {KEY_CTRL_PGDN, 12, 4000}, {KEY_DOWN, 40, 2},         {KEY_UP, 25, 5000},
+        {KEY_RIGHT, 900, 10},      {KEY_CTRL_LEFT, 60, 5500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        open(text);
+        place(c.start);
+        for (int i = 0; i < c.n; ++i) press(c.key, 1, i + 1 == c.n);
+        const View single = v();
+        const uint32_t single_at = current().addr;
+        const std::vector<std::string> shown = rows();
+        open(text);
+        place(c.start);
+        press(c.key, c.n);
+        EXPECT_EQ(current().addr, single_at);
+        EXPECT_EQ(std::memcmp(&v(), &single, offsetof(View, window)), 0);
+        EXPECT_EQ(rows(), shown);
+        expect_consistent();
+    }
+    setup(0x1900);
+    open(std::string(65000, 'x') + "\r\nend");
+    press(KEY_CTRL_HOME, 32767);
+    EXPECT_EQ(v().first_col, 32768);
+    EXPECT_EQ(v().col, 32769);
+    expect_consistent();
+}
+
+// Columns past 32,767: the cursor moves to the end of a 40,000-byte line and
+// down onto a short one, and the view follows it both ways.
+TEST_F(Motion, DisplayColumnsPastSixteenBits) {
+    open(std::string(40000, 'x') + "\r\nshort\r\n" + std::string(65533, 'y'));
+    press(KEY_END);
+    EXPECT_EQ(v().col, 40001);
+    EXPECT_GE(v().last_col, 40001);
+    EXPECT_EQ(v().last_col - v().first_col + 1, 80);
+    expect_consistent();
+    press(KEY_DOWN);
+    EXPECT_EQ(line(), 2);
+    EXPECT_EQ(v().col, 6);
+    EXPECT_EQ(v().first_col, 5);
+    expect_consistent();
+    press(KEY_DOWN);  // the goal column is still 40,001
+    EXPECT_EQ(v().col, 40001);
+    press(KEY_END);
+    EXPECT_EQ(v().col, 65534);
+    EXPECT_EQ(row(3), std::string(static_cast<size_t>(65533 - v().h_offset), 'y'));
+    expect_consistent();
+    press(KEY_LEFT, 3);
+    EXPECT_EQ(v().col, 65531);
+    expect_consistent();
 }
 
 }  // namespace

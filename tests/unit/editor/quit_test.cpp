@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char* kText = "one\r\ntwo\r\nthree";
-const std::string kSaved = std::string(kText) + "\x1A";
+const std::string kSaved = kText;  // a file without a Ctrl-Z is saved without one
 
 class QuitTest : public EditorScreenTest {
    protected:
@@ -83,8 +83,8 @@ TEST_F(QuitTest, FailedSaveKeepsTheFileOpen) {
     const int program_exit =
         edit("notes.txt", script_keys({KEY_ALT_Q, 'K', ' ', KEY_ESC, KEY_ALT_Q, 'A', 'x'}));
     EXPECT_EQ(program_exit, 0);
-    EXPECT_EQ(keyboard_script_left(), 1);  // still editing after the failed Keep
-    EXPECT_EQ(read_file("notes.BAK"), kText);
+    EXPECT_EQ(keyboard_script_left(), 1);      // still editing after the failed Keep
+    EXPECT_EQ(read_file("notes.txt"), kText);  // the old text stays where it was
 }
 
 TEST_F(QuitTest, FailedSaveGoesToNewOutputFile) {

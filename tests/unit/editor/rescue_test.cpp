@@ -120,7 +120,7 @@ TEST_F(RescueTest, ChangedFileGoesToSavWithTheCharactersStillHeld) {
     for (char c : std::string("typed "))
         pending_put(&store_state().pending, static_cast<uint8_t>(c), 1);
     save_unsaved_files(SIGTERM);
-    EXPECT_EQ(read_file("notes.txt.SAV"), "typed alpha\r\nbeta\r\n\x1A");
+    EXPECT_EQ(read_file("notes.txt.SAV"), "typed alpha\r\nbeta\r\n");
     EXPECT_EQ(read_file("notes.txt"), "alpha\r\nbeta\r\n");  // the file itself is untouched
 }
 
@@ -211,7 +211,7 @@ TEST_F(RescueTest, SigtermWritesSavBeforeTheProgramEnds) {
     close(master);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(read_file("notes.txt.SAV"), "xyzalpha\r\n\x1A");
+    EXPECT_EQ(read_file("notes.txt.SAV"), "xyzalpha\r\n");
     EXPECT_EQ(read_file("notes.txt"), "alpha\r\n");
 }
 

@@ -27,15 +27,31 @@ class TypingLoopTest : public EditorScreenTest {
     }
 };
 
-TEST_F(TypingLoopTest, WrappedAndBrokenLinesKeepTheIndentation) {
+// Word wrap, Enter and auto indent put the file's own line break: LF in a
+// new file or an LF file, CR LF in a CR LF file (and one of lone CRs).
+TEST_F(TypingLoopTest, WrappedAndBrokenLinesKeepTheIndentationAndTheLineBreak) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string eol;
+    };
+    const Case cases[] = {
+        {"new file", "", "\n"},
+        {"LF file", "end\nx\r\n", "\n"},
+        {"CR LF file", "end\r\nx\n", "\r\n"},
+        {"lone CR file", "end\rx\n", "\r\n"},
+    };
     start_with(1, 1);
-    write_file("notes.txt", "");
     const std::string words =
         "    aaaaa cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm";  // 64 columns
-    edit("notes.txt",
-         script_text((words + "xy").c_str()) + script_keys({KEY_ENTER, 'z'}) + kWriteAndAbandon);
-    EXPECT_EQ(read_file("notes.txt"),
-              words.substr(0, words.size() - 5) + "\r\n    mmmmxy\r\n    z\x1A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("notes.txt", c.file);
+        edit("notes.txt", script_text((words + "xy").c_str()) + script_keys({KEY_ENTER, 'z'}) +
+                              kWriteAndAbandon);
+        EXPECT_EQ(read_file("notes.txt"), words.substr(0, words.size() - 5) + c.eol + "    mmmmxy" +
+                                              c.eol + "    z" + c.file);
+    }
 }
 
 TEST_F(TypingLoopTest, ThreeThousandCharactersAtALineEndInOverwriteMode) {
@@ -44,7 +60,7 @@ TEST_F(TypingLoopTest, ThreeThousandCharactersAtALineEndInOverwriteMode) {
     std::string typed;
     for (int i = 0; i < 3000; ++i) typed += static_cast<char>('a' + i % 26);
     edit("notes.txt", script_keys({KEY_END}) + script_text(typed.c_str()) + kWriteAndAbandon);
-    EXPECT_EQ(read_file("notes.txt"), "<" + typed + "\r\n\x1A");
+    EXPECT_EQ(read_file("notes.txt"), "<" + typed + "\r\n");
 }
 
 TEST_F(TypingLoopTest, KeypadPlusCtrlMAndTab) {
@@ -53,7 +69,7 @@ TEST_F(TypingLoopTest, KeypadPlusCtrlMAndTab) {
     edit("notes.txt",
          script_keys({KEY_RIGHT, KEY_KP_PLUS, KEY_KP_PLUS, KEY_KP_PLUS, KEY_CTRL_M, KEY_TAB, 'q'}) +
              kWriteAndAbandon);
-    EXPECT_EQ(read_file("notes.txt"), "a      q\r\n   bc\r\n\x1A");
+    EXPECT_EQ(read_file("notes.txt"), "a      q\r\n   bc\r\n");
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ TEST(RenderChar, AppendsTheScreenFormForWprint) {
         {"carriage return is the eoln symbol", '\r', 9, "\xae", 9},
         {"end-of-text mark is nothing", 26, 9, "", 9},
         {"control code", 1, 3, "^A", 5},
-        {"lone line feed", 10, 3, "^J", 5},
+        {"line feed is the eoln symbol too", 10, 3, "\xae", 3},
         {"DEL as two cells", 127, 3, "^\x7f", 5},
         {"NUL: its @ must not open markup", 0, 3, "^@@", 5},
         {"high byte", 0xC4, 3, "\xc4", 4},

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -130,15 +131,18 @@ TEST_F(Files, ErrorCodes) {
     put("plain", "x");
     EXPECT_EQ(test_open(path("plain/x").c_str()), 3);  // a file as a directory
 
-    // Opening means reading and writing, so a read-only file is refused
-    // (root may write anything, so the check holds for other users only).
+    // A file we may read but not write passes the test (it opens for
+    // viewing); opening it for writing is a permission error, not a
+    // directory's. Root may write anything, so that half is for others.
     put("ro", "x");
     ASSERT_EQ(chmod(path("ro").c_str(), 0444), 0);
+    EXPECT_EQ(test_open(path("ro").c_str()), 0);
     if (geteuid() != 0) {
-        EXPECT_EQ(test_open(path("ro").c_str()), 5);
         EXPECT_EQ(open_file(dir_.c_str(), "ro", &err), 0);
-        EXPECT_EQ(err, 5);
+        EXPECT_EQ(err, kPermissionDenied);
     }
+    ASSERT_EQ(symlink("loop", path("loop").c_str()), 0);
+    EXPECT_EQ(test_open(path("loop").c_str()), ELOOP);
 
     std::string longname(kPathMax, 'a');
     EXPECT_EQ(create_file(dir_.c_str(), longname.c_str(), &err), 0);
@@ -181,11 +185,23 @@ TEST_F(Files, DiskErrorTexts) {
     struct Case {
         int code;
         const char* text;
-    } cases[] = {{0, "Disk is full"},     {2, "File not found"},
-                 {3, "Invalid path"},     {5, "Can't open subdirectory"},
-                 {15, "Invalid drive"},   {19, "Disk is write protected"},
-                 {21, "Drive not ready"}, {99, "Invalid file name"},
-                 {6, "error # 6"},        {122, "error # 122"}};
+    } cases[] = {{0, "Disk is full"},
+                 {2, "File not found"},
+                 {3, "Invalid path"},
+                 {5, "Can't open subdirectory"},
+                 {15, "Invalid drive"},
+                 {19, "Disk is write protected"},
+                 {21, "Drive not ready"},
+                 {99, "Invalid file name"},
+                 {kPermissionDenied, "Permission denied"},
+                 {ELOOP, "Too many symbolic links"},
+                 {EMFILE, "Too many open files"},
+                 {EDQUOT, "Disk quota exceeded"},
+                 {EFBIG, "File too large"},
+                 {30, "Read fault"},
+                 {kNotRegularFile, "Not a regular file"},
+                 {6, "error # 6"},
+                 {121, "error # 121"}};
     for (const Case& c : cases) {
         char buf[24];
         EXPECT_STREQ(disk_error_text(c.code, buf, sizeof buf), c.text);
@@ -345,6 +361,36 @@ TEST(FilesClock, TimeAndDateTexts) {
     EXPECT_EQ(d[5], '/');
     int mon = std::atoi(d), day = std::atoi(d + 3);
     EXPECT_TRUE(mon >= 1 && mon <= 12 && day >= 1 && day <= 31) << d;
+}
+
+// Loading takes regular files only, and finds out before any read: a FIFO
+// without a writer would block the read forever.
+TEST_F(Files, OpenForReadingTakesRegularFilesOnly) {
+    put("plain", "12345");
+    ASSERT_EQ(chmod(path("plain").c_str(), 0444), 0);
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    uint64_t size = 0;
+    int err = -1;
+    Handle h = open_for_reading(dir_.c_str(), "plain", &size, &err);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(size, 5u);
+    uint8_t buf[8];
+    EXPECT_EQ(read_block(h, buf, 8), 5u);
+    EXPECT_EQ(read_block_error(), 0);
+    EXPECT_TRUE(close_file(h));
+    struct Case {
+        const char* dir;
+        const char* name;
+        int err;
+    };
+    for (Case c :
+         {Case{dir_.c_str(), "fifo", kNotRegularFile}, Case{"/dev/", "null", kNotRegularFile},
+          Case{dir_.c_str(), "sub", 5}, Case{dir_.c_str(), "missing", 2}}) {
+        EXPECT_EQ(open_for_reading(c.dir, c.name, &size, &err), 0) << c.name;
+        EXPECT_EQ(err, c.err) << c.name;
+    }
+    for (int fd : files_state().fds) EXPECT_EQ(fd, -1);  // nothing left open
 }
 
 }  // namespace

@@ -77,12 +77,13 @@ struct ScanCase {
     int32_t found;
     std::vector<uint16_t> entries;
     uint32_t scan_end;  // where the scan address ends, relative to the run
+    bool lf_follows = false;
 };
 
 class Scanner : public StoreTest {
    protected:
     int32_t run(const std::string& bytes, uint32_t c, uint32_t* end, uint32_t capacity = 100,
-                bool join = false, uint32_t first_entry = 1) {
+                bool join = false, uint32_t first_entry = 1, bool lf_follows = false) {
         const StoreState& s = store_state();
         uint32_t at = s.text_start + 16;
         for (size_t i = 0; i < bytes.size(); ++i)
@@ -90,7 +91,7 @@ class Scanner : public StoreTest {
         uint32_t scan = at;
         uint32_t entry = entry_addr(first_entry);
         int32_t r = scan_lines(c, &scan, at + static_cast<uint32_t>(bytes.size()) - 1, &entry,
-                               entry_addr(first_entry + capacity - 1), join);
+                               entry_addr(first_entry + capacity - 1), join, lf_follows);
         *end = scan - at;
         return r;
     }
@@ -100,7 +101,8 @@ TEST_F(Scanner, WritesOneEntryPerLineEnd) {
     const std::vector<ScanCase> cases = {
         {"CR LF", "ab\r\ncd", 0, 1, {4, 2}, 5},
         {"lone CR ends a line", "ab\rcd", 0, 1, {3, 2}, 4},
-        {"lone LF is a byte", "a\nb\r\n", 0, 1, {5, 0}, 4},
+        {"lone LF ends a line", "a\nb\r\n", 0, 2, {2, 3, 0}, 4},
+        {"LF CR: two line ends", "a\n\rb", 0, 2, {2, 1, 1}, 3},
         {"starting column counts", "xy\r\n", 5, 1, {9, 0}, 3},
         {"mark stops the scan",
          "ab\x1a"
@@ -111,11 +113,12 @@ TEST_F(Scanner, WritesOneEntryPerLineEnd) {
          2},
         {"mark after a line end", "a\r\n\x1a", 0, 1, {3, 1}, 3},
         {"CR at the run's end is a lone CR", "ab\r", 0, 1, {3, 0}, 2},
-        {"LF at a text start is a byte", "\nab", 0, 0, {3}, 2},
+        {"CR at the run's end before an LF ends no line", "a\rb\r", 0, 1, {2, 2}, 3, true},
+        {"LF at a text start ends a line", "\nab", 0, 1, {1, 2}, 2},
     };
     for (const ScanCase& c : cases) {
         uint32_t end = 0;
-        EXPECT_EQ(run(c.bytes, c.c, &end), c.found) << c.name;
+        EXPECT_EQ(run(c.bytes, c.c, &end, 100, false, 1, c.lf_follows), c.found) << c.name;
         for (size_t i = 0; i < c.entries.size(); ++i)
             EXPECT_EQ(entry_at(1 + i), c.entries[i]) << c.name << " " << i;
         EXPECT_EQ(end, c.scan_end) << c.name;

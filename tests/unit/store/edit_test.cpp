@@ -135,7 +135,18 @@ TEST_F(Edit, InsertionMovesEveryNamedPositionByItsTieRule) {
          {4, 4, 1},
          0,
          4},
-        {"LF at the text start is a byte",
+        {"a byte between a CR and an LF: two line ends",
+         "ab\ncd",
+         2,
+         "\rX",
+         {2, 3, 1},
+         0,
+         "ab\rX\ncd",
+         {4, 5, 1},
+         0,
+         4},
+        {"LF CR stays two line ends", "a\rb", 1, "\n", {1, 2, 0}, 0, "a\n\rb", {2, 3, 0}, 0, 2},
+        {"LF at the text start ends a line",
          "abc",
          0,
          "\n",
@@ -227,6 +238,7 @@ TEST_F(Edit, FlushingAHeldLineEndSplitsTheLine) {
 
 TEST_F(Edit, FlushingWithTheInsertionPointMovedBackLeavesTheCursorThere) {
     ASSERT_EQ(load("ab"), 1);
+    store_state().slots[0].crlf = 1;  // a CR stands for CR LF
     cur_pos(kCurrent) = pos_at(1);
     PendingInsert& pi = store_state().pending;
     ASSERT_EQ(pending_put(&pi, 'x', 2), 1);
@@ -246,6 +258,7 @@ TEST_F(Edit, FlushingWithTheInsertionPointMovedBackLeavesTheCursorThere) {
 
 TEST_F(Edit, APendingInsertNeverGrowsPastItsBuffer) {
     PendingInsert& pi = store_state().pending;
+    store_state().slots[0].crlf = 1;
     ASSERT_EQ(pending_put(&pi, 'a', 1023), 1);
     EXPECT_EQ(pending_put(&pi, 13, 1), 0);  // two bytes do not fit
     EXPECT_EQ(pi.last, 1022);
@@ -278,6 +291,21 @@ TEST_F(Edit, DeletionMovesPositionsOutOfTheSpanToItsStart) {
         {"a lone CR meets an LF", "ab\rX\ncd", 3, 4, {3, 4, 5}, "ab\r\ncd", {4, 4, 4}},
         {"everything", "ab\r\ncd", 0, 6, {3, 6, kNoMark}, "", {0, 0, kNoMark}},
         {"the last line end", "ab\r\n", 2, 4, {4, 0, kNoMark}, "ab", {2, 0, kNoMark}},
+        {"a line by itself: its LF meets the CR",
+         "a\r\nb\n\nc",
+         3,
+         5,
+         {5, 6, 7},
+         "a\r\n\nc",
+         {3, 4, 5}},
+        {"an LF left at the text start", "ab\ncd", 0, 2, {2, 3, 4}, "\ncd", {0, 1, 2}},
+        {"a lone CR meets the last line's LF",
+         "x\rY\n",
+         2,
+         3,
+         {3, 4, kNoMark},
+         "x\r\n",
+         {3, 3, kNoMark}},
     };
     for (const DeleteCase& c : cases) {
         ASSERT_EQ(load(c.text), 1) << c.name;
@@ -360,7 +388,9 @@ class OutOfSwap : public Edit {
 
 TEST_F(OutOfSwap, NoSwapFileCanBeMade) {
     std::snprintf(::setup().swap_path, sizeof ::setup().swap_path, "%snone/", dir_.c_str());
+    setenv("TMPDIR", (dir_ + "none either").c_str(), 1);  // nor the fall-back
     fill("no directory");
+    unsetenv("TMPDIR");
     EXPECT_EQ(report_state().errors.front(), "can't open swap file");
 }
 
@@ -414,6 +444,30 @@ TEST_F(Edit, RoomForASmallFileComesFromTheFileAboveIt) {
     expect_ok();
     ASSERT_EQ(switch_to_file(&view_, 1), 1);
     EXPECT_EQ(text(1), big);
+    expect_ok();
+}
+
+// The LF that meets a lone CR is the last byte in memory, the rest of the
+// text paged out: the positions on it go past it into the paged text.
+TEST_F(Edit, PositionsPastAJoinedLfAtTheEndOfMemoryArePagedAfterIt) {
+    setup(0x700);
+    std::string t = numbered_lines(400, 20);
+    ASSERT_EQ(load(t), 1);
+    ASSERT_TRUE(cur_pos(kBottom).paged);
+    const uint32_t e = store_state().text_end - cur_pos(kTop).addr;  // the last byte held
+    t.replace(e - 2, 3, "\rX\n");
+    ASSERT_EQ(load(t), 1);
+    ASSERT_EQ(store_state().text_end - cur_pos(kTop).addr, e);
+    TextPos a = pos_at(e - 1);
+    TextPos b = pos_at(e);
+    cur_pos(kCurrent) = b;
+    cur_pos(0) = a;
+    ASSERT_EQ(delete_range(a, b), 1);
+    t.erase(e - 1, 1);
+    EXPECT_EQ(text(), t);
+    EXPECT_TRUE(cur_pos(kCurrent).paged);
+    EXPECT_TRUE(designates(cur_pos(kCurrent), t, e));
+    EXPECT_TRUE(designates(cur_pos(0), t, e));
     expect_ok();
 }
 

@@ -60,6 +60,7 @@ TEST_F(Load, StoresTheBytesUpToTheFirstCtrlZ) {
     };
     for (const Case& c : cases) {
         view_.new_file = 7;
+        reset_report();
         uint64_t read = store_state().stats.file_read_bytes;
         ASSERT_EQ(load(c.bytes), 1) << c.name;
         EXPECT_EQ(view_.new_file, 0) << c.name;
@@ -71,7 +72,14 @@ TEST_F(Load, StoresTheBytesUpToTheFirstCtrlZ) {
         if (c.text.size() != r) {
             EXPECT_EQ(cur_pos(kBottom).paged != 0, c.text.size() > r) << c.name;
         }
-        EXPECT_TRUE(report_state().errors.empty()) << c.name;
+        // Bytes after the Ctrl-Z are not lost silently: the load says where.
+        const size_t z = c.bytes.find('\x1a');
+        std::vector<std::string> said;
+        if (z != std::string::npos && z + 1 < c.bytes.size())
+            said.push_back("Ctrl-Z at byte " + std::to_string(z + 1) +
+                           ": the rest of the file is not loaded");
+        EXPECT_EQ(report_state().errors, said) << c.name;
+        EXPECT_EQ(store_state().slots[0].eot_on_disk, z != std::string::npos) << c.name;
         expect_ok();
     }
 }
@@ -124,7 +132,7 @@ TEST_F(Load, AFailingReadRefusesTheLoad) {
         files_fail_io_after(piece);
         EXPECT_EQ(load_file(&view_), 0) << piece;
         files_fail_io_after(0);
-        EXPECT_EQ(report_state().errors, std::vector<std::string>{"error # 30"}) << piece;
+        EXPECT_EQ(report_state().errors, std::vector<std::string>{"Read fault"}) << piece;
         expect_ok();
     }
 }
@@ -225,10 +233,10 @@ TEST(BackupName, ReplacesTheExtensionOrAppendsOne) {
     EXPECT_FALSE(backup_name(dir.c_str(), "abcdef", out));
 }
 
-TEST_F(Save, WritesTheStoredBytesAndOneEndMark) {
+TEST_F(Save, WritesTheStoredBytesWithTheEndMarkOnlyWhenTheFileHadOne) {
     for (const std::string& t : {std::string(""), std::string("a\r\nb\tc  \n\r"), std::string("x\r\n\x1a")}) {
         ASSERT_EQ(load(t, "f.txt"), 1);
-        std::string want = t.substr(0, t.find('\x1a')) + "\x1a";
+        const std::string& want = t;
         uint64_t written = store_state().stats.file_written_bytes;
         ASSERT_EQ(write_text(dir_.c_str(), "g.txt"), 1);
         EXPECT_EQ(read_file("g.txt"), want);
@@ -241,11 +249,11 @@ TEST_F(Save, KeepsThePreviousVersionAsTheBackup) {
     edit("1");
     ASSERT_EQ(save_file(&view_), 1);
     EXPECT_EQ(read_file("DATA.BAK"), "old\r\n");
-    EXPECT_EQ(read_file("DATA.TXT"), "1old\r\n\x1a");
+    EXPECT_EQ(read_file("DATA.TXT"), "1old\r\n");
     edit("2");
     ASSERT_EQ(save_file(&view_), 1);
-    EXPECT_EQ(read_file("DATA.BAK"), "1old\r\n\x1a");  // the first save's text
-    EXPECT_EQ(read_file("DATA.TXT"), "12old\r\n\x1a");
+    EXPECT_EQ(read_file("DATA.BAK"), "1old\r\n");  // the first save's text
+    EXPECT_EQ(read_file("DATA.TXT"), "12old\r\n");
     EXPECT_TRUE(report_state().errors.empty());
     expect_ok();
 }
@@ -276,7 +284,7 @@ TEST_F(Save, MakesNoBackupWhenNoneIsDue) {
             ++files;
         }
         EXPECT_EQ(files, 1) << c.name;
-        EXPECT_EQ(read_file(c.file), c.exists ? "text\x1a" : "\x1a") << c.name;
+        EXPECT_EQ(read_file(c.file), c.exists ? "text" : "") << c.name;
     }
 }
 
@@ -319,7 +327,7 @@ TEST_F(Save, AFailedWriteAsksForANewOutputFile) {
         ASSERT_FALSE(report_state().errors.empty()) << c.name;
         EXPECT_EQ(report_state().errors[0], c.message) << c.name;
         if (c.ok) {
-            EXPECT_EQ(read_file("other.txt"), "abc\x1a") << c.name;
+            EXPECT_EQ(read_file("other.txt"), "abc") << c.name;
         }
         EXPECT_STREQ(store_state().slots[0].name, "f.txt") << c.name;  // the slot keeps its name
         expect_ok();

@@ -35,8 +35,8 @@ TEST_F(Loading, BytesAreKeptUpToTheFirstCtrlZ) {
          "cd\r\n",
          "ab",
          {3}},
-        {"starts with a line feed", "\nab\r", "\nab\r", {4, 1}},
-        {"lone CR and lone LF", "a\rb\nc", "a\rb\nc", {2, 4}},
+        {"starts with a line feed", "\nab\r", "\nab\r", {1, 3, 1}},
+        {"lone CR and lone LF", "a\rb\nc", "a\rb\nc", {2, 2, 2}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(load(c.file), 1) << c.what;

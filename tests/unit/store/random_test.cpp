@@ -1,16 +1,22 @@
 // The randomized model run on small blocks, for a few fixed seeds.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "store_fixture.h"
 #include "store_random.h"
 
 namespace {
 
-class StoreRandom : public StoreTest, public ::testing::WithParamInterface<uint64_t> {};
+// A seed and the block's size in paragraphs: 28 KB (a text area smaller
+// than one long line), 64 KB and 100 KB.
+class StoreRandom : public StoreTest,
+                    public ::testing::WithParamInterface<std::tuple<uint64_t, uint32_t>> {};
 
 TEST_P(StoreRandom, MatchesTheModelAfterEveryStep) {
     RandomRunOptions o;
-    o.seed = GetParam();
+    o.seed = std::get<0>(GetParam());
+    o.paragraphs = std::get<1>(GetParam());
     o.steps = 600;
     o.max_file = 3000;
     o.max_copy = 2500;
@@ -20,6 +26,12 @@ TEST_P(StoreRandom, MatchesTheModelAfterEveryStep) {
     EXPECT_GT(r.swap_writes, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, StoreRandom, ::testing::Values(1u, 2u, 3u, 4u, 20260101u));
+INSTANTIATE_TEST_SUITE_P(Seeds, StoreRandom,
+                         ::testing::Values(std::make_tuple(1u, 0x700u), std::make_tuple(2u, 0x700u),
+                                           std::make_tuple(3u, 0x700u),
+                                           std::make_tuple(4u, 0x1000u),
+                                           std::make_tuple(5u, 0x1000u),
+                                           std::make_tuple(6u, 0x1900u),
+                                           std::make_tuple(20260101u, 0x1900u)));
 
 }  // namespace

@@ -53,14 +53,14 @@ TEST_F(Saving, BackupOnEverySaveOfAnExistingFile) {
     ASSERT_EQ(load("first\r\n", "DATA.TXT"), 1);
     ASSERT_EQ(save_file(&view_), 1);
     EXPECT_EQ(read_file("DATA.BAK"), "first\r\n");
-    EXPECT_EQ(read_file("DATA.TXT"), "first\r\n\x1a");
+    EXPECT_EQ(read_file("DATA.TXT"), "first\r\n");
     TextPos& cur = cur_pos(kCurrent);
     for (char c : std::string("more "))
         ASSERT_EQ(pending_put(&store_state().pending, static_cast<uint8_t>(c), 1), 1);
     ASSERT_EQ(pending_flush(&store_state().pending, &cur), 1);
     ASSERT_EQ(save_file(&view_), 1);
-    EXPECT_EQ(read_file("DATA.BAK"), "first\r\n\x1a");  // the first save's text
-    EXPECT_EQ(read_file("DATA.TXT"), "more first\r\n\x1a");
+    EXPECT_EQ(read_file("DATA.BAK"), "first\r\n");  // the first save's text
+    EXPECT_EQ(read_file("DATA.TXT"), "more first\r\n");
 }
 
 TEST_F(Saving, ANewFileIsNeverBackedUp) {
@@ -73,11 +73,11 @@ TEST_F(Saving, ANewFileIsNeverBackedUp) {
     ASSERT_EQ(save_file(&view_), 1);
     ASSERT_EQ(save_file(&view_), 1);
     EXPECT_FALSE(file_exists("NEW.BAK"));
-    EXPECT_EQ(read_file("NEW.TXT"), "\x1a");
+    EXPECT_EQ(read_file("NEW.TXT"), "");
     // Nor a file whose backup name is its own name.
     ASSERT_EQ(load("x", "X.BAK"), 1);
     ASSERT_EQ(save_file(&view_), 1);
-    EXPECT_EQ(read_file("X.BAK"), "x\x1a");
+    EXPECT_EQ(read_file("X.BAK"), "x");
 }
 
 TEST_F(Saving, AFileBiggerThanMemoryIsEditedAtBothEndsAndSavedByteForByte) {
@@ -104,7 +104,7 @@ TEST_F(Saving, AFileBiggerThanMemoryIsEditedAtBothEndsAndSavedByteForByte) {
     ASSERT_TRUE(cur_pos(kTop).paged);
     ::setup().make_bak = 0;
     ASSERT_EQ(save_file(&view_), 1);
-    EXPECT_EQ(read_file("BIG.TXT"), want + "\x1a");
+    EXPECT_EQ(read_file("BIG.TXT"), want);
     EXPECT_EQ(text(), want);
     expect_ok();
 }
@@ -136,7 +136,7 @@ TEST_F(Saving, AFailedWriteAsksForAnotherName) {
     size_t n = std::fread(buf, 1, sizeof buf, f);
     std::fclose(f);
     std::remove(chosen.c_str());
-    EXPECT_EQ(std::string(buf, n), "keep me\r\n\x1a");
+    EXPECT_EQ(std::string(buf, n), "keep me\r\n");
     EXPECT_STREQ(slot.name, "OUT.TXT");  // the slot keeps its own name
 
     g_choose_calls = 0;
@@ -206,7 +206,7 @@ TEST_F(Saving, EachFailingIoOfASaveLeavesTheTextWhole) {
         int ok = write_text(dir_.c_str(), "out.txt");
         files_fail_io_after(0);
         if (ok) {
-            EXPECT_EQ(read_file("out.txt"), t + "\x1a") << n;
+            EXPECT_EQ(read_file("out.txt"), t) << n;
         } else {
             EXPECT_FALSE(report_state().errors.empty()) << n;
         }
@@ -215,7 +215,7 @@ TEST_F(Saving, EachFailingIoOfASaveLeavesTheTextWhole) {
     }
     reset_report();
     ASSERT_EQ(write_text(dir_.c_str(), "out.txt"), 1);
-    EXPECT_EQ(read_file("out.txt"), t + "\x1a");
+    EXPECT_EQ(read_file("out.txt"), t);
 }
 
 }  // namespace

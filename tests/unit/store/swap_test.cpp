@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,8 +120,8 @@ TEST_F(Paging, ABigFileLoadsWalksEditsAndSavesByteForByte) {
     ASSERT_TRUE(cur_pos(kBottom).paged);
     seq = logical_sequence();
     uint64_t written = s.stats.file_written_bytes;
-    EXPECT_EQ(saved("out.txt"), t + "\x1a");
-    EXPECT_EQ(s.stats.file_written_bytes - written, t.size() + 1);
+    EXPECT_EQ(saved("out.txt"), t);
+    EXPECT_EQ(s.stats.file_written_bytes - written, t.size());
     EXPECT_EQ(logical_sequence(), seq);  // a save moves nothing
     EXPECT_TRUE(report_state().errors.empty());
     expect_ok();
@@ -223,16 +226,45 @@ TEST_F(Paging, TheSwapFileIsMadeOnFirstNeedForUsAloneAndDeletedAtTheEnd) {
     EXPECT_FALSE(file_exists(kSwapFileName));
 }
 
-TEST_F(Paging, AnUnwritableSwapPathFailsTheLoadCleanly) {
+// A swap path that cannot take the file: $TMPDIR does, under a name of its
+// own, still private; with no usable $TMPDIR either, the load fails cleanly.
+TEST_F(Paging, AnUnwritableSwapPathFallsBackToTheTemporaryDirectory) {
     const std::string t = numbered_lines(1000, 60);
-    write_file("big.txt", t);
     write_file("blocker", "a file where a directory should be");
+    std::filesystem::create_directory(dir_ + "tmp");
     std::snprintf(::setup().swap_path, sizeof ::setup().swap_path, "%sblocker/", dir_.c_str());
+    setenv("TMPDIR", (dir_ + "tmp").c_str(), 1);
+    ASSERT_EQ(load(t, "big.txt"), 1);
+    EXPECT_TRUE(report_state().errors.empty());
+    const std::string swap = store_state().swap_name;
+    EXPECT_EQ(swap.rfind(dir_ + "tmp/TOQSWAP-", 0), 0u) << swap;
+    struct stat st;
+    ASSERT_EQ(stat(swap.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(text(), t);
+    close_swap_file();
+    EXPECT_NE(access(swap.c_str(), F_OK), 0);
+
+    setenv("TMPDIR", (dir_ + "blocker").c_str(), 1);
+    empty_store();
     EXPECT_EQ(load(t, "big.txt"), 0);
+    unsetenv("TMPDIR");
     ASSERT_FALSE(report_state().errors.empty());
     EXPECT_EQ(report_state().errors.front(), "can't open swap file");
     EXPECT_EQ(read_file("big.txt"), t);
     expect_ok();
+}
+
+// Swap offsets are 32-bit signed: room that would carry the used size past
+// them is refused, never wrapped.
+TEST_F(Paging, RoomPastThirtyTwoBitOffsetsIsRefused) {
+    StoreState& s = store_state();
+    s.swap_used = INT32_MAX - 100;
+    EXPECT_EQ(open_swap_room(s.swap_used, 101), 0);
+    EXPECT_EQ(s.swap_used, INT32_MAX - 100);
+    EXPECT_EQ(open_swap_room(s.swap_used, 100), 1);
+    EXPECT_EQ(s.swap_used, INT32_MAX);
+    reset_swap();
 }
 
 // A swap file that can no longer be read (cut short behind our back): the
@@ -315,7 +347,7 @@ TEST_F(Paging, EveryFailingSwapPieceLeavesTheTextWhole) {
         std::string check;
         if (!check_store(&check)) *why += "check: " + check + " ";
         if (text() != want) *why += "text differs ";
-        if (ok && read_file("out.txt") != want + "\x1a") *why += "saved text differs ";
+        if (ok && read_file("out.txt") != want) *why += "saved text differs ";
         if (!ok && report_state().errors.empty()) *why += "save failed silently ";
         if (read_file("orig.txt") != t) *why += "original changed ";
         return why->empty();

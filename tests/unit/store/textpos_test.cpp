@@ -1,13 +1,14 @@
 // Position steps over CR LF, lone CR and lone LF, the line steps at both ends
 // of a text, comparison and range length across paged text, and the display
 // column.
+#include "store/textpos.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "store/check.h"
 #include "store/swap.h"
-#include "store/textpos.h"
 #include "store_fixture.h"
 #include "store_model.h"
 
@@ -26,9 +27,9 @@ TEST_F(Steps, NextAndPrevCharStopOnceOnEveryCharacter) {
     const std::vector<Case> cases = {
         {"CR LF is one step", "ab\r\ncd", {0, 1, 2, 4, 5, 6}},
         {"lone CR ends a line", "ab\rcd", {0, 1, 2, 3, 4, 5}},
-        {"lone LF is one character", "a\nb\r\n", {0, 1, 2, 3, 5}},
+        {"lone LF ends a line", "a\nb\r\n", {0, 1, 2, 3, 5}},
         {"empty lines", "\r\n\r\n", {0, 2, 4}},
-        {"LF at the start is a byte", "\n\r", {0, 1, 2}},
+        {"LF at the start ends a line", "\n\r", {0, 1, 2}},
         {"lone CR, CR LF, lone LF", "\r\r\n\n", {0, 1, 3, 4}},
         {"empty text", "", {0}},
     };
@@ -81,7 +82,8 @@ TEST_F(Steps, ToLineEndStopsOnTheLineEnd) {
         {"lone CR: on it", "abc\rd", 0, 3},
         {"last line: on the mark", "ab\r\ncd", 4, 6},
         {"empty line", "\r\n\r\n", 2, 2},
-        {"lone LF before a CR LF", "a\n\r\nb", 0, 2},
+        {"lone LF: on it", "a\n\r\nb", 0, 1},
+        {"LF of a line by itself", "a\r\n\nb", 3, 3},
         {"already there", "ab\r\n", 2, 2},
         {"empty text", "", 0, 0},
     };
@@ -120,7 +122,7 @@ TEST_F(Steps, DisplayColumnExpandsTabsAndControls) {
         {"tab after three letters", "abc\tx", 4, 8},
         {"tab at column 9", "abcdefgh\tx", 9, 16},
         {"control takes two", "\x01x", 1, 3},
-        {"lone LF takes two", "a\nb", 2, 4},
+        {"after a lone LF", "a\n\tb", 3, 8},
         {"tab past the last stop", std::string(80, 'x') + "\ty", 81, 82},
         {"second line starts at 1", "ab\r\n\tc", 5, 8},
         {"after a lone CR", "abc\r\tx", 5, 8},
@@ -152,8 +154,9 @@ TEST_F(PagedCompare, OrderAndLengthFollowTheBytesWhereverTheyAre) {
     ASSERT_TRUE(cur_pos(4).paged);
     ASSERT_FALSE(cur_pos(kCurrent).paged);
 
-    std::vector<TextPos> all = {cur_pos(kTop), cur_pos(0), cur_pos(1), cur_pos(2), cur_pos(kCurrent),
-                                cur_pos(5),    local,      cur_pos(3), cur_pos(4), cur_pos(kBottom)};
+    std::vector<TextPos> all = {cur_pos(kTop),     cur_pos(0),      cur_pos(1), cur_pos(2),
+                                cur_pos(kCurrent), cur_pos(5),      local,      cur_pos(3),
+                                cur_pos(4),        cur_pos(kBottom)};
     for (size_t i = 0; i < all.size(); ++i) {
         for (size_t j = 0; j < all.size(); ++j) {
             int64_t a = index_of(all[i]);

@@ -76,7 +76,8 @@ TEST_F(LinePainter, DrawsEachKindOfCharacterWithinTheVisibleColumns) {
         {"^A whole inside", "\x01Z\r\n", 1, 1, 80, "^AZ\u00ab", 1, 5},
         {"CR LF: one eoln symbol, no LF", "ab\r\nnext\r\n", 1, 1, 80, "ab\u00ab", 1, 4},
         {"lone CR ends the line too", "ab\rnext", 1, 1, 80, "ab\u00ab", 1, 4},
-        {"lone LF is ^J inside the line", "a\nb\r\n", 1, 1, 80, "a^Jb\u00ab", 1, 6},
+        {"lone LF ends the line too", "a\nb\r\n", 1, 1, 80, "a\u00ab", 1, 3},
+        {"LF CR: two lines", "\n\rb", 1, 1, 80, "\u00ab", 1, 2},
         {"last line without a break: no symbol", "abc", 1, 1, 80, "abc", 0, 4},
         {"DEL is ^ and the house glyph",
          "a\x7f"

@@ -7,11 +7,13 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "config/config_file.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
 #include "platform/screen.h"
@@ -165,14 +167,25 @@ TEST_F(MenuTest, PopupHelpToggles) {
     EXPECT_EQ(window_pool().top_window, main);
 }
 
-TEST_F(MenuTest, HelpWithoutTheViewerShowsMessageSix) {
-    // The error box takes the "y", so Esc ends the menu.
+TEST_F(MenuTest, HelpWithoutAHelpFileShowsMessageSix) {
+    // The viewer finds no TOQ.HLP; the error box takes the "y", so Esc ends
+    // the menu.
+    const std::string old = std::getenv("TOQ") ? std::getenv("TOQ") : "";
+    setenv("TOQ", "/nonexistent-toq-dir", 1);
+    compute_program_dir();
+    install_report_windows();
     keys({'h', 'y', KEY_ESC});
     Window* w = nullptr;
     EXPECT_EQ(popup_menu(5, 0, "Quit", "", "Yes,No,Help", 'Y', 'Q', &w), 0);
     EXPECT_EQ(keyboard_bells(), 1);
     EXPECT_EQ(window_pool().top_window, w);
     close_windows_to(w);
+    if (old.empty()) {
+        unsetenv("TOQ");
+    } else {
+        setenv("TOQ", old.c_str(), 1);
+    }
+    compute_program_dir();
 }
 
 constexpr const char* kMainItems =

@@ -1,0 +1,160 @@
+// Searching: a first-character scan along the in-memory bytes of each line
+// (by plain address steps, with the line and offset kept in step) that also
+// tests each candidate there when the match lies there whole; at the ends of
+// runs the test steps character by character through the store.
+#include "commands/search.h"
+
+#include <cstring>
+
+#include "store/edit.h"
+#include "store/span.h"
+#include "store/swap.h"
+#include "store/textpos.h"
+
+namespace {
+
+bool is_letter(uint8_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+uint8_t upper(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
+}
+
+bool is_line_end(uint8_t c) {
+    return c == kCr || c == kLf;
+}
+
+// One character of the text against a pattern character.
+bool same(uint8_t c, uint8_t t, bool fold) {
+    if (t == kCr) return is_line_end(c);
+    return (fold ? upper(c) : c) == t;
+}
+
+bool at_top(const TextPos& p) {
+    return pos_equal(p, cur_pos(kTop));
+}
+
+bool letter_before(const TextPos& p) {
+    return !at_top(p) && is_letter(byte_before(p));
+}
+
+// The pattern against run[i..): -1 when the run does not hold it whole with a
+// byte on either side (the test through the store decides), else 0 or 1.
+int match_in_run(const uint8_t* run, uint32_t i, uint32_t span, const SearchPattern& pat) {
+    const uint32_t n = static_cast<uint32_t>(pat.length);
+    if (pat.has_line_end || i == 0 || i + n >= span) return -1;
+    const uint8_t* b = run + i;
+    for (uint32_t k = 0; k < n; ++k) {
+        if (!same(b[k], pat.text[k], pat.fold)) return 0;
+    }
+    if (pat.whole_words && (is_letter(b[-1]) || is_letter(b[n]))) return 0;
+    return 1;
+}
+
+bool candidate(const TextPos& p, const SearchPattern& pat) {
+    if (pat.whole_words && letter_before(p)) return false;
+    TextPos q = p;
+    LocalTrack track(&q);
+    for (int i = 1; i < pat.length; ++i) {
+        if (!next_char(&q)) return false;
+        const uint8_t c = pos_byte(q);
+        if (c == kEot || !same(c, pat.text[i], pat.fold)) return false;
+    }
+    if (pat.whole_words && next_char(&q) && is_letter(pos_byte(q))) return false;
+    return true;
+}
+
+// Index of the first byte of b[0..n) that can start a match, or n.
+uint32_t first_candidate(const uint8_t* b, uint32_t n, const SearchPattern& pat) {
+    const uint8_t c0 = pat.text[0];
+    if (c0 == kCr) {
+        for (uint32_t i = 0; i < n; ++i) {
+            if (is_line_end(b[i])) return i;
+        }
+        return n;
+    }
+    if (!pat.fold || !is_letter(c0)) {
+        const void* hit = std::memchr(b, c0, n);
+        return hit ? static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - b) : n;
+    }
+    const uint8_t lower = static_cast<uint8_t>(c0 + 32);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (b[i] == c0 || b[i] == lower) return i;
+    }
+    return n;
+}
+
+// Moves p along the in-memory run of its line to the next match there; a
+// candidate the run cannot decide is left to the test through the store.
+// 1: p on a match; 0: p at the end of the run; -1: p on a candidate to test.
+int scan_run(TextPos* p, const SearchPattern& pat) {
+    const uint8_t* b = nullptr;
+    const uint32_t span = line_run(*p, &b);
+    if (span == 0) return -1;
+    uint32_t i = 0;
+    for (;;) {
+        i += first_candidate(b + i, span - i, pat);
+        if (i >= span) {
+            run_forward(p, span);
+            return 0;
+        }
+        const int quick = match_in_run(b, i, span, pat);
+        if (quick != 0) {
+            run_forward(p, i);
+            return quick;
+        }
+        ++i;
+    }
+}
+
+}  // namespace
+
+SearchPattern make_pattern(const char* text, bool ignore_case, bool whole_words) {
+    SearchPattern pat;
+    pat.fold = ignore_case;
+    pat.whole_words = whole_words;
+    const size_t n = text ? strnlen(text, kSearchTextMax) : 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t c = static_cast<uint8_t>(text[i]);
+        if (c == kLf) c = kCr;  // either one stands for a line end
+        if (c == kCr) pat.has_line_end = true;
+        pat.text[i] = ignore_case ? upper(c) : c;
+    }
+    pat.length = static_cast<int>(n);
+    return pat;
+}
+
+int find_forward(TextPos* p, const SearchPattern& pat) {
+    // A text holding the end-of-text mark could only match the mark itself.
+    if (pat.length == 0 || std::memchr(pat.text, kEot, pat.length)) return 0;
+    LocalTrack track(p);
+    for (;;) {
+        if (p->paged && make_resident(p) == kPageFailed) return 0;
+        if (store_state().text_end == p->addr) {
+            if (at_text_end(p)) return 0;  // else it paged the rest in
+            continue;
+        }
+        const int r = scan_run(p, pat);
+        if (r == 1) return 1;
+        if (r < 0) {
+            if (candidate(*p, pat)) return 1;
+            if (!next_char(p)) return 0;
+        }
+    }
+}
+
+int find_backward(TextPos* p, const SearchPattern& pat) {
+    if (pat.length == 0 || std::memchr(pat.text, kEot, pat.length)) return 0;
+    LocalTrack track(p);
+    while (prev_char(p)) {
+        if (same(pos_byte(*p), pat.text[0], pat.fold) && candidate(*p, pat)) return 1;
+    }
+    return 0;
+}
+
+void match_end(const TextPos& p, const SearchPattern& pat, TextPos* end) {
+    *end = p;
+    LocalTrack track(end);
+    for (int i = 0; i < pat.length; ++i) next_char(end);
+}

@@ -1,0 +1,65 @@
+// Runs of resident bytes, insertion of host bytes and overwriting in place.
+// The insertion borrows the PendingInsert's buffer, which lies in the block
+// where insert_copy reads.
+#include "store/span.h"
+
+#include "platform/memory.h"
+#include "store/edit.h"
+#include "store/textpos.h"
+
+uint32_t line_run(const TextPos& p, const uint8_t** bytes) {
+    const StoreState& s = store_state();
+    if (p.paged || p.addr >= s.text_end) return 0;
+    const uint32_t avail = s.text_end - p.addr;
+    const uint32_t rest = static_cast<uint32_t>(entry_at(p.line) - p.offset);
+    *bytes = mem_at(p.addr);
+    return rest < avail ? rest : avail;
+}
+
+void run_forward(TextPos* p, uint32_t n) {
+    p->addr += n;
+    if (p->offset + n >= entry_at(p->line)) {
+        p->line += 1;
+        p->offset = 0;
+    } else {
+        p->offset = static_cast<uint16_t>(p->offset + n);
+    }
+}
+
+int insert_bytes(const uint8_t* bytes, uint32_t n, TextPos* d) {
+    PendingInsert& pi = store_state().pending;
+    if (n == 0) return 1;
+    if (pi.last >= 0 || n > static_cast<uint32_t>(pi.capacity)) return 0;
+    copy_in(bytes, pi.buffer, n);
+    pi.last = static_cast<int32_t>(n) - 1;
+    pi.insert_at = static_cast<int32_t>(n);
+    const int ok = pending_flush(&pi, d);
+    pending_clear(&pi);
+    return ok;
+}
+
+int overwrite_bytes(const TextPos& p, const uint8_t* bytes, uint32_t n) {
+    StoreState& s = store_state();
+    if (p.paged || p.addr < s.text_start || p.addr + n > s.text_end) return 0;
+    const uint8_t* old = mem_at(p.addr);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (is_shaping_byte(old[i]) || is_shaping_byte(bytes[i])) return 0;
+    }
+    if (n == 0) return 1;
+    copy_in(bytes, p.addr, n);
+    s.slots[s.current_slot].changed = 1;
+    return 1;
+}
+
+int file_line_break(uint8_t* out) {
+    TextPos p = cur_pos(kTop);
+    LocalTrack track(&p);
+    to_line_end(&p);
+    if (pos_byte(p) != kCr) {
+        out[0] = kLf;
+        return 1;
+    }
+    out[0] = kCr;
+    out[1] = kLf;
+    return 2;
+}

@@ -1,0 +1,36 @@
+// Direct work on the in-memory bytes of the current file: the run of a line
+// a scan may read by address, an insertion of host bytes, and an overwrite in
+// place that leaves the line table untouched (a same-length replacement moves
+// no text at all).
+#pragma once
+#include <cstdint>
+
+#include "store/store.h"
+
+// The bytes of p's line from p on (line end included) that lie in memory
+// without a break, at *bytes; 0 when p is paged or at the in-memory end.
+uint32_t line_run(const TextPos& p, const uint8_t** bytes);
+
+// p moved n bytes along its line (n at most its line_run): the line and
+// offset follow from the line table.
+void run_forward(TextPos* p, uint32_t n);
+
+// Inserts n host bytes (at most the PendingInsert's capacity, which must be
+// empty) at d; d ends after them. 1, or 0 after the store's message with
+// nothing changed.
+int insert_bytes(const uint8_t* bytes, uint32_t n, TextPos* d);
+
+// Overwrites the n bytes from p with bytes. Only where that cannot change
+// the line table: p in memory, the n bytes before the in-memory end, and no
+// line end or end-of-text mark among the old or the new bytes. 0 (nothing
+// written) otherwise.
+int overwrite_bytes(const TextPos& p, const uint8_t* bytes, uint32_t n);
+
+// The line break of the current file, the bytes Enter puts in: LF, or CR LF
+// when the first line end is CR LF or a lone CR. Its length.
+int file_line_break(uint8_t* out);
+
+// A byte that shapes the lines of a text.
+inline bool is_shaping_byte(uint8_t c) {
+    return c == kCr || c == kLf || c == kEot;
+}

@@ -1,0 +1,187 @@
+// Dos and eXecute on the headless grid with real child programs: the menus
+// they show, the file saved before a program runs, the editor's texts and
+// markers exactly as before afterwards (with a second file above the current
+// one), the after-run choices, and the messages for programs that cannot run.
+#include "dos/run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../editor/edit_window_fixture.h"
+#include "platform/report.h"
+#include "store/slots.h"
+#include "ui/help_hook.h"
+
+namespace {
+
+// The menu on the screen when H asked for its help, row by row.
+std::vector<std::string> g_menu_seen;
+Window* capture_menu(int, int, char, const char*) {
+    g_menu_seen.clear();
+    for (int r = 3; r <= 12; ++r) g_menu_seen.push_back(screen_row_text(r));
+    return nullptr;
+}
+bool seen(const std::string& text) {
+    for (const std::string& row : g_menu_seen)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void set_program(int k, const char* prompt, const std::string& path) {
+    UserProgram& p = ::setup().programs[k];
+    std::snprintf(p.prompt, sizeof p.prompt, "%s", prompt);
+    std::snprintf(p.path, sizeof p.path, "%s", path.c_str());
+}
+
+class RunTest : public EditWindowTest {
+   protected:
+    void SetUp() override {
+        EditWindowTest::SetUp();
+        reset_report();
+        set_menu_help_hook(capture_menu);
+        g_menu_seen.clear();
+        const char* comspec = std::getenv("COMSPEC");
+        if (comspec) comspec_ = comspec;
+    }
+    void TearDown() override {
+        reset_menu_help_hook();
+        if (comspec_.empty()) {
+            unsetenv("COMSPEC");
+        } else {
+            setenv("COMSPEC", comspec_.c_str(), 1);
+        }
+        EditWindowTest::TearDown();
+    }
+    std::string script(const std::string& name, const std::string& body) {
+        const std::string path = write_file(name, "#!/bin/sh\n" + body + "\n");
+        chmod(path.c_str(), 0755);
+        return path;
+    }
+    // File a.txt current with markers set, b.txt open in the slot above it.
+    void open_two_files() {
+        open("alpha\r\nbeta\r\ngamma\r\n");
+        ASSERT_EQ(load_other("other file\r\n", "b.txt"), 1);
+        ASSERT_EQ(switch_to_file(&view_, 0), 1);
+        cur_pos(0) = pos_at(7);
+        cur_pos(2) = pos_at(13);
+        cur_pos(kCurrent) = pos_at(7);
+    }
+    std::string comspec_;
+};
+
+TEST_F(RunTest, ExecuteSavesRunsAndLeavesEverythingAsItWas) {
+    open_two_files();
+    const std::string copier = script("copier.sh", "cp \"$1\" \"$1.copy\"");
+    set_program(0, "Alpha", "/bin/false");
+    set_program(1, "Beta", "/bin/false");
+    set_program(2, "Copy", copier);
+    // The changed text reaches the disk before the program sees it.
+    store_state().slots[0].changed = 1;
+    const std::string text_a = text(0), text_b = text(1);
+    TextPos marks[kSlotCount][kNamedCount];
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < kNamedCount; ++i) marks[k][i] = named(k, i);
+
+    keys({'H', 'C', KEY_ENTER, 'C'});
+    int16_t loop_exit = 7, program_exit = 7;
+    execute_user_program(v(), &loop_exit, &program_exit);
+
+    EXPECT_TRUE(seen("Alpha") && seen("Beta") && seen("Copy")) << screen_snapshot();
+    EXPECT_EQ(loop_exit, 0);
+    EXPECT_EQ(program_exit, 0);
+    EXPECT_EQ(read_file("t.txt.copy"), read_file("t.txt"));
+    EXPECT_EQ(read_file("t.txt"), text_a);
+    EXPECT_EQ(text(0), text_a);
+    EXPECT_EQ(text(1), text_b);
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < kNamedCount; ++i) {
+            EXPECT_EQ(named(k, i).addr, marks[k][i].addr) << k << " " << i;
+            EXPECT_EQ(named(k, i).line, marks[k][i].line) << k << " " << i;
+            EXPECT_EQ(named(k, i).offset, marks[k][i].offset) << k << " " << i;
+        }
+    }
+    EXPECT_TRUE(report_state().errors.empty());
+    expect_ok();
+}
+
+TEST_F(RunTest, TheMenusAndTheirChoices) {
+    open_two_files();
+    // No program installed: message 3, nothing else.
+    keys({});
+    int16_t loop_exit = 0, program_exit = 0;
+    execute_user_program(v(), &loop_exit, &program_exit);
+    EXPECT_EQ(keyboard_bells(), 1);
+
+    // Three programs, the fourth entry free and a fifth behind it: three items.
+    set_program(0, "Alpha", "/bin/true");
+    set_program(1, "Beta", "/bin/true");
+    set_program(2, "Gamma", "/bin/true");
+    set_program(4, "Hidden", "/bin/true");
+    keys({'H', KEY_ESC});
+    execute_user_program(v(), &loop_exit, &program_exit);
+    EXPECT_TRUE(seen("Gamma"));
+    EXPECT_FALSE(seen("Hidden"));
+
+    // The after-run menu: its help and "Main menu", which closes the current
+    // file only; the other one goes on.
+    keys({KEY_ENTER, KEY_ENTER, 'H', 'M'});
+    execute_user_program(v(), &loop_exit, &program_exit);
+    EXPECT_TRUE(seen("Continue editing") && seen("Main menu") && seen("Exit TOQ"));
+    EXPECT_EQ(loop_exit, 0);
+    EXPECT_EQ(program_exit, 0);
+    EXPECT_EQ(store_state().last_slot, 0);
+    EXPECT_STREQ(store_state().slots[0].name, "b.txt");
+
+    // "Exit TOQ" on the last file ends both loops.
+    keys({KEY_ENTER, KEY_ENTER, 'E'});
+    execute_user_program(v(), &loop_exit, &program_exit);
+    EXPECT_EQ(loop_exit, 1);
+    EXPECT_EQ(program_exit, 1);
+}
+
+TEST_F(RunTest, ProgramsThatCannotRun) {
+    open("text\r\n");
+    const std::string plain = write_file("plain.txt", "not a program");
+    chmod(plain.c_str(), 0644);
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {dir_ + "missing-program", "Can't find program"},
+        {"toq-no-such-program-anywhere", "Can't find program"},
+        {plain, "Can't execute program"},
+    };
+    for (const auto& c : cases) {
+        reset_report();
+        set_program(0, "P", c.path);
+        keys({KEY_ENTER, KEY_ENTER, 'C'});
+        int16_t loop_exit = 0, program_exit = 0;
+        execute_user_program(v(), &loop_exit, &program_exit);
+        EXPECT_EQ(report_state().errors, std::vector<std::string>{c.message}) << c.path;
+        EXPECT_EQ(text(), "text\r\n");
+        expect_ok();
+    }
+}
+
+TEST_F(RunTest, TheShellFromComspec) {
+    open_two_files();
+    const std::string text_a = text(0);
+    setenv("COMSPEC", script("shell.sh", "echo ran > \"$(dirname \"$0\")/shell.out\"").c_str(), 1);
+    dos_shell();
+    EXPECT_EQ(read_file("shell.out"), "ran\n");
+    EXPECT_EQ(text(0), text_a);
+    EXPECT_TRUE(report_state().errors.empty());
+    expect_ok();
+
+    // Neither the exact path nor its name on the PATH: the shell's message.
+    setenv("COMSPEC", "/nonexistent-dir/toq-no-such-shell", 1);
+    dos_shell();
+    EXPECT_EQ(report_state().errors, std::vector<std::string>{"Can't find COMMAND.COM"});
+    EXPECT_EQ(text(0), text_a);
+}
+
+}  // namespace
