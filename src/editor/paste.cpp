@@ -1,40 +1,20 @@
-// Pasted text goes through the PendingInsert buffer in pieces, so that it
+// Pasted text goes in through the PendingInsert buffer in pieces, so that it
 // needs no room of its own in the memory block; a piece never ends between
 // the CR and the LF of a line break.
 #include "editor/paste.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "editor/editor.h"
 #include "editor/view.h"
 #include "platform/keyboard.h"
-#include "platform/memory.h"
 #include "platform/report.h"
 #include "store/edit.h"
+#include "store/span.h"
 #include "store/textpos.h"
 #include "ui/window.h"
 
 namespace {
-
-// The bytes Enter puts into the current file: CR LF when its first line end
-// is CR LF or a lone CR, LF otherwise (a lone LF, or no line end at all).
-const char* file_line_break() {
-    TextPos p = cur_pos(kTop);
-    LocalTrack track(&p);
-    to_line_end(&p);
-    return pos_byte(p) == kCr ? "\r\n" : "\n";
-}
-
-// Puts n bytes at the cursor through the PendingInsert; false after the
-// store's message when they did not all go in.
-bool insert_piece(const char* bytes, int n) {
-    PendingInsert& pi = store_state().pending;
-    for (int i = 0; i < n; ++i)
-        *mem_at(pi.buffer + static_cast<uint32_t>(i)) = static_cast<uint8_t>(bytes[i]);
-    pi.last = n - 1;
-    pi.insert_at = n;
-    return pending_flush(&pi, &cur_pos(kCurrent)) == 1;
-}
 
 int count_breaks(const std::string& text) {
     int n = 0;
@@ -44,7 +24,7 @@ int count_breaks(const std::string& text) {
 
 }  // namespace
 
-std::string with_line_breaks(const std::string& text, const char* line_break) {
+std::string with_line_breaks(const std::string& text, const std::string& line_break) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -60,24 +40,25 @@ std::string with_line_breaks(const std::string& text, const char* line_break) {
 }
 
 void insert_pasted(View& v, const std::string& pasted) {
-    const std::string text = with_line_breaks(pasted, file_line_break());
+    const LineBreak lb = line_break(store_state().current_slot);
+    const std::string text =
+        with_line_breaks(pasted, std::string(reinterpret_cast<const char*>(lb.bytes), lb.size));
     if (text.empty()) return;
     TextPos line = cur_pos(kCurrent);
     LocalTrack track(&line);
     to_line_start(&line);
     const int row = v.row;
 
-    PendingInsert& pi = store_state().pending;
-    pending_clear(&pi);
-    const int piece_max = pi.capacity;
+    // The editing loop has flushed the typed characters: the buffer is free.
+    const int piece_max = store_state().pending.capacity;
     bool whole = true;
     for (size_t at = 0; at < text.size() && whole;) {
         int n = static_cast<int>(std::min(text.size() - at, static_cast<size_t>(piece_max)));
         if (at + n < text.size() && text[at + n - 1] == static_cast<char>(kCr)) --n;
-        whole = insert_piece(text.data() + at, n);
+        whole = insert_bytes(reinterpret_cast<const uint8_t*>(text.data() + at),
+                             static_cast<uint32_t>(n), &cur_pos(kCurrent)) == 1;
         at += static_cast<size_t>(n);
     }
-    pending_clear(&pi);
 
     // Still on the window: the rows from the paste's first line down, once.
     const int new_row = row + count_breaks(text);

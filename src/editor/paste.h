@@ -15,4 +15,4 @@ bool paste_block(View& v);
 void insert_pasted(View& v, const std::string& text);
 // Every line end of text (CR LF, lone CR, lone LF) as line_break; the
 // end-of-text mark (26), which would cut the text in two, is left out.
-std::string with_line_breaks(const std::string& text, const char* line_break);
+std::string with_line_breaks(const std::string& text, const std::string& line_break);
