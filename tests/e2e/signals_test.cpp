@@ -74,6 +74,29 @@ TEST(Signals, PipeAndFileSizeSignalsEndNothing) {
     EXPECT_TRUE(wait_for_text(s, "xyzalpha")) << dump(s);
 }
 
+// A save past the file size limit is a failed write with its message, not
+// the end of the program.
+TEST(Signals, SavePastTheFileSizeLimitIsAnError) {
+    TempDir dir;
+    write_config(dir.path);
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "a line of the text that is far too long for the limit\r\n";
+    write_file(dir.path + "/notes.txt", text);
+    VtermSession s;
+    ASSERT_TRUE(
+        start(s, {"/bin/sh", "-c", std::string("ulimit -f 4; exec ") + TOQ_BINARY + " notes.txt"},
+              toq_env(dir), 25, 80, dir.path));
+    ASSERT_TRUE(wait_for_text(s, "notes.txt")) << dump(s);
+    ASSERT_TRUE(send(s, "x\x1bq"));
+    ASSERT_TRUE(wait_for_text(s, "Save edit file")) << dump(s);
+    ASSERT_TRUE(send(s, "w"));  // Write and continue
+    EXPECT_TRUE(wait_for_text(s, "ERROR")) << dump(s);
+    EXPECT_FALSE(s.reaped);
+    pump(s, 100);
+    EXPECT_EQ(waitpid(s.pid, nullptr, WNOHANG), 0) << "the program ended";
+}
+
 // A crash: the copy is a last effort and never goes over an existing file.
 TEST(Signals, CrashLeavesALastEffortCopyBesideAnOlderOne) {
     TempDir dir;
