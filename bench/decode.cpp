@@ -21,8 +21,7 @@ const char* const kPieces[] = {
     "\x1b[27;5;109~",
     "\x1b[97;;97u",
     "\x1b[5~",
-    "\x1b"
-    "a",
+    "\033a",  // Alt-a (an octal escape, so the "a" is not taken as a hex digit)
     "\x1b[1;2P",
     "\xc3\xa9",
     "\x1b[97;1:3u",

@@ -30,5 +30,4 @@ toq_need() {
 
 TOQ_BUILD_DEPS=(cmake:cmake ninja-build:ninja g++:g++)
 TOQ_TEST_DEPS=(googletest:/usr/src/googletest libgtest-dev:/usr/include/gtest/gtest.h
-               libvterm-dev:/usr/include/vterm.h pkg-config:pkg-config tmux:tmux
-               libbenchmark-dev:/usr/include/benchmark/benchmark.h)
+               libvterm-dev:/usr/include/vterm.h pkg-config:pkg-config tmux:tmux)

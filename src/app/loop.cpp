@@ -33,7 +33,6 @@
 #include "ui/help.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
-#include "ui/menu.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -227,15 +226,6 @@ void place_cursor(const View& v) {
     window_goto(view_window(v), v.row, visible ? v.col - v.h_offset : 1);
 }
 
-Window* open_loading_notice() {
-    Window* w =
-        open_window(true, 15, video_state().screen_cols / 2 - 7, 3, 16, "", "", kClassQuestion);
-    wprint(w, 1, 2, "@c[%d]Loading File", kSelNormal);
-    set_cursor_kind(kCursorHidden);
-    show_notice_now();
-    return w;
-}
-
 // Slot 0 alone, its name and directory kept across the emptying.
 void start_with_slot_zero() {
     StoreState& s = store_state();
@@ -335,12 +325,16 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     keyboard_paste_blocks(true);  // from the first repaint's look at the type-ahead on
     init_view(v);
     pending_clear(&store_state().pending);
+    if (e.more_count > 0) open_listed_files(v, e.more_files, e.more_count);
+    e.more_files = nullptr;
+    e.more_count = 0;
 
     while (!e.loop_exit) loop_step(v);
     keyboard_paste_blocks(false);
 
     close_help_file();
     close_swap_file();
+    release_other_windows(v);
     release_window(view_window(v));
     set_view_window(v, nullptr);
 }

@@ -149,6 +149,8 @@ bool start_editor(char** argv) {
 void main_menu(int argc, char** argv) {
     int16_t program_exit = 0;
     if (command_line_file(argc, argv)) {
+        editor().more_files = argv + 2;
+        editor().more_count = argc - 2;
         draw_banner();
         editing_loop(nullptr, &program_exit);
     }
@@ -212,7 +214,7 @@ int command_line_file(int argc, char** argv) {
     // Linux names are longer than the 81 characters of the original buffer;
     // one that no path can hold is refused with the invalid-name message.
     if (std::strlen(arg) >= static_cast<size_t>(kPathMax)) {
-        show_disk_error(99);
+        show_disk_error(kInvalidName);
         return 0;
     }
     // A name longer than the chooser's field is not offered there.
@@ -235,7 +237,7 @@ int command_line_file(int argc, char** argv) {
         // Completed against the browsing directory it would not fit a path.
         slot.path[0] = '\0';
         slot.name[0] = '\0';
-        show_disk_error(99);
+        show_disk_error(kInvalidName);
         return 0;
     }
     if (slot.path[0] != '\0') {

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "commands/range.h"
-#include "editor/editor.h"
 #include "editor/view.h"
 #include "platform/report.h"
 #include "store/edit.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr int kDestinationInsideSource = 4;
 constexpr uint32_t kCountAndZero = 4;  // the 16-bit count and the closing zero
 
 TextPos& current() {
@@ -51,6 +49,16 @@ bool choose_range(const char* name, char help_letter, TextPos** start, TextPos**
     return chosen == 1;
 }
 
+// A copy of s..e at the cursor, which stays on the screen where it was, on
+// the first character of the copy; the rows from it are painted again.
+void insert_at_cursor(View& v, const TextPos& s, const TextPos& e) {
+    if (insert_copy_before(s, e, &current())) {
+        draw_rows_from(v, current(), v.row, v.col);
+    } else {
+        repaint_view(v, kSelNormal);
+    }
+}
+
 }  // namespace
 
 uint16_t undelete_count() {
@@ -80,13 +88,7 @@ int save_range_for_undelete(const TextPos& start, const TextPos& end) {
 void copy_command(View& v, int /*count*/) {
     TextPos* start = nullptr;
     TextPos* end = nullptr;
-    if (!choose_range("COPY", 'C', &start, &end)) return;
-    const uint16_t line = current().line;
-    if (!insert_copy_before(*start, *end, &current()) || current().line != line) {
-        repaint_view(v, kSelNormal);
-        return;
-    }
-    draw_rows_from(v, current(), v.row, v.col);
+    if (choose_range("COPY", 'C', &start, &end)) insert_at_cursor(v, *start, *end);
 }
 
 void move_command(View& v, int /*count*/) {
@@ -94,7 +96,7 @@ void move_command(View& v, int /*count*/) {
     TextPos* end = nullptr;
     if (!choose_range("MOVE", 'M', &start, &end)) return;
     if (!pos_after(*start, current()) && !pos_after(current(), *end)) {
-        report_message(kDestinationInsideSource);
+        report_message(kMsgDestinationInSource);
         return;
     }
     // The range's own named positions follow the text as it moves.
@@ -110,7 +112,7 @@ void zap_command(View& v, int /*count*/) {
     if (!save_range_for_undelete(*start, *end)) return;
     if (delete_span(start, *end)) current() = *start;
     make_current_resident();
-    v.col = static_cast<decltype(v.col)>(display_column(current()));
+    v.col = display_column(current());
     repaint_view(v, kSelNormal);
 }
 
@@ -120,10 +122,5 @@ void undelete_command(View& v, int /*count*/) {
     s.addr = text;
     TextPos e;
     e.addr = text + undelete_count();
-    const uint16_t line = current().line;
-    if (!insert_copy_before(s, e, &current()) || current().line != line) {
-        repaint_view(v, kSelNormal);
-        return;
-    }
-    draw_rows_from(v, current(), v.row, v.col);
+    insert_at_cursor(v, s, e);
 }

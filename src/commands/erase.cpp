@@ -31,8 +31,6 @@ TextPos& window_top() {
     return cur_pos(kWindowTop);
 }
 
-using Col = decltype(View::col);
-
 bool visible(const View& v, int c) {
     return c >= v.first_col && c <= v.last_col;
 }
@@ -61,7 +59,6 @@ struct Erase {
     Window* w;
     TextPos cursor;  // the erase cursor
     int anchor_col;
-    int anchor_row;
 
     const TextPos& anchor() const { return current(); }
     bool at_anchor() const { return pos_equal(cursor, anchor()) != 0; }
@@ -71,12 +68,12 @@ struct Erase {
         return !pos_after(anchor(), p) && pos_after(cursor, p);
     }
 
-    // One character's cells at window row `row`, text column `col`.
-    void draw_at(const TextPos& p, int row, int col, int selector) {
-        if (col > v.last_col) return;
-        window_goto(w, row, std::max(col, static_cast<int>(v.first_col)) - v.h_offset);
+    // The cells of the character under the erase cursor.
+    void draw_under(int selector) {
+        if (v.col > v.last_col) return;
+        window_goto(w, v.row, std::max(v.col, v.first_col) - v.h_offset);
         set_attr(w, selector);
-        draw_char(w, pos_byte(p), col, v.first_col, v.last_col);
+        draw_char(w, under(), v.col, v.first_col, v.last_col);
         set_attr(w, kSelNormal);
     }
 
@@ -143,7 +140,7 @@ struct Erase {
     bool right_once() {
         const uint8_t c = under();
         if (!next_char(&cursor)) return false;
-        v.col = static_cast<Col>(next_column(c, v.col));
+        v.col = next_column(c, v.col);
         if (cursor.offset == 0) {
             v.col = 1;
             down_a_row();
@@ -157,10 +154,10 @@ struct Erase {
         if (!prev_char(&cursor)) return false;
         const uint8_t c = under();
         if (at_line_start) {
-            v.col = static_cast<Col>(display_column(cursor));
+            v.col = display_column(cursor);
             up_a_row();
         } else if (c < 32 || c == 127) {
-            v.col = static_cast<Col>(display_column(cursor));
+            v.col = display_column(cursor);
         } else {
             --v.col;
         }
@@ -169,13 +166,13 @@ struct Erase {
 
     bool mark() {
         if (at_end()) return false;
-        draw_at(cursor, v.row, v.col, kSelHighlight);
+        draw_under(kSelHighlight);
         return right_once();
     }
 
     bool unmark() {
         if (!left_once()) return false;
-        draw_at(cursor, v.row, v.col, kSelNormal);
+        draw_under(kSelNormal);
         return true;
     }
 
@@ -261,71 +258,19 @@ struct Erase {
         }
     }
 
-    void act(uint8_t key, int n) {
-        for (int i = 0; i < n; ++i) {
-            switch (key) {
-                case KEY_RIGHT:
-                    mark();
-                    break;
-                case KEY_LEFT:
-                    unmark();
-                    break;
-                case KEY_DOWN:
-                    down();
-                    break;
-                case KEY_ENTER:
-                    v.goal_col = 1;
-                    down();
-                    break;
-                case KEY_UP:
-                    up();
-                    break;
-                case KEY_CTRL_RIGHT:
-                    word_right();
-                    break;
-                case KEY_CTRL_LEFT:
-                    word_left();
-                    break;
-                case KEY_CTRL_HOME:
-                    view_right();
-                    break;
-                case KEY_CTRL_END:
-                    view_left();
-                    break;
-                case KEY_CTRL_PGUP:
-                    text_up();
-                    break;
-                case KEY_CTRL_PGDN:
-                    text_down();
-                    break;
-                case KEY_END:
-                    end();
-                    i = n;
-                    break;
-                case KEY_HOME:
-                    home();
-                    i = n;
-                    break;
-                case KEY_TAB:
-                case ' ':
-                    to_blank();
-                    i = n;
-                    break;
-                default:
-                    beep();
-                    return;
-            }
-        }
-        if (key != KEY_UP && key != KEY_DOWN && key != KEY_ENTER && key != KEY_CTRL_PGUP &&
-            key != KEY_CTRL_PGDN) {
-            v.goal_col = v.col;
-        }
+    void right() { mark(); }
+    void left() { unmark(); }
+    void enter() {
+        v.goal_col = 1;
+        down();
     }
+
+    void act(uint8_t key, int n);
 
     // Esc: back to the anchor with nothing deleted and no highlight left.
     void give_up() {
         const int row = v.row - (cursor.line - anchor().line);
-        v.col = static_cast<Col>(anchor_col);
+        v.col = anchor_col;
         if (row < 1) {
             repaint_view(v, kSelNormal);
             return;
@@ -345,7 +290,7 @@ struct Erase {
         const int lines = cursor.line - anchor().line;
         v.row -= lines;
         if (save_range_for_undelete(anchor(), cursor)) delete_span(&current(), cursor);
-        v.col = static_cast<Col>(anchor_col);
+        v.col = anchor_col;
         if (v.row > 1 && v.row < view_height(v) && visible(v, v.col)) {
             window_goto(w, v.row, v.col - v.h_offset);
             clear_to_line_end(w);
@@ -374,6 +319,42 @@ struct Erase {
         }
     }
 };
+
+struct EraseKey {
+    uint8_t key;
+    void (Erase::*run)();
+    bool counted;     // done as many times as the keypad count says
+    bool keeps_goal;  // vertical: the goal column stays
+};
+
+constexpr EraseKey kEraseKeys[] = {
+    {KEY_RIGHT, &Erase::right, true, false},
+    {KEY_LEFT, &Erase::left, true, false},
+    {KEY_DOWN, &Erase::down, true, true},
+    {KEY_ENTER, &Erase::enter, true, true},
+    {KEY_UP, &Erase::up, true, true},
+    {KEY_END, &Erase::end, false, false},
+    {KEY_HOME, &Erase::home, false, false},
+    {KEY_CTRL_RIGHT, &Erase::word_right, true, false},
+    {KEY_CTRL_LEFT, &Erase::word_left, true, false},
+    {KEY_TAB, &Erase::to_blank, false, false},
+    {' ', &Erase::to_blank, false, false},
+    {KEY_CTRL_HOME, &Erase::view_right, true, false},
+    {KEY_CTRL_END, &Erase::view_left, true, false},
+    {KEY_CTRL_PGUP, &Erase::text_up, true, true},
+    {KEY_CTRL_PGDN, &Erase::text_down, true, true},
+};
+
+// PgUp, PgDn, Ins and every key not in the table beep.
+void Erase::act(uint8_t key, int n) {
+    for (const EraseKey& k : kEraseKeys) {
+        if (k.key != key) continue;
+        for (int i = 0; i < (k.counted ? n : 1); ++i) (this->*k.run)();
+        if (!k.keeps_goal) v.goal_col = v.col;
+        return;
+    }
+    beep();
+}
 
 }  // namespace
 
@@ -408,7 +389,7 @@ void erase_command(View& v, int /*count*/) {
     wprint(frame, 1, 1, "ERASE:@c[%d] Move cursor, then <Del>@c[%d]", kSelHighlight, kSelNormal);
     clear_to_line_end(frame);
     make_current_resident();
-    Erase e{v, view_window(v), current(), v.col, v.row};
+    Erase e{v, view_window(v), current(), v.col};
     LocalTrack track(&e.cursor);
     v.goal_col = v.col;
     if (e.run() == KEY_ESC) {

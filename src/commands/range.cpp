@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/markers.h"
 #include "store/textpos.h"
 #include "ui/help_hook.h"
 #include "ui/keycodes.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kMarkers = 8;
 constexpr int kPromptRows = 3;
 constexpr int kPromptCols = 70;
 constexpr int kStartKeyCol = 35;  // plus two per marker listed
@@ -92,9 +92,9 @@ int ask_range(int row, int col, const char* name, int slot, TextPos** start, Tex
     window_goto(w, 1, 2);
     print_command_line(w, "Top Bottom Current");
     set_attr(w, kSelBorder);
-    char keys[4 + kMarkers + 1] = "HTBC";
+    char keys[4 + kMarkerCount + 1] = "HTBC";
     int listed = 0;
-    for (int m = 0; m < kMarkers; ++m) {
+    for (int m = 0; m < kMarkerCount; ++m) {
         if (!is_set(named(slot, m))) continue;
         wprint(w, 0, 0, "%2d", m + 1);
         keys[4 + listed++] = static_cast<char>('1' + m);

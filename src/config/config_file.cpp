@@ -1,3 +1,5 @@
+// TOQ.CFG read over the settings at start-up and written whole by the setup
+// menu, and the program directory it lives in.
 #include "config/config_file.h"
 
 #include <climits>
@@ -14,11 +16,9 @@
 #include "ui/window.h"
 
 namespace {
-char g_program_dir[kPathMax] = "";
+ConfigState g_config;
 
 constexpr const char* kConfigName = "TOQ.CFG";
-constexpr int kFileNotFound = 2, kPathNotFound = 3, kIsDirectory = 5;  // open_for_reading's codes
-constexpr int kWriteErrorMessage = 5;  // "error writing TOQ.CFG file"
 
 // The save of the platform writes a new file beside the old one and puts it
 // in place only when it is whole (a link keeps its target, the file its
@@ -41,7 +41,7 @@ void report_open_failure(int err) {
         report_error("Can't open TOQ.CFG");
         return;
     }
-    if (err == kIsDirectory) err = kNotRegularFile;
+    if (err == kAccessDenied) err = kNotRegularFile;  // a directory
     char reason[32];
     char text[64];
     std::snprintf(text, sizeof text, "Can't open TOQ.CFG: %s",
@@ -50,20 +50,28 @@ void report_open_failure(int err) {
 }
 }  // namespace
 
+ConfigState& config_state() {
+    return g_config;
+}
+
+void reset_config() {
+    g_config = ConfigState{};
+}
+
 const char* program_dir() {
-    return g_program_dir;
+    return g_config.program_dir;
 }
 
 void compute_program_dir() {
     const char* env = std::getenv("TOQ");
     size_t n = env ? std::strlen(env) : 0;
     const char* sep = n && env[n - 1] == '/' ? "" : "/";
-    if (n && n + std::strlen(sep) < sizeof g_program_dir) {
-        std::snprintf(g_program_dir, sizeof g_program_dir, "%s%s", env, sep);
+    if (n && n + std::strlen(sep) < sizeof g_config.program_dir) {
+        std::snprintf(g_config.program_dir, sizeof g_config.program_dir, "%s%s", env, sep);
     } else {
-        executable_directory(g_program_dir, sizeof g_program_dir);
+        executable_directory(g_config.program_dir, sizeof g_config.program_dir);
     }
-    set_help_directory(g_program_dir);
+    set_help_directory(g_config.program_dir);
 }
 
 void read_setup_file() {
@@ -110,7 +118,7 @@ void save_setup(Window* main_frame) {
     Window* box = open_window(true, rows / 2 - 1, cols / 2 - 7, 3, 16, "", "", kClassQuestion);
     wprint(box, 1, 2, "Saving Setup");
     set_cursor_kind(kCursorHidden);
-    if (!write_setup_file(setup_save_dir())) report_message(kWriteErrorMessage);
+    if (!write_setup_file(setup_save_dir())) report_message(kMsgConfigWrite);
     restore_cursor_kind();
     close_window(box);
 }

@@ -4,9 +4,21 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/files.h"
+
 struct SetupValues;
 
 constexpr int kConfigFileBytes = 1654;
+
+struct ConfigState {
+    // The directory of TOQ.CFG and TOQ.HLP, ending in "/" or empty: the
+    // environment variable TOQ (with a "/" added), else the directory of the
+    // running program. Computed by compute_program_dir, once at start-up.
+    char program_dir[kPathMax] = {};
+};
+
+ConfigState& config_state();
+void reset_config();
 
 // The file's bytes for a settings block: the version word and the block.
 void setup_file_image(const SetupValues& values, uint8_t image[kConfigFileBytes]);

@@ -54,7 +54,7 @@ void edit_printer_string(char* setting, const char* title) {
     if (!w) return;
     wprint(w, 1, 2, "Enter new string:");
     char text[kLength + 1];
-    setting_text(text, setting, sizeof setup().setup_string);
+    setting_text(text, setting, sizeof text);
     window_goto(w, 2, 2);
     if (edit_field(w, kLength, text, false) == 1) {
         set_setting_text(setting, sizeof setup().setup_string, text);

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "editor/editor.h"
-#include "editor/quit.h"
+#include "editor/other_file.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/report.h"
@@ -52,10 +52,6 @@ void shift_slots_above(int64_t delta) {
 // A signal came while the child runs: the rescue of unsaved files and the
 // repaint need the block as it was.
 void answer_signal() {
-    if (!g_dos.packed) {
-        term_service_signals();
-        return;
-    }
     unpack_memory(g_dos.pack);
     term_service_signals();  // returns only when the editor goes on
     g_dos.pack = pack_memory();
@@ -86,24 +82,28 @@ const char* shell_command() {
 
 const char* shell_error(int code) {
     switch (code) {
-        case kRunNotFound: return "Can't find COMMAND.COM";
-        case kRunNotExecutable: return "COMMAND.COM is invalid";
-        case kRunNoMemory: return "Not enough memory";
-        default: return nullptr;
+        case kRunNotFound:
+            return "Can't find COMMAND.COM";
+        case kRunNotExecutable:
+            return "COMMAND.COM is invalid";
+        case kRunNoMemory:
+            return "Not enough memory";
+        default:
+            return nullptr;
     }
 }
 
-// The exact path first; then its last part on the PATH, as a shell that has
-// moved is still found by its name.
+// The exact path first; then its last part on the PATH, so that a shell that
+// has moved (or is named without a directory) is still found by its name.
 int run_shell(int* error) {
     char command[kPathMax];
     std::snprintf(command, sizeof command, "%s", shell_command());
     char* argv[] = {command, nullptr};
     int r = run_child(command, argv, false, error, "Type \"EXIT\" to return to TOQ\n");
     const char* slash = std::strrchr(command, '/');
-    if (r == kRunFailed && slash && slash[1]) {
-        char name[kPathMax];
-        std::snprintf(name, sizeof name, "%s", slash + 1);
+    char name[kPathMax];
+    std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : command);
+    if (r == kRunFailed && name[0]) {
         argv[0] = name;
         r = run_child(name, argv, true, error, nullptr);
     }
@@ -129,10 +129,14 @@ int program_items(char (&items)[kItemsText]) {
 
 const char* program_error(int code) {
     switch (code) {
-        case kRunNotFound: return "Can't find program";
-        case kRunNotExecutable: return "Can't execute program";
-        case kRunNoMemory: return "Not enough memory";
-        default: return nullptr;
+        case kRunNotFound:
+            return "Can't find program";
+        case kRunNotExecutable:
+            return "Can't execute program";
+        case kRunNoMemory:
+            return "Not enough memory";
+        default:
+            return nullptr;
     }
 }
 
@@ -176,16 +180,20 @@ int after_run_choice() {
 
 }  // namespace
 
-DosState& dos_state() { return g_dos; }
+DosState& dos_state() {
+    return g_dos;
+}
 
-void reset_dos() { g_dos = DosState{}; }
+void reset_dos() {
+    g_dos = DosState{};
+}
 
 uint32_t memory_available_kb() {
     const StoreState& s = store_state();
     const uint32_t bottom = s.slots[s.current_slot].positions[kBottom].line;
     const uint64_t free_entries = s.max_lines > bottom ? s.max_lines - bottom : 0;
-    const uint64_t bytes = static_cast<uint64_t>(s.swap_buffer_size) + free_entries * 2 + 1024 +
-                           room_after_current();
+    const uint64_t bytes =
+        static_cast<uint64_t>(s.swap_buffer_size) + free_entries * 2 + 1024 + room_after_current();
     return static_cast<uint32_t>(bytes / 1024);
 }
 
@@ -254,7 +262,7 @@ void execute_user_program(View& v, int16_t* loop_exit, int16_t* program_exit) {
     *program_exit = 0;
     char items[kItemsText];
     if (program_items(items) == 0) {
-        report(true, 3);
+        report_message(kMsgNoUserPrograms);
         return;
     }
     Window* menu = nullptr;
@@ -277,12 +285,14 @@ void execute_user_program(View& v, int16_t* loop_exit, int16_t* program_exit) {
     const int choice = after_run_choice();
     restore_screen(frame);
     if (choice == 2 || choice == 3) {
-        *loop_exit = static_cast<int16_t>(close_file_and_hand_over(v));
+        *loop_exit = static_cast<int16_t>(close_file_in_windows(v));
         if (choice == 3) *program_exit = *loop_exit;
     }
 }
 
-void dos_command(View&, int) { dos_shell(); }
+void dos_command(View&, int) {
+    dos_shell();
+}
 
 void execute_command(View& v, int) {
     EditorState& e = editor();

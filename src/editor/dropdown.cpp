@@ -32,22 +32,34 @@ constexpr int kScrollStep = 8;  // columns a typed character past the edge scrol
 constexpr uint8_t kTab = 9, kBlank = 32, kDel = 127, kGraphicsBit = 0x80;
 constexpr int kMarginMin = 11, kMarginMax = 230;
 
-PendingInsert& held() { return store_state().pending; }
-TextPos& current() { return cur_pos(kCurrent); }
-TextPos& window_top() { return cur_pos(kWindowTop); }
+PendingInsert& held() {
+    return store_state().pending;
+}
+TextPos& current() {
+    return cur_pos(kCurrent);
+}
+TextPos& window_top() {
+    return cur_pos(kWindowTop);
+}
 int width_of(const View& v) {
     const Window* w = view_window(v);
     return w ? w->inner_cols : 0;
 }
 // The file's line break, which a CR put into the held text stands for.
-int break_size() { return line_break(store_state().current_slot).size; }
-bool visible(const View& v, int col) { return col >= v.first_col && col <= v.last_col; }
+int break_size() {
+    return line_break(store_state().current_slot).size;
+}
+bool visible(const View& v, int col) {
+    return col >= v.first_col && col <= v.last_col;
+}
 
 void place_cursor(const View& v) {
     window_goto(view_window(v), v.row, visible(v, v.col) ? v.col - v.h_offset : 1);
 }
 
-bool flush_held() { return pending_flush(&held(), &current()) != 0; }
+bool flush_held() {
+    return pending_flush(&held(), &current()) != 0;
+}
 
 // n copies of c into the held text; a full buffer goes into the text first.
 bool hold(uint8_t c, int n) {
@@ -215,7 +227,9 @@ void wrap(View& v) {
     if (word_wrap(v) && e.wrap_count != 0) follow_wrap(e.wrap_point, e.wrap_count);
 }
 
-int right_margin() { return std::clamp<int>(setup().right_margin, kMarginMin, kMarginMax); }
+int right_margin() {
+    return std::clamp<int>(setup().right_margin, kMarginMin, kMarginMax);
+}
 
 void type_char(View& v, uint8_t c) {
     DropDownState& g = g_drop;
@@ -382,7 +396,8 @@ void finish(View& v) {
         window_goto(w, v.row + 1, 1);
         clear_to_window_end(w);
     }
-    for (int r = std::max<int>(h - 1, v.row + 1); r <= h; ++r) paint_row(v, r, current(), r - v.row);
+    for (int r = std::max<int>(h - 1, v.row + 1); r <= h; ++r)
+        paint_row(v, r, current(), r - v.row);
     g.done = true;
 }
 
@@ -453,18 +468,32 @@ uint8_t insert_key(uint8_t k) {
 
 void act(View& v, uint8_t k) {
     switch (k) {
-        case KEY_ENTER: new_line(v); break;
+        case KEY_ENTER:
+            new_line(v);
+            break;
         case KEY_BACKSPACE:
-        case KEY_LEFT: rub_out_char(v); break;
-        case KEY_HOME: rub_out_line(v); break;
-        case KEY_TAB: tab(v); break;
+        case KEY_LEFT:
+            rub_out_char(v);
+            break;
+        case KEY_HOME:
+            rub_out_line(v);
+            break;
+        case KEY_TAB:
+            tab(v);
+            break;
         case KEY_INS:
-        case KEY_ALT_I: finish(v); break;
+        case KEY_ALT_I:
+            finish(v);
+            break;
         case KEY_ESC:
             if (ask_abort()) abort_insert(v);
             break;
-        case KEY_ALT_H: help(); break;
-        case KEY_ALT_T: set_graphics_mode(editor().graphics ? 0 : 1); break;
+        case KEY_ALT_H:
+            help();
+            break;
+        case KEY_ALT_T:
+            set_graphics_mode(editor().graphics ? 0 : 1);
+            break;
         case KEY_CTRL_HOME:
             commit_rubout(v);
             flush_held();
@@ -475,8 +504,12 @@ void act(View& v, uint8_t k) {
             flush_held();
             if (v.h_offset > 0 && v.col < v.last_col - 1) shift_left(v, 1);
             break;
-        case KEY_CTRL_PGUP: scroll_text_rows(v, true); break;
-        case KEY_CTRL_PGDN: scroll_text_rows(v, false); break;
+        case KEY_CTRL_PGUP:
+            scroll_text_rows(v, true);
+            break;
+        case KEY_CTRL_PGDN:
+            scroll_text_rows(v, false);
+            break;
         default:
             if (k == KEY_CTRL_Z || k > '~') {
                 beep();
@@ -488,9 +521,13 @@ void act(View& v, uint8_t k) {
 
 }  // namespace
 
-DropDownState& drop_down_state() { return g_drop; }
+DropDownState& drop_down_state() {
+    return g_drop;
+}
 
-void reset_drop_down() { g_drop = DropDownState{}; }
+void reset_drop_down() {
+    g_drop = DropDownState{};
+}
 
 void drop_down_insert(View& v) {
     DropDownState& g = g_drop;
@@ -506,4 +543,6 @@ void drop_down_insert(View& v) {
     pending_clear(&held());
 }
 
-void drop_down_command(View& v, int) { drop_down_insert(v); }
+void drop_down_command(View& v, int) {
+    drop_down_insert(v);
+}

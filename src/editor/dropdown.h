@@ -7,12 +7,12 @@
 #include "store/store.h"
 
 struct DropDownState {
-    TextPos start;             // Current when the insert began; nothing before it is rubbed out
-    int start_col = 0;         // the dropped part is drawn from this column
-    TextPos rubout_start;      // where a run of rub-outs into stored text began
+    TextPos start;         // Current when the insert began; nothing before it is rubbed out
+    int start_col = 0;     // the dropped part is drawn from this column
+    TextPos rubout_start;  // where a run of rub-outs into stored text began
     bool rubout_pending = false;
-    bool in_indent = false;    // only indentation typed on the current line
-    int indent_count = 0;      // its width in columns
+    bool in_indent = false;  // only indentation typed on the current line
+    int indent_count = 0;    // its width in columns
     // A word wrap that broke the line before the insert start: undone by an
     // abort, as the typed text after it is removed.
     TextPos wrap_point;

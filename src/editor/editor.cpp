@@ -1,3 +1,5 @@
+// The editor core's one state record, and the View's window by its number in
+// the window pool.
 #include "editor/editor.h"
 
 #include "ui/window.h"
@@ -22,5 +24,5 @@ int view_height(const View& v) {
 }
 
 void set_view_window(View& v, Window* w) {
-    v.window = w ? static_cast<int16_t>(w - window_pool().windows + 1) : 0;
+    v.window = w ? static_cast<int32_t>(w - window_pool().windows + 1) : 0;
 }

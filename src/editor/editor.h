@@ -1,7 +1,8 @@
 // The editor core's one state: the View, the typing flags, the command-line
 // number, the key a repaint took from the keyboard, the status cache, the
-// exit flags of the editing loop, the last word wrap's result and the
-// pending character deletion.
+// exit flags of the editing loop, the last word wrap's result, the pending
+// character deletion, Quit's "New Output File" chooser, the paints a
+// PaintOnce holds back and the further files of the command line.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +15,12 @@ struct Window;
 struct PendingDeletion {
     int16_t active = 0;
     uint32_t length = 0;
+};
+
+// Paints held back by a PaintOnce, and whether one was asked for meanwhile.
+struct PaintDeferral {
+    int depth = 0;
+    bool dirty = false;
 };
 
 struct EditorState {
@@ -31,6 +38,11 @@ struct EditorState {
     TextPos wrap_point;
     uint16_t wrap_count = 0;
     PendingDeletion deletion;
+    Window* output_chooser = nullptr;  // the newest "New Output File", open until Quit ends
+    PaintDeferral deferred_paint;
+    // The command line's further file names, opened once the first is loaded.
+    char** more_files = nullptr;
+    int more_count = 0;
 };
 
 EditorState& editor();

@@ -9,6 +9,7 @@
 
 #include "editor/editor.h"
 #include "editor/view.h"
+#include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -71,20 +72,21 @@ struct TagWalk {
 
 struct WalkResult {
     int more = 0;   // 1 when p reached the next line's start
-    int col = 0;    // text column after the line
+    int col = 1;    // text column of the character reached
     int shift = 0;  // tag cells before the cursor's character
 };
 
-WalkResult walk_line(View& v, TextPos* p, int row, int col, bool draw, const TextPos* cursor) {
+// The line from p (its start, advanced to the next line's) on window row
+// `row`, and the shift of `cursor` when it is on that line.
+WalkResult walk_line(View& v, TextPos* p, int row, bool draw, const TextPos* cursor) {
     LocalTrack track(p);
     make_resident(p);
-    TagWalk t{v, view_window(v), draw, col};
+    TagWalk t{v, view_window(v), draw, 1};
     if (draw) {
-        window_goto(t.w, row, visible(v, col) ? col - v.h_offset : 1);
+        window_goto(t.w, row, 1);
         set_cursor_kind(kCursorHidden);
     }
     WalkResult r;
-    r.col = col;
     for (;;) {
         const bool at_cursor = cursor && pos_equal(*p, *cursor);
         // The end-of-text mark is no character: a marker on it gets no tag.
@@ -104,8 +106,7 @@ WalkResult walk_line(View& v, TextPos* p, int row, int col, bool draw, const Tex
         }
     }
     if (draw) {
-        // Nothing to clear when the line runs past the window (the cursor
-        // was left at column 1 for a start right of it).
+        // A line that runs past the window has nothing to clear.
         if (t.s <= v.last_col) clear_to_line_end(t.w);
         restore_cursor_kind();
     }
@@ -117,7 +118,7 @@ int cursor_shift(View& v) {
     TextPos p = cur_pos(kCurrent);
     LocalTrack track(&p);
     to_line_start(&p);
-    return walk_line(v, &p, v.row, 1, false, &cur_pos(kCurrent)).shift;
+    return walk_line(v, &p, v.row, false, &cur_pos(kCurrent)).shift;
 }
 
 // Redraws window row `row`, which shows the line of `on`, from its start with
@@ -125,7 +126,7 @@ int cursor_shift(View& v) {
 int redraw_tagged_row(View& v, TextPos on, int row) {
     LocalTrack track(&on);
     to_line_start(&on);
-    return walk_line(v, &on, row, 1, true, &cur_pos(kCurrent)).shift;
+    return walk_line(v, &on, row, true, &cur_pos(kCurrent)).shift;
 }
 
 void make_items(char* items, int size) {
@@ -153,16 +154,10 @@ void set_marker(View& v, int k, int plain_col) {
         if (r >= 1 && r <= view_height(v) && r != v.row) redraw_tagged_row(v, old, r);
     }
     marker = cur_pos(kCurrent);
-    v.col = static_cast<decltype(v.col)>(plain_col + redraw_tagged_row(v, cur_pos(kCurrent), v.row));
+    v.col = plain_col + redraw_tagged_row(v, cur_pos(kCurrent), v.row);
 }
 
 }  // namespace
-
-int draw_tagged_line(View& v, TextPos* p, int row, int* col) {
-    const WalkResult r = walk_line(v, p, row, *col, true, nullptr);
-    *col = r.col;
-    return r.more;
-}
 
 void show_tags(View& v, int room) {
     const TextPos& top = cur_pos(kWindowTop);
@@ -176,7 +171,7 @@ void show_tags(View& v, int room) {
     for (int i = 1; i <= height; ++i) {
         int more = 0;
         if (has_marker_on(p.line)) {
-            const WalkResult r = walk_line(v, &p, i, 1, true, &cur_pos(kCurrent));
+            const WalkResult r = walk_line(v, &p, i, true, &cur_pos(kCurrent));
             if (i == v.row) shift = r.shift;
             more = r.more;
         } else {
@@ -184,7 +179,7 @@ void show_tags(View& v, int room) {
         }
         if (!more) break;
     }
-    v.col = static_cast<decltype(v.col)>(plain + shift);
+    v.col = plain + shift;
     v.tags_shown = 1;
 }
 

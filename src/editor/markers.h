@@ -13,10 +13,6 @@ void pointer_command(View& v, int count);
 // counts the cells the tags before the cursor take. `room` more columns past
 // the cursor are scrolled into view (for a tag about to be drawn there).
 void show_tags(View& v, int room);
-// Draws from p (advanced to the next line) on window row `row`, starting at
-// text column *col, with tags; *col ends as the text column after the line.
-// 1 when a next line exists.
-int draw_tagged_line(View& v, TextPos* p, int row, int* col);
 // Redraws the lines that hold markers plainly; tags_shown = 0. The caller
 // recomputes `col` from Current.
 void remove_tags(View& v);

@@ -90,7 +90,7 @@ bool left_once(View& v) {
         return true;
     }
     const uint8_t ch = under_cursor();
-    if (ch < 32 || ch == 127) {
+    if (shown_as_caret_pair(ch)) {
         v.col = display_column(c);
     } else {
         --v.col;

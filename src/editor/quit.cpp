@@ -1,9 +1,10 @@
-// The Quit menu and the editor's side of closing a file: the edit window
-// blanked or handed to the next file, the status lines and the repaint.
-// A save that did not happen never closes the file: its text stays open.
+// The Quit menu: save, keep, write or abandon, the edit window blanked before
+// a close (the windows of the files that stay are other_file's). A save that
+// did not happen never closes the file: its text stays open.
 #include "editor/quit.h"
 
 #include "editor/editor.h"
+#include "editor/other_file.h"
 #include "editor/status_line.h"
 #include "editor/view.h"
 #include "store/save.h"
@@ -18,12 +19,10 @@ constexpr const char* kQuitItems =
 
 enum QuitChoice { kEsc = 0, kSave = 1, kKeep = 2, kWrite = 3, kAbandon = 4 };
 
-// The newest "New Output File" chooser, open until the Quit command ends.
-Window* g_output_chooser = nullptr;
-
 void close_output_chooser() {
-    if (g_output_chooser && g_output_chooser->in_use) close_windows_to(g_output_chooser);
-    g_output_chooser = nullptr;
+    Window*& chooser = editor().output_chooser;
+    if (chooser && chooser->in_use) close_windows_to(chooser);
+    chooser = nullptr;
 }
 
 void blank_edit_window(const View& v) {
@@ -43,8 +42,8 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
         case kSave: {
             const int saved = save_file(&v);
             close_windows_to(menu);
-            g_output_chooser = nullptr;
-            *loop_exit = saved ? static_cast<int16_t>(close_file_and_hand_over(v)) : 0;
+            editor().output_chooser = nullptr;
+            *loop_exit = saved ? static_cast<int16_t>(close_file_in_windows(v)) : 0;
             if (!saved) repaint_view(v, kSelNormal);
             return true;
         }
@@ -56,7 +55,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             show_notice_now();
             const int saved = save_file(&v);
             close_output_chooser();
-            const int16_t last = saved ? static_cast<int16_t>(close_file_and_hand_over(v)) : 0;
+            const int16_t last = saved ? static_cast<int16_t>(close_file_in_windows(v)) : 0;
             if (!saved) repaint_view(v, kSelNormal);
             *program_exit = last;
             *loop_exit = last;
@@ -68,13 +67,13 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             show_notice_now();
             save_file(&v);
             close_windows_to(menu);
-            g_output_chooser = nullptr;
+            editor().output_chooser = nullptr;
             return true;
         }
         case kAbandon:
             close_windows_to(menu);
             blank_edit_window(v);
-            *loop_exit = static_cast<int16_t>(close_file_and_hand_over(v));
+            *loop_exit = static_cast<int16_t>(close_file_in_windows(v));
             return true;
         default:
             return false;
@@ -98,20 +97,6 @@ bool choose_output_file(char* dir, char* name) {
     close_output_chooser();
     dir[0] = '\0';
     name[0] = '\0';
-    g_output_chooser = choose_file(2, 1, "New Output File", dir, name, false);
-    return g_output_chooser != nullptr;
-}
-
-int close_file_and_hand_over(View& v) {
-    Window* w = view_window(v);
-    if (close_current_file(&v)) return 1;
-    // Another file is current now, in the same window.
-    const StoreState& s = store_state();
-    set_view_window(v, w);
-    store_state().slots[s.current_slot].window = v.window;
-    set_window_text(w, s.slots[s.current_slot].name, "");
-    redraw_frame(w);
-    redraw_status_area();
-    repaint_view(v, kSelNormal);
-    return 0;
+    editor().output_chooser = choose_file(2, 1, "New Output File", dir, name, false);
+    return editor().output_chooser != nullptr;
 }

@@ -126,9 +126,9 @@ void save_unsaved_files(int /*sig*/) {
     const int first = s.current_slot;
     for (int i = 0; i <= s.last_slot; ++i) {
         if (i == first || !s.slots[i].changed) continue;
-        if (!stash_current(&v)) return;
-        switch_slot(&v, i);
-        write_rescue_copy();
+        // A slot the swap file cannot bring back is passed over, not written
+        // half-switched.
+        if (switch_to_file(&v, i)) write_rescue_copy();
     }
 }
 

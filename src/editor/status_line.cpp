@@ -3,6 +3,7 @@
 #include "editor/status_line.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "editor/editor.h"
 #include "ui/keycodes.h"
@@ -18,30 +19,58 @@ constexpr const char* kCommandLines[2] = {
 };
 
 // Status line columns.
-constexpr int kLineCol = 7;
-constexpr int kColumnCol = 19;
 constexpr int kModeCol = 27;
 constexpr int kGraphicsCol = 44;
 constexpr int kSizeTextCol = 57;
+
+// A number's place on row 2: its column and its width, the blanks up to the
+// next text included, so that a shorter number clears what a longer one left.
+struct StatusField {
+    int col;
+    int width;
+};
+constexpr StatusField kLineField = {7, 6};     // "%5u": every line number fits
+constexpr StatusField kColumnField = {19, 7};  // "%4u": every display column fits
+constexpr StatusField kSizeField = {63, 5};    // "%4uK", or "%4uM" past 9999K
+constexpr StatusField kFreeField = {75, 5};
 
 Window* frame() {
     return editor().frame;
 }
 
+// Exactly the field's width is written: the text and blanks after it, or
+// asterisks when the text would reach into the next field.
+void write_field(StatusField f, const char* text) {
+    char cells[16];
+    const int n = static_cast<int>(std::strlen(text));
+    for (int i = 0; i < f.width; ++i) cells[i] = n > f.width ? '*' : i < n ? text[i] : ' ';
+    cells[f.width] = '\0';
+    wprint(frame(), 2, f.col, "%s", cells);
+}
+
 // Numbers as unsigned text: a 16-bit wprint argument would show line 40000 as
 // a negative number.
-void write_number(int row, int col, const char* format, unsigned value) {
+void write_number(StatusField f, const char* format, unsigned value) {
     char text[16];
     std::snprintf(text, sizeof text, format, value);
-    wprint(frame(), row, col, "%s", text);
+    write_field(f, text);
 }
 
 void write_line_number(int line) {
-    write_number(2, kLineCol, "%5u", static_cast<unsigned>(line) + 1);
+    write_number(kLineField, "%5u", static_cast<unsigned>(line) + 1);
 }
 
 void write_column(int col) {
-    write_number(2, kColumnCol, "%4u", static_cast<unsigned>(col));
+    write_number(kColumnField, "%4u", static_cast<unsigned>(col));
+}
+
+// Kilobytes while they fit in four digits, then megabytes.
+void write_kilobytes(StatusField f, uint32_t kb) {
+    if (kb <= 9999) {
+        write_number(f, "%4uK", kb);
+    } else {
+        write_number(f, "%4uM", kb / 1024);
+    }
 }
 
 }  // namespace
@@ -106,6 +135,6 @@ void status_write(int line, int col) {
 }
 
 void show_size_figures(uint32_t size_kb, uint32_t free_kb) {
-    write_number(2, 63, "%4uK", size_kb);
-    write_number(2, 75, "%4uK", free_kb);
+    write_kilobytes(kSizeField, size_kb);
+    write_kilobytes(kFreeField, free_kb);
 }

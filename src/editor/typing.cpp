@@ -15,6 +15,7 @@
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "ui/line_painter.h"
+#include "ui/video.h"
 #include "ui/window.h"
 
 namespace {
@@ -28,8 +29,6 @@ constexpr int kTypedBuffer = 96;  // one typed character's screen form, a tab in
 // unchecked) would wrap at every blank or never.
 constexpr int kMarginMin = 11;
 constexpr int kMarginMax = 230;
-constexpr int kScrollUp = 2;
-constexpr int kScrollDown = 3;
 
 PendingInsert& held() {
     return store_state().pending;

@@ -26,12 +26,6 @@ constexpr int kMarkers = 8;  // named positions 0 to 7
 // Past any column a 65,535-byte line reaches; a sideways scroll stops here.
 constexpr int kLastColumn = 1 << 24;
 
-// Block scroll kinds of the window layer.
-constexpr int kScrollLeft = 0;
-constexpr int kScrollRight = 1;
-constexpr int kScrollUp = 2;
-constexpr int kScrollDown = 3;
-
 int width_of(const View& v) {
     const Window* w = view_window(v);
     return w ? w->inner_cols : 0;
@@ -62,22 +56,19 @@ void clear_window(const View& v) {
 int form_bytes(uint8_t c, int col) {
     if (c == '\t') return next_tab_stop(col) - col;
     if (c == 0x1A) return 0;
-    if (c == '@' || c == 0x7F || (c < 0x20 && !is_eol(c) && c != 0)) return 2;
+    if (c == '@' || (shown_as_caret_pair(c) && !is_eol(c) && c != 0)) return 2;
     if (c == 0) return 3;
     return 1;
 }
 
-// Paints held back by a PaintOnce, and whether one was asked for meanwhile.
-struct Deferred {
-    int depth = 0;
-    bool dirty = false;
-};
-Deferred g_deferred;
+PaintDeferral& deferred() {
+    return editor().deferred_paint;
+}
 
 // True (and the window marked for the final paint) while painting waits.
 bool paint_waits() {
-    if (g_deferred.depth == 0) return false;
-    g_deferred.dirty = true;
+    if (deferred().depth == 0) return false;
+    deferred().dirty = true;
     return true;
 }
 
@@ -191,12 +182,12 @@ bool type_ahead_stop(View& v, int row) {
 }
 
 PaintOnce::PaintOnce(View& v, bool on) : view(v), active(on) {
-    if (active) ++g_deferred.depth;
+    if (active) ++deferred().depth;
 }
 
 PaintOnce::~PaintOnce() {
-    if (!active || --g_deferred.depth > 0 || !g_deferred.dirty) return;
-    g_deferred.dirty = false;
+    if (!active || --deferred().depth > 0 || !deferred().dirty) return;
+    deferred().dirty = false;
     draw_rows_from(view, cur_pos(kWindowTop), 1, 1);
 }
 
@@ -356,9 +347,9 @@ int render_char(char* buf, int capacity, uint8_t c, int col) {
         put("@@", 2);
         return col + 1;
     }
-    if (c < 0x20 || c == 0x7F) {
+    if (shown_as_caret_pair(c)) {
         // Code 0 shows as "^@", whose "@" must not open markup.
-        const char form[] = {'^', static_cast<char>(c | 0x40), '@'};
+        const char form[] = {'^', static_cast<char>(caret_partner(c)), '@'};
         put(form, c == 0 ? 3 : 2);
         return col + 2;
     }

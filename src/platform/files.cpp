@@ -26,12 +26,6 @@ extern char** environ;
 namespace {
 FilesState g_files;
 
-constexpr int kDiskFull = 0;
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kWriteProtected = 19;
-constexpr int kInvalidName = 99;
 constexpr int kReadFault = 30;
 
 bool is_printer_name(const char* name) {
@@ -866,13 +860,13 @@ void date_text(char out[9]) {
 
 const char* disk_error_text(int code, char* buf, int size) {
     switch (code) {
-        case 0:
+        case kDiskFull:
             return "Disk is full";
-        case 2:
+        case kFileNotFound:
             return "File not found";
-        case 3:
+        case kPathNotFound:
             return "Invalid path";
-        case 5:
+        case kAccessDenied:
             return "Can't open subdirectory";
         case kPermissionDenied:
             return "Permission denied";
@@ -890,13 +884,13 @@ const char* disk_error_text(int code, char* buf, int size) {
             return "Not a regular file";
         case kNoBackup:
             return "Can't make the .BAK backup";
-        case 15:
+        case kInvalidDrive:
             return "Invalid drive";
-        case 19:
+        case kWriteProtected:
             return "Disk is write protected";
-        case 21:
+        case kDriveNotReady:
             return "Drive not ready";
-        case 99:
+        case kInvalidName:
             return "Invalid file name";
         default:
             break;

@@ -19,7 +19,17 @@ constexpr int kMaxOpenFiles = 16;
 constexpr uint32_t kIoPiece = 0x7000;  // reads and writes go in pieces of 28,672 bytes
 constexpr int kPathMax = PATH_MAX;
 constexpr int kNoMoreFiles = 18;
+// Error codes, the system's numbers where they have a text of their own (any
+// other shows as "error # " and its number).
+constexpr int kDiskFull = 0;  // also a short write
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
 constexpr int kPermissionDenied = 13;
+constexpr int kInvalidDrive = 15;
+constexpr int kWriteProtected = 19;
+constexpr int kDriveNotReady = 21;
+constexpr int kInvalidName = 99;
 constexpr int kNotRegularFile = 1001;  // a FIFO, device or socket where a file is wanted
 constexpr int kNoBackup = 1002;        // a backup that had to be made could not be
 

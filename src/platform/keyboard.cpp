@@ -48,6 +48,7 @@ struct KeyboardState {
     std::vector<uint16_t> script;
     size_t script_pos = 0;
     int script_overrun = 0;  // Esc answers given past the script's end
+    void (*script_hook)() = nullptr;
     uint8_t queue[kQueueSize] = {};
     size_t head = 0;  // first byte not yet decoded
     size_t tail = 0;  // one past the last byte read
@@ -57,7 +58,6 @@ struct KeyboardState {
     bool configured = false;  // the environment has been read
     int bells = 0;
     PasteState paste;
-    void (*script_hook)() = nullptr;
 };
 
 KeyboardState g_keys;
@@ -362,7 +362,12 @@ int keyboard_script_left() {
     return static_cast<int>(g_keys.script.size() - g_keys.script_pos);
 }
 
+void keyboard_set_script_hook(void (*hook)()) {
+    g_keys.script_hook = hook;
+}
+
 void reset_keyboard() {
+    g_keys.script_hook = nullptr;
     g_keys.scripted = false;
     g_keys.script.clear();
     g_keys.script_pos = 0;
@@ -371,15 +376,10 @@ void reset_keyboard() {
     g_keys.configured = false;
     g_keys.bells = 0;
     g_keys.paste = PasteState{};
-    g_keys.script_hook = nullptr;
 }
 
 void keyboard_paste_blocks(bool on) {
     g_keys.paste.blocks = on;
-}
-
-void keyboard_set_script_hook(void (*hook)()) {
-    g_keys.script_hook = hook;
 }
 
 bool paste_waiting() {

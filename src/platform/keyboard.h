@@ -18,8 +18,8 @@ int keyboard_bells();      // bells sounded since the last reset (for tests)
 void keyboard_use_script(const std::vector<uint16_t>& words);
 void keyboard_use_terminal();
 int keyboard_script_left();  // key words of the script not yet read
-// Called before each script word is handed out (the fuzzer checks the store
-// there, and may give a new script); nullptr for none.
+// Called before a script hands out each key word (nullptr: nothing), so that
+// a test (or the fuzzer) can check the program's state at every key wait.
 void keyboard_set_script_hook(void (*hook)());
 // Terminal input, nothing queued; TOQ_ESC_MS (the lone-Esc wait) and
 // TOQ_META8 (=1: U+00A0..U+00FE typed are Alt with a key, for a terminal that

@@ -1,3 +1,5 @@
+// The one memory block: taken once as a vector, addressed from kBlockBase so
+// that address 0 names no byte.
 #include "platform/memory.h"
 
 #include <cstdlib>

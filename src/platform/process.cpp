@@ -19,21 +19,25 @@ extern char** environ;
 namespace {
 
 constexpr int kIgnored[] = {SIGINT, SIGQUIT, SIGTSTP};
-constexpr int kDefaulted[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP,
+constexpr int kDefaulted[] = {SIGINT,  SIGQUIT,  SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP,
                               SIGTERM, SIGWINCH, SIGPIPE, SIGCHLD, SIGALRM};
 constexpr int kPollMs = 20;
 
 int error_code(int err) {
     switch (err) {
         case ENOENT:
-        case ENOTDIR: return kRunNotFound;
+        case ENOTDIR:
+            return kRunNotFound;
         case EACCES:
         case ENOEXEC:
-        case EPERM: return kRunNotExecutable;
+        case EPERM:
+            return kRunNotExecutable;
         case ENOMEM:
         case E2BIG:
-        case EAGAIN: return kRunNoMemory;
-        default: return err;
+        case EAGAIN:
+            return kRunNoMemory;
+        default:
+            return err;
     }
 }
 
@@ -78,7 +82,8 @@ int wait_for(pid_t pid, void (*on_signal)()) {
 
 int run_program(const char* path, char* const argv[], bool search_path, int* error,
                 void (*on_signal)()) {
-    struct sigaction ignore {}, saved[3];
+    struct sigaction ignore {
+    }, saved[3];
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     for (int i = 0; i < 3; ++i) sigaction(kIgnored[i], &ignore, &saved[i]);

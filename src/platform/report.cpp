@@ -1,3 +1,5 @@
+// The one reporting path of the lower layers: the installed windows, or a
+// record of what would have been shown.
 #include "platform/report.h"
 
 #include <fcntl.h>
@@ -44,7 +46,14 @@ void report_error(const char* text) {
     }
 }
 
-void report_message(int number) { report_error(message_text(number)); }
+void report_message(MessageNumber number) {
+    report_error(message_text(number));
+}
+
+bool report(bool condition, MessageNumber number) {
+    if (condition) report_message(number);
+    return condition;
+}
 
 void notice_open(const char* text) {
     ++g_report.notice_depth;

@@ -22,11 +22,28 @@ ReportState& report_state();
 void reset_report();  // back to recording, with nothing recorded
 void set_report_hooks(const ReportHooks& hooks);
 
-// The ten numbered messages every Part shares ("too many lines in file", ...).
-const char* message_text(int number);
+// The ten numbered messages.
+enum MessageNumber {
+    kMsgTooManyLines = 0,         // "too many lines in file"
+    kMsgOutOfSwap = 1,            // "out of swap space"
+    kMsgNoOtherFile = 2,          // "must have Other file loaded to use Bridge"
+    kMsgNoUserPrograms = 3,       // "no User programs are installed"
+    kMsgDestinationInSource = 4,  // "destination lies inside source"
+    kMsgConfigWrite = 5,          // "error writing TOQ.CFG file"
+    kMsgHelpOpen = 6,             // "error opening TOQHELP.TXT file"
+    kMsgNoHelp = 7,               // "no help for this subject"
+    kMsgHelpRead = 8,             // "error reading from help file "
+    kMsgHelpDamaged = 9,          // "help file is damaged"
+};
+const char* message_text(int number);  // "" for a number outside 0 to 9
 
+// The one way to show a message: the error box once the toolkit installed
+// it, recorded before that and in tests of a layer alone.
 void report_error(const char* text);
-void report_message(int number);  // report_error(message_text(number))
+void report_message(MessageNumber number);  // report_error(message_text(number))
+// report_message when condition holds; condition, so a caller can test and
+// report in one step.
+bool report(bool condition, MessageNumber number);
 void notice_open(const char* text);
 void notice_close();
 

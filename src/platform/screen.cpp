@@ -12,6 +12,7 @@
 
 namespace {
 
+// clang-format off
 // IBM code page 437 with the glyphs a PC shows for the control codes.
 constexpr char32_t kCp437[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
@@ -42,6 +43,7 @@ constexpr char32_t kCp437[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 struct Glyph {
     char bytes[4];  // zero-terminated UTF-8 (at most 3 bytes here)
@@ -421,7 +423,7 @@ void screen_use_environment() {
 void screen_set_rows(int rows) {
     rows = rows >= kMaxScreenRows ? kMaxScreenRows : 25;
     g_screen.rows = rows;
-    std::fill(std::begin(g_screen.grid), std::end(g_screen.grid), kBlank);
+    std::fill(std::begin(g_screen.grid), std::end(g_screen.grid), g_screen.mode_fill);
     screen_invalidate();
 }
 

@@ -34,6 +34,9 @@ struct ScreenState {
     int cursor_row = 0;  // 0-based; may stand outside the grid (shown clamped)
     int cursor_col = 0;
     CursorShape shape = CursorShape::underline;
+    // What a change of the row count fills the grid with: blanks, or in
+    // screen tests a marker that shows the cells nothing painted afterwards.
+    Cell mode_fill = {0x20, 0x07};
 
     // The renderer's picture of the terminal.
     int term_rows = 25;

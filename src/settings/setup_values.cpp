@@ -1,3 +1,5 @@
+// The settings block with its built-in values, and the safe readers of the
+// values that come unchecked from TOQ.CFG.
 #include "settings/setup_values.h"
 
 #include <cstring>

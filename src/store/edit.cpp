@@ -196,7 +196,7 @@ int update_lines(TextPos* d, uint32_t g) {
     uint32_t t = 0;
     uint32_t merged = 0;
     if (k == kScanTooManyLines) {
-        error = message_text(0);
+        error = message_text(kMsgTooManyLines);
     } else if (k == kScanLineTooLong) {
         error = kLineTooLongText;
     } else if (byte_at(scan) == kEot) {
@@ -364,7 +364,7 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
     while (remaining != 0) {
         uint32_t g = open_gap(before_d ? before_d : remaining, d, &s);
         if (g == 0) {
-            report_message(1);
+            report_message(kMsgOutOfSwap);
             ok = 0;
             break;
         }

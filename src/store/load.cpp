@@ -69,7 +69,7 @@ bool scan_piece(Load& ld, uint32_t n, bool* at_mark) {
     uint32_t entry = entry_addr(line);
     int32_t k = scan_lines(entry_at(line), &scan, last, &entry, entry_addr(S.max_lines - 1), join);
     if (k < 0) {
-        report_error(k == kScanTooManyLines ? message_text(0) : kLineTooLongText);
+        report_error(k == kScanTooManyLines ? message_text(kMsgTooManyLines) : kLineTooLongText);
         return false;
     }
     if (k > 0 && !ld.break_known) note_line_break(ld, first, last);
@@ -121,12 +121,12 @@ Step phase_one(Load& ld) {
     // Room comes from the slots above first, then from the slots below; the
     // file's own beginning never goes out in this phase.
     if (!ld.any_byte && want <= 0 && !can_page) {
-        report_message(1);
+        report_message(kMsgOutOfSwap);
         return Step::kFailed;
     }
     if (can_page) {
         if (page_out_before() == 0) {
-            report_message(1);
+            report_message(kMsgOutOfSwap);
             return Step::kFailed;
         }
         // Before its first byte the file has no place that paging could
@@ -143,7 +143,7 @@ bool write_after_bottom(uint32_t n) {
     TextPos& bottom = cur_pos(kBottom);
     int32_t at = bottom.swap_offset + 1;
     if (!open_swap_room(at, static_cast<int32_t>(n))) {
-        report_message(1);
+        report_message(kMsgOutOfSwap);
         return false;
     }
     if (!swap_write(S.text_end + 1, n, at)) {
@@ -164,7 +164,7 @@ bool phase_two(Load& ld) {
         uint32_t want = room_after_current();
         if (want > ld.b) want = ld.b;
         if (want == 0) {
-            report_message(1);
+            report_message(kMsgOutOfSwap);
             return false;
         }
         uint32_t n = read_piece(ld, want);
@@ -275,7 +275,7 @@ int load_file(View* view) {
     slot.cut_at_mark = 0;
     // Even an empty text needs one byte; callers leave a buffer's worth.
     if (room_after_current() == 0 && page_out_before() == 0) {
-        report_message(1);
+        report_message(kMsgOutOfSwap);
         return 0;
     }
     int err = 0;
@@ -293,7 +293,7 @@ int load_file(View* view) {
         note_end_mark(size);
         return 1;
     }
-    if (err == 2) {
+    if (err == kFileNotFound) {
         view->new_file = 1;
         make_empty_text();
         return 1;

@@ -12,6 +12,12 @@
 bool backup_name(const char* dir, const char* name, char* out);
 
 int save_file(const View* view);
+
+// The pieces of a write of stored bytes to h: the swap bytes [from, to)
+// through the swap buffer, or the memory from .. to - 1.
+enum class Piece { kOk, kReadFailed, kWriteFailed };
+Piece write_swap_range(Handle h, int32_t from, int32_t to);
+Piece write_memory(Handle h, uint32_t from, uint32_t to);
 int write_text(const char* dir, const char* name);
 // The current slot's text as a save writes it, to an open handle; 1 when
 // every byte went. Shows nothing.

@@ -12,7 +12,6 @@
 
 namespace {
 StoreState g_store;
-int g_local_refs[kLocalMax] = {};
 
 constexpr uint32_t kPendingBytes = 1024;
 constexpr uint32_t kSaveStackBytes = 8000;
@@ -29,7 +28,6 @@ void reset_store() {
     StoreHooks hooks = g_store.hooks;
     g_store = StoreState{};
     g_store.hooks = hooks;
-    for (int& r : g_local_refs) r = 0;
 }
 
 bool setup_store() {
@@ -281,13 +279,13 @@ void track_local(TextPos* p) {
     StoreState& s = g_store;
     for (int i = 0; i < s.local_count; ++i) {
         if (s.locals[i] == p) {
-            ++g_local_refs[i];
+            ++s.local_refs[i];
             return;
         }
     }
     if (s.local_count == kLocalMax) std::abort();  // a fault of the store itself
     s.locals[s.local_count] = p;
-    g_local_refs[s.local_count] = 1;
+    s.local_refs[s.local_count] = 1;
     ++s.local_count;
 }
 
@@ -295,10 +293,10 @@ void untrack_local(TextPos* p) {
     StoreState& s = g_store;
     for (int i = 0; i < s.local_count; ++i) {
         if (s.locals[i] != p) continue;
-        if (--g_local_refs[i] > 0) return;
+        if (--s.local_refs[i] > 0) return;
         for (int j = i; j + 1 < s.local_count; ++j) {
             s.locals[j] = s.locals[j + 1];
-            g_local_refs[j] = g_local_refs[j + 1];
+            s.local_refs[j] = s.local_refs[j + 1];
         }
         --s.local_count;
         return;

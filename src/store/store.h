@@ -144,6 +144,7 @@ struct StoreState {
     // Local positions an operation has handed to the paging code: paging
     // corrects them like the named ones.
     TextPos* locals[kLocalMax] = {};
+    int local_refs[kLocalMax] = {};  // how many tracks hold each
     int local_count = 0;
 
     StoreHooks hooks;

@@ -22,14 +22,16 @@ int32_t buf_size() {
     return st().swap_buffer_size;
 }
 
-void notice_begin() {
-    notice_open("Swapping");
-}
-
-void notice_end() {
-    notice_close();
-    if (st().hooks.after_notice) st().hooks.after_notice();
-}
+// The "Swapping" notice, open for as long as one paging step runs.
+struct SwappingNotice {
+    SwappingNotice() { notice_open("Swapping"); }
+    ~SwappingNotice() {
+        notice_close();
+        if (st().hooks.after_notice) st().hooks.after_notice();
+    }
+    SwappingNotice(const SwappingNotice&) = delete;
+    SwappingNotice& operator=(const SwappingNotice&) = delete;
+};
 
 bool open_swap_file() {
     StoreState& s = st();
@@ -200,16 +202,14 @@ uint32_t page_out_above() {
     if (r > static_cast<uint32_t>(buf_size())) r = static_cast<uint32_t>(buf_size());
     int32_t r32 = static_cast<int32_t>(r);
     if (r == 0 || !open_swap_room(s.swap_boundary, r32)) return 0;
-    notice_begin();
+    const SwappingNotice notice;
     uint32_t out = s.area_end - r + 1;
     if (!swap_write(out, r, s.swap_boundary)) {
         close_swap_room(s.swap_boundary, r32);
-        notice_end();
         return 0;
     }
     copy_descending(limit + 1, limit + 1 + r, s.area_end - r - limit);
     adjust_for_paging(r32, out, 0, limit + 1, s.area_end - r);
-    notice_end();
     return r;
 }
 
@@ -218,21 +218,18 @@ uint32_t page_out_before() {
     if (slot_above_in_memory()) return page_out_above();
     uint32_t b = static_cast<uint32_t>(buf_size());
     if (s.text_end < s.text_start || s.text_end - s.text_start + 1 <= b) return 0;
-    notice_begin();
+    const SwappingNotice notice;
     if (!open_swap_room(s.swap_boundary, buf_size())) {
-        notice_end();
         return 0;
     }
     if (!swap_write(s.text_start, b, s.swap_boundary)) {
         close_swap_room(s.swap_boundary, buf_size());
-        notice_end();
         return 0;
     }
     copy_ascending(s.text_start + b, s.text_start, s.text_end - s.text_start + 1 - b);
     adjust_for_paging(-buf_size(), s.text_start, 0, s.text_start + b, s.text_end);
     s.text_end -= b;
     s.swap_boundary += buf_size();
-    notice_end();
     return b;
 }
 
@@ -241,20 +238,17 @@ int page_out_after() {
     if (slot_above_in_memory()) return page_out_above() > 0 ? 1 : 0;
     uint32_t b = static_cast<uint32_t>(buf_size());
     if (s.text_end < s.text_start || s.text_end - s.text_start + 1 <= b) return 0;
-    notice_begin();
+    const SwappingNotice notice;
     if (!open_swap_room(s.swap_boundary, buf_size())) {
-        notice_end();
         return 0;
     }
     uint32_t out = s.text_end - b + 1;
     if (!swap_write(out, b, s.swap_boundary)) {
         close_swap_room(s.swap_boundary, buf_size());
-        notice_end();
         return 0;
     }
     s.text_end -= b;
     adjust_for_paging(buf_size(), out, 0, 0, 0);
-    notice_end();
     return 1;
 }
 
@@ -294,10 +288,9 @@ int32_t page_in_after() {
     if (!bottom.paged) return kPageFailed;
     int32_t k = min32(bottom.swap_offset - s.swap_boundary + 1, buf_size());
     if (k <= 0) return kPageFailed;
-    notice_begin();
+    const SwappingNotice notice;
     int32_t r = static_cast<uint32_t>(k + buf_size()) < room_after_current() ? append_after(k)
                                                                              : exchange_after(k);
-    notice_end();
     return r;
 }
 
@@ -347,7 +340,7 @@ int32_t page_in_before() {
     StoreState& s = st();
     int32_t k = min32(s.swap_boundary, buf_size());
     if (k <= 0) return kPageFailed;
-    notice_begin();
+    const SwappingNotice notice;
     int32_t r;
     if (static_cast<uint32_t>(k + buf_size()) < room_after_current()) {
         r = prepend_before(k);
@@ -358,7 +351,6 @@ int32_t page_in_before() {
     } else {
         r = exchange_before(k, s.text_end - static_cast<uint32_t>(k) + 1);
     }
-    notice_end();
     return r;
 }
 

@@ -296,7 +296,7 @@ int next_tab_stop(int k) {
 int next_column(uint8_t c, int k) {
     if (c == 9) return next_tab_stop(k);
     if (is_eol(c)) return 1;
-    if (c < 32 || c == 127) return k + 2;
+    if (shown_as_caret_pair(c)) return k + 2;
     return k + 1;
 }
 

@@ -12,7 +12,7 @@ namespace {
 AsciiTableState g_ascii;
 
 constexpr const char* kControlNames[32] = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT", "LF",
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
     "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
     "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US",
 };
@@ -46,9 +46,13 @@ void draw_ascii_page(Window* w, int f) {
     }
 }
 
-AsciiTableState& ascii_table_state() { return g_ascii; }
+AsciiTableState& ascii_table_state() {
+    return g_ascii;
+}
 
-void reset_ascii_table() { g_ascii = AsciiTableState{}; }
+void reset_ascii_table() {
+    g_ascii = AsciiTableState{};
+}
 
 uint16_t ascii_page_down(uint16_t f) {
     if (f < 32) return static_cast<uint16_t>(f + 16);

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kInvalidName = 99;
 constexpr int kFieldColumn = 10;  // after "Path: " and "File: " at column 4
 constexpr int kListRow = 4;
 constexpr const char* kChooserPrompt = "Ctrl-PgDn for new dir; Ctrl-Home for current dir";

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "store/textpos.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
 #include "ui/video.h"
@@ -135,7 +136,7 @@ void show_field(Window* w, int row, int col, int length, const char* text, bool 
         const uint8_t ch = static_cast<uint8_t>(*p);
         if (ch < 0x20) {
             field_cell(w, c, '^');
-            field_cell(w, c, static_cast<uint8_t>(ch + 0x40));
+            field_cell(w, c, caret_partner(ch));
         } else {
             field_cell(w, c, ch);
         }

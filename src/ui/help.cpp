@@ -6,16 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/report.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
-#include "platform/report.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
 namespace {
 HelpState g_help;
 
-constexpr int kNoHelpFile = 6, kNoHelpPage = 7, kHelpReadError = 8, kHelpDamaged = 9;
 constexpr int kEndOfFile = -1;
 
 void reset_reader() {
@@ -25,7 +24,8 @@ void reset_reader() {
 
 int next_byte() {
     if (g_help.reader_pos >= g_help.reader_len) {
-        g_help.reader_len = static_cast<int>(read_block(g_help.handle, g_help.reader, kHelpReaderBytes));
+        g_help.reader_len =
+            static_cast<int>(read_block(g_help.handle, g_help.reader, kHelpReaderBytes));
         g_help.reader_pos = 0;
         if (g_help.reader_len <= 0) {
             g_help.reader_len = 0;
@@ -97,15 +97,19 @@ struct Topic {
 };
 
 constexpr Topic kTopics[kHelpTopics] = {
-    {"cursor", 'c'}, {"quick", 'q'},   {"Append", 'A'}, {"Bridge", 'B'},   {"Copy", 'C'},
-    {"DOS", 'D'},    {"Erase", 'E'},   {"Format", 'F'}, {"Goto", 'G'},     {"Help", 'H'},
-    {"Insert", 'I'}, {"Locate", 'L'},  {"Move", 'M'},   {"Next", 'N'},     {"Other", 'O'},
-    {"Pointer", 'P'}, {"Quit", 'Q'},   {"Replace", 'R'}, {"Setup", 'S'},   {"Text", 'T'},
-    {"Undelete", 'U'}, {"Write", 'W'}, {"eXecute", 'X'}, {"Zap", 'Z'},
+    {"cursor", 'c'},   {"quick", 'q'},  {"Append", 'A'},  {"Bridge", 'B'}, {"Copy", 'C'},
+    {"DOS", 'D'},      {"Erase", 'E'},  {"Format", 'F'},  {"Goto", 'G'},   {"Help", 'H'},
+    {"Insert", 'I'},   {"Locate", 'L'}, {"Move", 'M'},    {"Next", 'N'},   {"Other", 'O'},
+    {"Pointer", 'P'},  {"Quit", 'Q'},   {"Replace", 'R'}, {"Setup", 'S'},  {"Text", 'T'},
+    {"Undelete", 'U'}, {"Write", 'W'},  {"eXecute", 'X'}, {"Zap", 'Z'},
 };
 
-int topic_row(int k) { return (k - 1) % 6 + 1; }
-int topic_col(int k) { return 2 + 11 * ((k - 1) / 6); }
+int topic_row(int k) {
+    return (k - 1) % 6 + 1;
+}
+int topic_col(int k) {
+    return 2 + 11 * ((k - 1) / 6);
+}
 
 void draw_topic(Window* w, int k, bool selected) {
     if (selected) {
@@ -117,8 +121,8 @@ void draw_topic(Window* w, int k, bool selected) {
 }
 
 void show_topic(int k) {
-    Window* page = show_help_page(5, 71, 1, kTopics[k - 1].letter, kTopics[k - 1].name,
-                                  "<space> to continue");
+    Window* page =
+        show_help_page(5, 71, 1, kTopics[k - 1].letter, kTopics[k - 1].name, "<space> to continue");
     if (!page) return;
     get_command_key(page, 1, 1, nullptr);
     close_window(page);
@@ -140,17 +144,24 @@ uint8_t topic_key(uint8_t k) {
 // The topic a cursor key leads to from c; c itself for other keys.
 int step_topic(int c, uint8_t key) {
     switch (key) {
-        case KEY_LEFT: return c <= 6 ? c + 18 : c - 6;
-        case KEY_RIGHT: return c > 18 ? c - 18 : c + 6;
-        case KEY_UP: return c == 1 ? kHelpTopics : c - 1;
-        case KEY_DOWN: return c == kHelpTopics ? 1 : c + 1;
-        default: return c;
+        case KEY_LEFT:
+            return c <= 6 ? c + 18 : c - 6;
+        case KEY_RIGHT:
+            return c > 18 ? c - 18 : c + 6;
+        case KEY_UP:
+            return c == 1 ? kHelpTopics : c - 1;
+        case KEY_DOWN:
+            return c == kHelpTopics ? 1 : c + 1;
+        default:
+            return c;
     }
 }
 
 }  // namespace
 
-HelpState& help_state() { return g_help; }
+HelpState& help_state() {
+    return g_help;
+}
 
 void reset_help() {
     close_help_file();
@@ -165,17 +176,19 @@ void set_help_directory(const char* dir) {
 
 bool open_help_file() {
     if (g_help.handle != 0) return true;
+    // Only ever read: a help file installed read-only serves as well.
     int err = 0;
-    const Handle h = open_file(g_help.directory, kHelpFileName, &err);
+    uint64_t size = 0;
+    const Handle h = open_for_reading(g_help.directory, kHelpFileName, &size, &err);
     if (h == 0) {
-        report_message(kNoHelpFile);
+        report_message(kMsgHelpOpen);
         return false;
     }
     // A short index would be read as garbage: the file is closed again and
     // tried afresh at the next request.
     if (read_block(h, g_help.index, kHelpIndexBytes) != kHelpIndexBytes) {
         close_file(h);
-        report_message(kHelpReadError);
+        report_message(kMsgHelpRead);
         return false;
     }
     g_help.handle = h;
@@ -195,7 +208,7 @@ Window* show_help_page(int top, int right, int page, char subject, const char* t
     if (!open_help_file()) return nullptr;
     const int32_t offset = find_page(subject, page);
     if (offset < 0) {
-        report_message(kNoHelpPage);
+        report_message(kMsgNoHelp);
         return nullptr;
     }
     reset_reader();
@@ -205,7 +218,7 @@ Window* show_help_page(int top, int right, int page, char subject, const char* t
     if (!read || height < kHelpMinSize || height > kHelpMaxHeight || width < kHelpMinSize ||
         width > kHelpMaxWidth) {
         reset_reader();
-        report_message(kHelpDamaged);
+        report_message(kMsgHelpDamaged);
         return nullptr;
     }
     char full_title[kWindowText];

@@ -13,7 +13,7 @@ constexpr uint8_t kHelpRun = 0xFE;
 constexpr int kHelpMinSize = 2;
 constexpr int kHelpMaxHeight = 25;
 constexpr int kHelpMaxWidth = 80;
-constexpr int kHelpLineMax = 80;            // characters of an expanded line
+constexpr int kHelpLineMax = 80;                // characters of an expanded line
 constexpr uint32_t kHelpAddressable = 0x10000;  // offsets are 16-bit
 // A page's window is two rows and four columns larger than the page; on the
 // 80 x 25 screen that leaves room for these.

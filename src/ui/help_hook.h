@@ -10,4 +10,8 @@ using MenuHelpHook = Window* (*)(int top, int right, char subject, const char* t
 
 void set_menu_help_hook(MenuHelpHook hook);  // nullptr: the viewer
 void reset_menu_help_hook();
+// Page of subject through the hook (which knows only menu help) or the
+// viewer's show_help_page; open_menu_help is page 2 with no prompt.
+Window* open_help(int top, int right, int page, char subject, const char* title,
+                  const char* prompt);
 Window* open_menu_help(int top, int right, char subject, const char* title);

@@ -12,7 +12,7 @@
 
 struct HelpBuild {
     std::vector<uint8_t> bytes;
-    std::string error;  // empty on success; else why the source was refused
+    std::string error;   // empty on success; else why the source was refused
     int error_line = 0;  // the source line it concerns
     int pages = 0;
 };

@@ -1,3 +1,5 @@
+// One line of stored text into window cells between two columns: tabs to
+// their stops, the eoln symbol, control characters as "^" pairs.
 #include "ui/line_painter.h"
 
 #include "settings/setup_values.h"
@@ -19,12 +21,11 @@ int draw_char(const Window* w, uint8_t ch, int col, int first, int last) {
         cell(w, static_cast<uint8_t>(setup().eoln_symbol), col++, first, last);
     } else if (ch == 0x1A) {
         // The end-of-text mark takes no cell.
-    } else if (ch >= 0x20 && ch != 0x7F) {
+    } else if (!shown_as_caret_pair(ch)) {
         cell(w, ch, col++, first, last);
     } else {
-        // Control codes and DEL take two cells: "^" and the code with bit 6 set.
         cell(w, '^', col, first, last);
-        cell(w, static_cast<uint8_t>(ch | 0x40), col + 1, first, last);
+        cell(w, caret_partner(ch), col + 1, first, last);
         col += 2;
     }
     return col;

@@ -308,11 +308,6 @@ void error_box(const char* text) {
     close_window(w);
 }
 
-bool report(bool condition, int message_number) {
-    if (condition) error_box(message_text(message_number));
-    return condition;
-}
-
 void install_report_windows() {
     ReportHooks hooks;
     hooks.error_box = error_box;

@@ -18,7 +18,6 @@ void draw_menu_items(Window* w, int first_row, int col, int step, const char* it
                      int selected, int bar_width);
 void error_box(const char* text);
 Window* open_error_box(const char* text);  // drawn and left open, no beep, no wait
-bool report(bool condition, int message_number);
 
 // The toolkit's windows behind the lower layers' messages: the error box and
 // the small "Swapping" notice.

@@ -17,7 +17,9 @@ void show_setup_value(Window* w, const SetupItem& item) {
             break;
         }
         case kSetupChar:
-            wprint(w, item.row, col, "%c", static_cast<uint8_t>(setup().*item.value & 0xFF));
+            // The cell itself, so that code 0 shows as a blank over the old one.
+            window_goto(w, item.row, col);
+            put_char(w, static_cast<uint8_t>(setup().*item.value & 0xFF));
             break;
         case kSetupNumber: {
             // Blanks after it cover what a longer answer left in the field.

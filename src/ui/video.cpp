@@ -13,7 +13,6 @@
 namespace {
 
 VideoState g_video;
-uint8_t g_own_stack[kSaveStackBytes];
 
 constexpr Cell kOffScreen = {0x20, 0x07};
 constexpr int kHideBit = 0x20;
@@ -110,7 +109,9 @@ void scroll_vertical(Rect r, int count, bool up, uint8_t attr) {
         screen_note_scroll(r.top - 1, r.bottom - 1, up ? k : -k, attr);
 }
 
-uint8_t* stack() { return g_video.save_stack ? g_video.save_stack : g_own_stack; }
+uint8_t* stack() {
+    return g_video.save_stack ? g_video.save_stack : g_video.own_stack;
+}
 
 void push_cell(Cell c) {
     uint8_t* s = stack();
@@ -222,10 +223,18 @@ void scroll_block(uint8_t attr, int kind, int top, int left, int bottom, int rig
     Rect r = clip(Rect{top, left, bottom, right});
     if (r.empty()) return;
     switch (kind) {
-        case 0: scroll_sideways(r, count, true, attr); break;
-        case 1: scroll_sideways(r, count, false, attr); break;
-        case 2: scroll_vertical(r, count, true, attr); break;
-        case 3: scroll_vertical(r, count, false, attr); break;
+        case kScrollLeft:
+            scroll_sideways(r, count, true, attr);
+            break;
+        case kScrollRight:
+            scroll_sideways(r, count, false, attr);
+            break;
+        case kScrollUp:
+            scroll_vertical(r, count, true, attr);
+            break;
+        case kScrollDown:
+            scroll_vertical(r, count, false, attr);
+            break;
         default: break;
     }
 }

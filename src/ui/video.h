@@ -27,6 +27,7 @@ struct VideoState {
     bool headless_ega = false;  // ega_active without a terminal
 
     uint8_t* save_stack = nullptr;  // kSaveStackBytes; the store hands its own
+    uint8_t own_stack[kSaveStackBytes] = {};  // used until it does
     uint16_t save_pos = 0;          // running pointer, in bytes
     SavePush pushes[kMaxSavePushes];
     int push_depth = 0;             // may exceed kMaxSavePushes (those are refused)
@@ -62,6 +63,8 @@ void read_cursor(int* row, int* col);
 void put_char_attr(uint8_t ch, uint8_t attr);
 void put_text(const char* text, uint8_t attr);
 void clear_block(uint8_t attr, int top, int left, int rows, int cols);
+// The kind of a block scroll: the way the cells move.
+enum ScrollKind { kScrollLeft = 0, kScrollRight = 1, kScrollUp = 2, kScrollDown = 3 };
 void scroll_block(uint8_t attr, int kind, int top, int left, int bottom, int right, int count);
 
 // The stack keeps pushes in order. A push that would not fit is refused (the

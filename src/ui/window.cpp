@@ -154,6 +154,7 @@ void set_window_colours(Window* w, int colour_class) {
 
 void set_attr(Window* w, int selector) {
     if (!w) return;
+    // clang-format off
     switch (selector) {
         case kSelNormal: w->attr_current = w->attr_normal; break;
         case kSelHighlight: w->attr_current = w->attr_highlight; break;
@@ -161,6 +162,7 @@ void set_attr(Window* w, int selector) {
         case kSelField: w->attr_current = w->attr_field; break;
         default: break;
     }
+    // clang-format on
 }
 
 void set_window_text(Window* w, const char* title, const char* prompt) {

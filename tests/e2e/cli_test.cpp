@@ -1,3 +1,4 @@
+// The program's switches, run as a real process.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

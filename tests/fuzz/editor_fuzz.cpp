@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/loop.h"
+#include "app/reset.h"
 #include "app/startup.h"
 #include "editor/editor.h"
-#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/keydecode.h"
 #include "platform/memory.h"
@@ -28,14 +28,7 @@
 #include "settings/setup_values.h"
 #include "store/check.h"
 #include "store/store.h"
-#include "store/swap.h"
-#include "ui/chooser.h"
-#include "ui/help_hook.h"
 #include "ui/keycodes.h"
-#include "ui/keys.h"
-#include "ui/menu.h"
-#include "ui/video.h"
-#include "ui/window.h"
 
 namespace fs = std::filesystem;
 
@@ -217,25 +210,6 @@ std::vector<uint16_t> make_keys(Rng& rng, int count, std::string* paste) {
 
 // ---- the run ---------------------------------------------------------------
 
-void reset_units() {
-    close_swap_file();
-    reset_files();
-    reset_report();
-    reset_store();
-    store_state().hooks = StoreHooks{};
-    reset_setup();
-    reset_video();
-    reset_screen();
-    reset_windows();
-    reset_keys();
-    reset_keyboard();
-    reset_menus();
-    reset_menu_help_hook();
-    reset_editor();
-    reset_paths();
-    reset_memory();
-    memory_set_limit(0);
-}
 
 void write_config(Rng& rng, const std::string& dir) {
     SetupValues& v = setup();
@@ -342,7 +316,7 @@ FuzzResult run_fuzz_case(const FuzzCase& c) {
     const std::string dir = std::string(made) + "/";
     setenv("TOQ", made, 1);
 
-    reset_units();
+    reset_all_units();
     write_config(run.rng, dir);
     const std::string text = make_file(run.rng, run.result.shape);
     run.result.file_bytes = static_cast<int>(text.size());
@@ -368,7 +342,7 @@ FuzzResult run_fuzz_case(const FuzzCase& c) {
         }
         keyboard_set_script_hook(nullptr);
     }
-    reset_units();
+    reset_all_units();
     unsetenv("TOQ");
     if (chdir(old_cwd.c_str()) != 0) run.result.what += " (cannot go back)";
     std::error_code ec;

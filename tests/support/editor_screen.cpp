@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/loop.h"
+#include "app/reset.h"
 #include "app/startup.h"
 #include "commands/locate.h"
 #include "editor/editor.h"
@@ -23,6 +24,7 @@
 #include "platform/screen.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
+#include "store/check.h"
 #include "store/store.h"
 #include "store/swap.h"
 #include "ui/chooser.h"
@@ -54,8 +56,8 @@ void EditorScreenTest::SetUp() {
 }
 
 void EditorScreenTest::TearDown() {
+    check_live_store("at the end of the test");
     reset_units();
-    memory_set_limit(0);
     unsetenv("TOQ");
     if (chdir(old_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd_;
     std::error_code ec;
@@ -63,23 +65,25 @@ void EditorScreenTest::TearDown() {
 }
 
 void EditorScreenTest::reset_units() {
-    reset_help();
-    close_swap_file();
-    reset_files();
-    reset_report();
-    reset_store();
-    store_state().hooks = StoreHooks{};
-    reset_setup();
+    reset_all_units();
     screen_reset_marked();
-    reset_windows();
-    reset_keys();
-    reset_menus();
-    reset_menu_help_hook();
-    reset_editor();
-    reset_locate();
-    reset_paths();
-    reset_keyboard();  // the bell count too
     keyboard_use_script({});
+    keyboard_set_script_hook([] { check_live_store("at a key wait", true); });
+}
+
+// A text the editor works on, with its edit window open, must be whole (a
+// load still running and a loop that has ended hold none). A command waiting
+// for a key (erase mode, the drop-down insert, a question) may hold tracked
+// local positions; every other invariant holds all the same.
+void EditorScreenTest::check_live_store(const char* when, bool in_command) {
+    if (!view_window(editor().view) || !is_set(cur_pos(kTop))) return;
+    StoreState& s = store_state();
+    const int locals = s.local_count;
+    if (in_command) s.local_count = 0;
+    std::string why;
+    const bool whole = check_store(&why);
+    s.local_count = locals;
+    EXPECT_TRUE(whole) << "store " << when << ": " << why;
 }
 
 void EditorScreenTest::start() {

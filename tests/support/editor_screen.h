@@ -10,11 +10,16 @@
 #include <vector>
 
 class EditorScreenTest : public ::testing::Test {
+   public:
+    // The store's invariants, while the editor still works on a text.
+    static void check_live_store(const char* when, bool in_command = false);
+
    protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Every unit back to its start; TOQ.CFG left as it is.
+    // Every unit back to its start; TOQ.CFG left as it is. From here on the
+    // store is checked at every key wait of a script and when the test ends.
     void reset_units();
     // video_init, the message windows and load_setup, as program_entry does.
     void start();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/reset.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
 #include "platform/screen.h"
@@ -13,20 +14,18 @@
 #include "ui/window.h"
 
 Window* reset_toolkit() {
-    reset_help();
-    reset_setup();
-    reset_screen();
-    reset_video();  // an empty save stack
+    reset_all_units();
+    return open_toolkit();
+}
+
+Window* open_toolkit() {
     video_init();
-    reset_windows();
-    reset_keys();
-    reset_keyboard();
-    reset_report();
     return open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
 }
 
 void screen_reset_marked(int rows) {
     reset_video();
+    screen_state().mode_fill = Cell{kScreenMarker, 0x07};  // kept through start-up
     if (rows == 43) {
         video_state().headless_ega = true;
         set_screen_lines(1);

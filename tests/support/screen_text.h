@@ -16,6 +16,9 @@ struct Window;
 // the key script and the recorded messages reset, and the main frame open
 // (returned), as start-up leaves them.
 Window* reset_toolkit();
+// The same toolkit without the reset, for a fixture that has just reset
+// everything itself (a store fixture): video_init and the main frame.
+Window* open_toolkit();
 
 // Row r (1-based) as UTF-8: printable ASCII as itself, other bytes as their
 // code page 437 glyph (00h as a blank). Trailing blanks are dropped.

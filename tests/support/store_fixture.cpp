@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/reset.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
@@ -23,6 +24,7 @@
 namespace fs = std::filesystem;
 
 void StoreTest::SetUp() {
+    reset_all_units();
     char tmpl[] = "/tmp/toq_store_XXXXXX";
     char* made = mkdtemp(tmpl);
     ASSERT_NE(made, nullptr);
@@ -31,13 +33,7 @@ void StoreTest::SetUp() {
 }
 
 void StoreTest::TearDown() {
-    close_swap_file();
-    reset_files();
-    reset_store();
-    reset_setup();
-    store_state().hooks = StoreHooks{};
-    reset_report();
-    memory_set_limit(0);
+    reset_all_units();
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }

@@ -366,7 +366,7 @@ class Run {
     // space" before anything moves; the run goes on.
     bool refused_trailer() {
         auto& e = report_state().errors;
-        if (e.size() != 1 || e[0] != message_text(1)) return false;
+        if (e.size() != 1 || e[0] != message_text(kMsgOutOfSwap)) return false;
         e.clear();
         return true;
     }

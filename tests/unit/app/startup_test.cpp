@@ -28,6 +28,14 @@ std::string version_bytes(uint16_t v) {
     return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
 }
 
+// The mode set of start-up keeps the grid's marker, so the only paint is the
+// main frame's clear: every cell blank in its Normal attribute.
+TEST_F(StartupTest, StartUpPaintsTheMainFrameOnly) {
+    start();
+    EXPECT_EQ(screen_rows_text(), std::vector<std::string>(25, ""));
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(screen_row_attrs(r), "1F*80") << "row " << r;
+}
+
 TEST_F(StartupTest, SettingsOfTheFileAreInForceAfterStartUp) {
     setup().default_mode = 1;
     setup().cursor_type = 0;
@@ -111,16 +119,37 @@ TEST_F(StartupTest, BannerAndMenuThenEscEndsAtOnce) {
     start();
     run_main_menu({}, script_keys({KEY_ESC, 'x'}));
     EXPECT_EQ(keyboard_script_left(), 1);  // nothing after the Esc was read
-    EXPECT_EQ(cells(3, 9, 3), "╔══");
-    EXPECT_EQ(cells(9, 70, 3), "══╝");
-    EXPECT_EQ(cells(5, 9, 1), "║");
-    EXPECT_EQ(cells(5, 72, 1), "║");
-    EXPECT_EQ(cells(4, 28, 28), "TOQ (r) Text Editor,  V 5.02");
-    EXPECT_EQ(attr_at(4, 28), 0x71);  // the Menus class's Normal
-    EXPECT_EQ(attr_at(3, 9), 0x70);   // its Border
-    EXPECT_EQ(cells(12, 31, 14), "1. Edit a file");
-    EXPECT_EQ(cells(22, 31, 12), "6. Exit TOQ ");
-    EXPECT_EQ(screen_row_text(2), "");
+    const std::vector<std::string> screen = {
+        "",
+        "",
+        "        ╔══════════════════════════════════════════════════════════════╗",
+        "        ║                  TOQ (r) Text Editor,  V 5.02                ║",
+        "        ║  A full-screen editor for plain ASCII text, in a terminal    ║",
+        "        ║             Written by the TOQ project, free to use          ║",
+        "        ║                                                              ║",
+        "        ║ Pick an item by its number, or with the bar and Enter        ║",
+        "        ╚══════════════════════════════════════════════════════════════╝",
+        "",
+        "",
+        "                              1. Edit a file",
+        "",
+        "                              2. Print a file",
+        "",
+        "                              3. TOQ setup menu",
+        "",
+        "                              4. TOQ Ordering Info",
+        "",
+        "                              5. Help",
+        "",
+        "                              6. Exit TOQ",
+        "",
+        "",
+        "",
+    };
+    EXPECT_EQ(screen_rows_text(), screen);
+    // The box in the Menus class's Border, its title in that class's Normal.
+    EXPECT_EQ(screen_row_attrs(3), "1B*8 70*64 1B*8");
+    EXPECT_EQ(screen_row_attrs(4), "1B*8 70*19 71*28 70*17 1B*8");
 }
 
 TEST_F(StartupTest, MenuExitsAndItemsThatComeBack) {
@@ -152,8 +181,34 @@ TEST_F(StartupTest, InformationPageWaitsForOneKey) {
     keyboard_use_script(script_keys({'x', 'y'}));
     show_info_page();
     EXPECT_EQ(keyboard_script_left(), 1);
-    EXPECT_NE(screen_row_text(1).find("About TOQ"), std::string::npos);
-    EXPECT_EQ(cells(3, 4, 15), "TOQ is a full-s");
+    const std::vector<std::string> screen = {
+        "╔═════════════════════════════════╡ About TOQ ╞════════════════════════════════╗",
+        "║                                                                              ║",
+        "║  TOQ is a full-screen editor for plain ASCII text files.                     ║",
+        "║                                                                              ║",
+        "║  It keeps the bytes of a file exactly as they are: line ends, tabs and       ║",
+        "║  control codes stay as they were, and a file larger than memory is paged     ║",
+        "║  to a swap file, so any size can be edited.                                  ║",
+        "║                                                                              ║",
+        "║  While editing, row 1 lists the commands: press Alt and the highlighted      ║",
+        "║  letter (Alt-N shows the second list). Row 2 shows the line, the column,     ║",
+        "║  the typing mode and the size of the text.                                   ║",
+        "║                                                                              ║",
+        "║  Alt-Q saves or abandons the file; Alt-H gives help on every command.        ║",
+        "║  The settings are kept in TOQ.CFG and changed in the setup menu.             ║",
+        "║                                                                              ║",
+        "║  TOQ is free software: use it, copy it and share it.                         ║",
+        "║                                                                              ║",
+        "║                                                                              ║",
+        "║                                                                              ║",
+        "║                                                                              ║",
+        "║                                                                              ║",
+        "║                                                                              ║",
+        "║                                                                              ║",
+        "║                                                                              ║",
+        "╚═════════════════════════════════╡ <any key> ╞════════════════════════════════╝",
+    };
+    EXPECT_EQ(screen_rows_text(), screen);
     EXPECT_EQ(window_pool().top_window, editor().frame);  // the page's window is released
 }
 

@@ -78,6 +78,13 @@ TEST_F(Deletion, DeletingALineEndJoinsTheLinesAtOnce) {
     EXPECT_EQ(rows()[1], "ef" + std::string(kEoln));
     EXPECT_EQ(rows()[2], "");
     expect_consistent();
+    // An LF file the same way.
+    open("ab\ncd\n");
+    place(2);
+    minus();
+    EXPECT_EQ(text(), "abcd\n");
+    expect_consistent();
+    open("abcd\r\nef\r\n");
     // After a pending span, the line end goes with it in the same deletion.
     place(1);
     minus(4);
@@ -109,6 +116,8 @@ TEST_F(Deletion, BackspaceCountsAndBoundaries) {
         {"at a line start joins to the line above", "ab\r\ncd\r\n", 4, 1, "abcd\r\n", 3, 0},
         {"across a line start", "ab\r\ncd\r\n", 5, 3, "ad\r\n", 2, 0},
         {"more than there is: no beep once one went", "ab\r\n", 2, 5, "\r\n", 1, 0},
+        {"an LF file: at a line start", "ab\ncd\n", 3, 1, "abcd\n", 3, 0},
+        {"a lone CR line end", "ab\rcd\r", 3, 2, "acd\r", 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

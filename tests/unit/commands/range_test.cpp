@@ -39,17 +39,11 @@ class RangeTest : public StoreTest {
    protected:
     void SetUp() override {
         StoreTest::SetUp();
-        frame_ = reset_toolkit();
+        frame_ = open_toolkit();
         g_help = FakeHelp{};
         set_menu_help_hook(fake_help);
         ASSERT_EQ(load("alpha\r\nbeta\r\ngamma\r\n"), 1);
         init_positions();
-    }
-    void TearDown() override {
-        reset_menu_help_hook();
-        reset_keyboard();
-        reset_windows();
-        StoreTest::TearDown();
     }
 
     // Runs the prompt on the current slot with the keys; the window is closed

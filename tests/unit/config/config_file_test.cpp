@@ -1,3 +1,4 @@
+// TOQ.CFG: reading it whole, short, damaged or missing, and writing it.
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,12 @@
 #include <iterator>
 #include <string>
 
+#include "app/reset.h"
 #include "platform/files.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "settings/setup_values.h"
+#include "ui/help.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -25,22 +28,18 @@ namespace {
 class ConfigFileTest : public ::testing::Test {
    protected:
     void SetUp() override {
+        reset_all_units();
         char tmpl[] = "/tmp/toqcfgXXXXXX";
         dir = mkdtemp(tmpl);
         setenv("TOQ", dir.c_str(), 1);  // no trailing "/": one is added
         compute_program_dir();
-        reset_setup();
-        reset_report();
-        reset_screen();
         video_init();
-        reset_windows();
     }
     void TearDown() override {
         std::remove(path().c_str());
         rmdir(dir.c_str());
         unsetenv("TOQ");
-        reset_report();
-        reset_setup();
+        reset_all_units();
     }
     std::string path() const { return dir + "/TOQ.CFG"; }
     int dir_entries() const {
@@ -149,7 +148,8 @@ TEST_F(ConfigFileTest, OnlyARegularFileIsReadAndNothingWaits) {
 }
 
 // A read-only file system (root only: it mounts one) holds a TOQ.CFG that
-// is read without a word; saving there fails with one message and keeps it.
+// is read without a word and a TOQ.HLP that opens; saving there fails with
+// one message and keeps the file.
 TEST_F(ConfigFileTest, AReadOnlyProgramDirectoryIsReadAndKeptOnSave) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only tmpfs";
     const std::string mnt = dir + "/ro";
@@ -159,6 +159,7 @@ TEST_F(ConfigFileTest, AReadOnlyProgramDirectoryIsReadAndKeptOnSave) {
     std::string bytes(kConfigFileBytes, '\0');
     setup_file_image(setup(), reinterpret_cast<uint8_t*>(bytes.data()));
     std::ofstream(mnt + "/TOQ.CFG", std::ios::binary) << bytes;
+    std::ofstream(mnt + "/TOQ.HLP", std::ios::binary) << std::string(kHelpIndexBytes, '\0');
     ASSERT_EQ(mount("tmpfs", mnt.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
     setenv("TOQ", mnt.c_str(), 1);
     compute_program_dir();
@@ -166,6 +167,10 @@ TEST_F(ConfigFileTest, AReadOnlyProgramDirectoryIsReadAndKeptOnSave) {
     read_setup_file();
     EXPECT_TRUE(report_state().errors.empty());
     EXPECT_EQ(setup().right_margin, 77);
+    reset_help();
+    set_help_directory(program_dir());
+    EXPECT_TRUE(open_help_file());
+    close_help_file();
     save_setup(nullptr);
     EXPECT_EQ(report_state().errors, std::vector<std::string>{"error writing TOQ.CFG file"});
     umount(mnt.c_str());

@@ -4,8 +4,11 @@
 #include "config/setup_menu.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,24 +22,23 @@
 #include "platform/screen.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
-#include "ui/help_hook.h"
+#include "ui/help.h"
 #include "ui/keycodes.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
 namespace {
 
-// What the screen showed when H asked for help: the one moment a test can
-// look at the open menu.
+// What the screen showed when H asked for help and, without TOQ.HLP, the
+// error box was to open: the one moment a test can look at the open menu.
 std::vector<std::string> g_seen;
-int g_help_subject = 0;
+std::string g_message;
 uint8_t g_bar_attr = 0, g_label_attr = 0;
-Window* snapshot_hook(int, int, char subject, const char*) {
+void snapshot_box(const char* text) {
     g_seen = screen_rows_text();
-    g_help_subject = subject;
+    g_message = text;
     g_bar_attr = screen_cell(6, 48)->attr;    // "right margin" at row 7, column 49
     g_label_attr = screen_cell(6, 18)->attr;  // "eoln symbol"
-    return nullptr;
 }
 
 class SetupMenuTest : public EditorScreenTest {
@@ -45,7 +47,9 @@ class SetupMenuTest : public EditorScreenTest {
         EditorScreenTest::SetUp();
         start();
         g_seen.clear();
-        set_menu_help_hook(snapshot_hook);
+        ReportHooks hooks = report_state().hooks;
+        hooks.error_box = snapshot_box;
+        set_report_hooks(hooks);
     }
     // The keys to bring the bar from item 0 to item n.
     static std::vector<uint16_t> to_item(int n) {
@@ -92,7 +96,7 @@ TEST_F(SetupMenuTest, MenuShowsItemsValuesAndTheBar) {
     setup().right_margin = 72;
     run(to_item(19) + script_keys({'H'}));
     ASSERT_FALSE(g_seen.empty());
-    EXPECT_EQ(g_help_subject, 's');
+    EXPECT_EQ(g_message, "error opening TOQ.HLP file");
     auto row = [](int r) { return g_seen[r - 1].substr(14); };
     EXPECT_NE(row(3).find("\u2561 SET UP \u255e"), std::string::npos);
     EXPECT_EQ(row(4), menu_row({{4, "Help"}, {32, "Format"}}));
@@ -106,6 +110,35 @@ TEST_F(SetupMenuTest, MenuShowsItemsValuesAndTheBar) {
     // The bar on "right margin" is the Menus class's Field: 1 on 7.
     EXPECT_EQ(g_bar_attr, 0x17);
     EXPECT_EQ(g_label_attr, 0x7F);  // the other labels in Highlight: 15 on 7
+}
+
+// The help pages of the built TOQ.HLP: subject "s" with the item's number,
+// "S" page 2 for Help (by H and by Enter); a key closes each.
+TEST_F(SetupMenuTest, HelpPagesOfTheItems) {
+    char exe[PATH_MAX] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    const std::string built = std::filesystem::path(exe).parent_path() / "TOQ.HLP";
+    std::filesystem::copy_file(built, dir_ + "TOQ.HLP");
+    struct Case {
+        std::vector<uint16_t> keys;
+        char subject;
+        int page;
+    } cases[] = {
+        {to_item(19) + script_keys({'h', ' '}), 's', 19},
+        {to_item(31) + script_keys({KEY_ALT_H, ' '}), 's', 31},
+        {script_keys({'H', ' '}), 'S', 2},
+        {script_keys({KEY_ENTER, ' '}), 'S', 2},
+    };
+    for (const Case& c : cases) {
+        reset_help();
+        run(c.keys);
+        EXPECT_EQ(help_state().pages_shown, 1);
+        EXPECT_EQ(help_state().last_subject, c.subject);
+        EXPECT_EQ(help_state().last_page, c.page);
+        EXPECT_EQ(keyboard_script_left(), 0);
+    }
+    EXPECT_TRUE(g_seen.empty());                                 // no error box
+    EXPECT_EQ(window_pool().top_window, window_pool().windows);  // all closed but the frame
 }
 
 TEST_F(SetupMenuTest, NumbersOutsideTheirRangeAreRefused) {
@@ -229,8 +262,11 @@ TEST_F(SetupMenuTest, EolnSymbolSwapPathAndPrinterStrings) {
     run(to_item(2) + kEnter + script_text("300") + script_keys({KEY_ENTER, KEY_ESC}));
     EXPECT_EQ(setup().eoln_symbol, 174);
     EXPECT_EQ(keyboard_bells(), bells + 1);
-    run(to_item(2) + kEnter + script_keys({KEY_CTRL_END}) + script_text("7") + kEnter);
-    EXPECT_EQ(setup().eoln_symbol, 7);
+    run(to_item(2) + kEnter + script_keys({KEY_CTRL_END}) + script_text("0") + kEnter +
+        script_keys({'H'}));
+    EXPECT_EQ(setup().eoln_symbol, 0);
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_NE(g_seen[6].find("eoln symbol        "), std::string::npos) << g_seen[6];
 
     run(to_item(12) + kEnter + script_text("/tmp") + kEnter);
     EXPECT_STREQ(setup().swap_path, "/tmp/");
@@ -248,6 +284,11 @@ TEST_F(SetupMenuTest, EolnSymbolSwapPathAndPrinterStrings) {
     run(to_item(30) + kEnter + script_keys({KEY_CTRL_END}) + script_text("zz") +
         script_keys({KEY_ESC}));
     EXPECT_STREQ(setup().reset_string, "\\x12");
+    // A string from a damaged file fills its 42 bytes without a 0: the field
+    // shows its first 40 and Enter stores those.
+    std::memset(setup().reset_string, 'r', sizeof setup().reset_string);
+    run(to_item(30) + kEnter + kEnter);
+    EXPECT_EQ(std::string(setup().reset_string), std::string(40, 'r'));
 }
 
 TEST_F(SetupMenuTest, KeyboardMacrosRecordAndPlayBack) {

@@ -83,10 +83,9 @@ TEST_F(PackTest, EveryByteAndPositionComesBack) {
         int current;
         bool paged;
     } cases[] = {
-        {{40}, 0, false},
-        {{40, 50, 60}, 1, false},    // one slot below, one above
-        {{40, 50, 60}, 0, false},    // two above
-        {{330, 330, 330}, 1, true},  // 20 KB each on a 31 KB area
+        {{40}, 0, false},           {{40, 50, 60}, 1, false},  // one slot below, one above
+        {{40, 50, 60}, 0, false},                              // two above
+        {{330, 330, 330}, 1, true},                            // 20 KB each on a 31 KB area
         {{330, 330, 330}, 0, true},
     };
     for (const auto& c : cases) {
@@ -118,9 +117,10 @@ TEST_F(PackTest, EveryByteAndPositionComesBack) {
 TEST_F(PackTest, MemoryAvailableCountsWhatPackingFrees) {
     ASSERT_EQ(load(numbered_lines(10, 20)), 1);
     const StoreState& s = store_state();
-    const uint32_t want = (static_cast<uint32_t>(s.swap_buffer_size) +
-                           (s.max_lines - named(0, kBottom).line) * 2 + 1024 + room_after_current()) /
-                          1024;
+    const uint32_t want =
+        (static_cast<uint32_t>(s.swap_buffer_size) + (s.max_lines - named(0, kBottom).line) * 2 +
+         1024 + room_after_current()) /
+        1024;
     EXPECT_EQ(memory_available_kb(), want);
     EXPECT_GT(memory_available_kb(), 20u);
 }

@@ -41,14 +41,12 @@ class RunTest : public EditWindowTest {
    protected:
     void SetUp() override {
         EditWindowTest::SetUp();
-        reset_report();
         set_menu_help_hook(capture_menu);
         g_menu_seen.clear();
         const char* comspec = std::getenv("COMSPEC");
         if (comspec) comspec_ = comspec;
     }
     void TearDown() override {
-        reset_menu_help_hook();
         if (comspec_.empty()) {
             unsetenv("COMSPEC");
         } else {
@@ -114,7 +112,8 @@ TEST_F(RunTest, TheMenusAndTheirChoices) {
     keys({});
     int16_t loop_exit = 0, program_exit = 0;
     execute_user_program(v(), &loop_exit, &program_exit);
-    EXPECT_EQ(keyboard_bells(), 1);
+    EXPECT_EQ(report_state().errors, std::vector<std::string>{"no User programs are installed"});
+    reset_report();
 
     // Three programs, the fourth entry free and a fifth behind it: three items.
     set_program(0, "Alpha", "/bin/true");

@@ -60,8 +60,11 @@ TEST_F(DropDownTest, TypedLinesGoBetweenTheHalvesOfTheLine) {
         // Esc and N go on; Esc and Y leave the line as it was.
         {right(2) + script_keys({KEY_INS, 'a', KEY_ESC, 'N', 'b', KEY_INS}), "12ab345\r\nnext\r\n"},
         {right(2) + script_keys({KEY_INS, 'a', KEY_ENTER, 'b', KEY_ESC, 'Y'}), "12345\r\nnext\r\n"},
+        // A tab is blanks to the next stop ("tab conversion" spaces).
+        {right(2) + script_keys({KEY_INS, KEY_TAB, 'x', KEY_INS}), "12     x345\r\nnext\r\n"},
         // Rubbing out stops at the insert start.
-        {right(2) + script_keys({KEY_INS, 'a', KEY_BACKSPACE, KEY_BACKSPACE, KEY_LEFT, 'z', KEY_INS}),
+        {right(2) +
+             script_keys({KEY_INS, 'a', KEY_BACKSPACE, KEY_BACKSPACE, KEY_LEFT, 'z', KEY_INS}),
          "12z345\r\nnext\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(after("12345\r\nnext\r\n", c.keys), c.text);
@@ -103,9 +106,10 @@ TEST_F(DropDownTest, WordWrapInsideTheInsertAndItsAbort) {
 }
 
 TEST_F(DropDownTest, GraphicsModeTypesCtrlMAsAByte) {
-    EXPECT_EQ(after("ab\r\n", right(1) + script_keys({KEY_ALT_T, KEY_INS, KEY_CTRL_M, KEY_INS,
-                                                     KEY_ALT_T})),
-              "a\x8D" "b\r\n");
+    EXPECT_EQ(after("ab\r\n",
+                    right(1) + script_keys({KEY_ALT_T, KEY_INS, KEY_CTRL_M, KEY_INS, KEY_ALT_T})),
+              "a\x8D"
+              "b\r\n");
 }
 
 class DropDownWindowTest : public EditWindowTest {

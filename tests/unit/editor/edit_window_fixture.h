@@ -1,6 +1,6 @@
 // A text loaded into the edit window of a 25-row headless screen, set up as
-// the editing loop does, with scripted keys, a small driver that gives the
-// motion keys as the loop would, and the window's rows as text.
+// the editing loop does, with scripted keys, keys given to the editor's own
+// dispatcher, and the window's rows as text.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/loop.h"
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
@@ -29,19 +30,12 @@ class EditWindowTest : public StoreTest {
 
     void SetUp() override {
         StoreTest::SetUp();
-        reset_setup();
-        reset_screen();
         video_init();
-        reset_windows();
-        reset_keys();
-        reset_keyboard();
-        reset_editor();
         editor().frame = open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
     }
+    // Whatever a test did, the store must still be whole.
     void TearDown() override {
-        reset_keyboard();
-        reset_windows();
-        reset_editor();
+        expect_ok();
         StoreTest::TearDown();
     }
 
@@ -72,72 +66,12 @@ class EditWindowTest : public StoreTest {
         return c;
     }
 
-    // A motion key as the editing loop gives it: the command, the goal column
-    // where its table says so, then the cursor column made visible (unless
-    // settle is false: the steps of a count, which the loop does not settle).
+    // A key as the editing loop gives it to the dispatcher (the pending
+    // insert already flushed): the command with its table flags, then the
+    // cursor column made visible (unless settle_after is false: the steps of
+    // a count, which the loop does not settle).
     static void press(KeyCode k, int n = 1, bool settle_after = true) {
-        View& view = v();
-        bool goal = true;
-        switch (k) {
-            case KEY_LEFT:
-                char_left(view, n);
-                break;
-            case KEY_RIGHT:
-                char_right(view, n);
-                break;
-            case KEY_UP:
-                line_up(view, n);
-                goal = false;
-                break;
-            case KEY_DOWN:
-                line_down(view, n);
-                goal = false;
-                break;
-            case KEY_HOME:
-                line_start(view);
-                break;
-            case KEY_END:
-                line_end(view);
-                break;
-            case KEY_PGUP:
-                page_up(view, n);
-                goal = false;
-                break;
-            case KEY_PGDN:
-                page_down(view, n);
-                goal = false;
-                break;
-            case KEY_CTRL_LEFT:
-                word_left(view, n);
-                break;
-            case KEY_CTRL_RIGHT:
-                word_right(view, n);
-                break;
-            case KEY_CTRL_HOME:
-                scroll_view_right(view, n);
-                break;
-            case KEY_CTRL_END:
-                scroll_view_left(view, n);
-                break;
-            case KEY_CTRL_PGUP:
-                scroll_lines_up(view, n);
-                goal = false;
-                break;
-            case KEY_CTRL_PGDN:
-                scroll_lines_down(view, n);
-                goal = false;
-                break;
-            case KEY_TAB:
-                next_blank(view);
-                break;
-            case KEY_ALT_G:
-                goto_command(view);
-                break;
-            default:
-                goal = false;
-                break;
-        }
-        if (goal) view.goal_col = view.col;
+        dispatch(v(), k, n);
         if (settle_after) settle();
     }
     // What the loop does before every key.

@@ -312,10 +312,6 @@ Window* capture_menu(int, int, char subject, const char*) {
 
 class GotoTest : public Motion {
    protected:
-    void TearDown() override {
-        reset_menu_help_hook();
-        Motion::TearDown();
-    }
     // The labels inside the menu window's bars.
     static std::vector<std::string> offered() {
         std::vector<std::string> items;

@@ -44,7 +44,8 @@ TEST_F(QuitTest, SaveWritesTheBytesAndLandsInTheMainMenu) {
     EXPECT_EQ(read_file("notes.txt"), kSaved);
     EXPECT_EQ(read_file("notes.BAK"), kText);  // "make BAK files" is yes
     EXPECT_EQ(keyboard_script_left(), 1);      // the menu took the Esc
-    EXPECT_EQ(cells(4, 28, 19), "TOQ (r) Text Editor");
+    EXPECT_EQ(screen_row_text(4),
+              "        ║                  TOQ (r) Text Editor,  V 5.02                ║");
 }
 
 TEST_F(QuitTest, AbandonLeavesTheFileAndLandsInTheMainMenu) {
@@ -58,7 +59,7 @@ TEST_F(QuitTest, KeepAndExitSavesAndEndsTheProgram) {
     run_main_menu({"notes.txt"}, script_keys({KEY_ALT_Q, 'K', '4', 'x'}));
     EXPECT_EQ(read_file("notes.txt"), kSaved);
     EXPECT_EQ(keyboard_script_left(), 2);          // no main menu after it
-    EXPECT_EQ(cells(14, 34, 12), "Keeping File");  // window row 11 of 22
+    EXPECT_EQ(screen_row_text(14), std::string(33, ' ') + "Keeping File");  // window row 11 of 22
 }
 
 TEST_F(QuitTest, WriteAndContinueSavesAndKeepsEditing) {

@@ -34,20 +34,12 @@ class TypingTest : public StoreTest {
    protected:
     void SetUp() override {
         StoreTest::SetUp();
-        reset_setup();
-        reset_editor();
         screen_reset_marked();
         video_init();
-        reset_windows();
         open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
         // The edit window: screen rows 4 to 25, columns 1 to 80.
         edit = open_window(false, 3, 0, 24, 82, "t.txt", "", kClassMainEdit);
         ASSERT_NE(edit, nullptr);
-    }
-    void TearDown() override {
-        reset_windows();
-        reset_editor();
-        StoreTest::TearDown();
     }
 
     View& v() { return editor().view; }

@@ -31,9 +31,9 @@ TEST_F(ViewTest, OpeningShowsTheFirstLineOnRowOneAndBlankRowsBelowTheText) {
     EXPECT_EQ(v().last_col, 80);
     EXPECT_EQ(v().h_offset, 0);
     EXPECT_EQ(line(), 1);
-    const std::string status = screen_row_text(2);
-    EXPECT_NE(status.find("Line:     1"), std::string::npos) << status;
-    EXPECT_NE(status.find("Col:    1"), std::string::npos) << status;
+    // No size figures: this fixture installs no show_size hook.
+    EXPECT_EQ(screen_row_text(2),
+              "Line:     1  Col:    1    Overwrite                     Size:       Free:");
     EXPECT_EQ(row(1), std::string("first") + kEoln);
     EXPECT_EQ(row(2), std::string("second") + kEoln);
     EXPECT_EQ(row(3), "last");  // no line break: no symbol

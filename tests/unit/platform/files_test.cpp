@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "platform/memory.h"
 #include "platform/report.h"
 
@@ -24,15 +25,13 @@ namespace {
 class Files : public ::testing::Test {
    protected:
     void SetUp() override {
-        reset_files();
-        reset_report();
+        reset_all_units();
         char tmpl[] = "/tmp/toq_files_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = std::string(tmpl) + "/";
     }
     void TearDown() override {
-        reset_files();
-        reset_report();
+        reset_all_units();
         unsetenv("TOQ_PRINTER");
         std::string cmd = "rm -rf '" + dir_ + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);

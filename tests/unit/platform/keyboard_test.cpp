@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "app/reset.h"
 #include "key_script.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -28,16 +29,16 @@ class KeyboardPty : public testing::Test {
     int slave = -1;
 
     void SetUp() override {
+        reset_all_units();
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         ASSERT_TRUE(term_begin_fds(slave, slave));
-        reset_screen();
         use_esc_ms("0");
     }
     void TearDown() override {
         term_end();
         unsetenv("TOQ_ESC_MS");
-        reset_keyboard();
+        reset_all_units();
         if (master >= 0) close(master);
         close(slave);
     }

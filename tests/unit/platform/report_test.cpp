@@ -1,3 +1,5 @@
+// The reporting path: recorded messages before any window is installed, and
+// the numbered messages' texts.
 #include <gtest/gtest.h>
 
 #include "platform/report.h"
@@ -9,14 +11,14 @@ void record_box(const char* text) { g_shown.emplace_back(text); }
 
 TEST(Report, RecordsUntilAnErrorBoxIsInstalled) {
     reset_report();
-    report_message(0);
+    report_message(kMsgTooManyLines);
     report_error("Disk is full");
     EXPECT_EQ(report_state().errors,
               (std::vector<std::string>{"too many lines in file", "Disk is full"}));
 
     g_shown.clear();
     set_report_hooks({record_box, nullptr, nullptr});
-    report_message(9);
+    report_message(kMsgHelpDamaged);
     EXPECT_EQ(g_shown, std::vector<std::string>{"help file is damaged"});
     EXPECT_EQ(report_state().errors.size(), 2u);
     reset_report();

@@ -1,12 +1,13 @@
 // The renderer byte for byte on small frames: cursor moves, SGR changes only,
 // the erase rule, scroll replay, the glyph table and the "too small" notice.
-#include <iconv.h>
+#include "platform/screen.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
-#include "platform/screen.h"
+#include "app/reset.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void put(int row, int col, const char* text, uint8_t attr) {
 class Render : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_screen();
+        reset_all_units();
         screen_set_terminal_size(25, 80);
         frame();
     }

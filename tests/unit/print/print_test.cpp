@@ -1,5 +1,7 @@
 // Printing a file from the main menu into a TOQ_PRINTER file, compared with
 // the bytes a printer must get, written out by hand; and the escape notation.
+#include "print/print.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "key_script.h"
 #include "platform/report.h"
 #include "print/escape.h"
-#include "print/print.h"
 #include "settings/setup_values.h"
 #include "ui/keycodes.h"
 
@@ -63,7 +64,6 @@ class PrintTest : public EditorScreenTest {
         EditorScreenTest::SetUp();
         setenv("TOQ_PRINTER", (dir_ + "out.prn").c_str(), 1);
         start();
-        reset_print();
         reset_report();  // messages recorded, not shown
     }
     void TearDown() override {
@@ -92,6 +92,8 @@ TEST_F(PrintTest, BuiltInValuesGiveMarginsHeaderAndNumberedLines) {
     const std::string want = "\x0f" + kLf + kLf + kLf + header + kLf + "<when>" + kLf + kLf +
                              margin + "    1  one" + kLf + margin + "    2  two" + kLf + "\x12\x0c";
     EXPECT_EQ(print("one\r\ntwo\r\n"), want);
+    EXPECT_EQ(print("one\ntwo\n"), want);  // LF line ends print the same lines
+    EXPECT_EQ(print("one\ntwo"), want);    // and so does a last line without one
     EXPECT_TRUE(report_state().errors.empty());
 }
 
@@ -118,6 +120,13 @@ TEST_F(PrintTest, PageLayouts) {
          "\x0f"
          "0123456789" +
              kLf + "z" + kLf + "\x12\x0c"},
+        {"a margin wider than the page still prints a character a line",
+         [](SetupValues& s) {
+             s.print_header = 0, s.print_line_nos = 0, s.top_margin = 0, s.left_margin = 20;
+             s.page_width = 10;
+         },
+         "ab",
+         "\x0f" + std::string(20, ' ') + "a" + kLf + std::string(20, ' ') + "b" + kLf + "\x12\x0c"},
         {"a form feed starts a new page, the rest continues unnumbered",
          [](SetupValues& s) { s.print_header = 0, s.top_margin = 1, s.left_margin = 0; },
          "a\fb\r\nc\r\n",

@@ -1,3 +1,5 @@
+// The settings block: its file layout, the built-in values and the safe
+// readers of unchecked values.
 #include "settings/setup_values.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "key_script.h"
 #include "screen_text.h"
 #include "store/store.h"
@@ -26,11 +27,8 @@ std::string inside(int row) {
 
 class AsciiTableTest : public ::testing::Test {
    protected:
-    void SetUp() override {
-        main_ = reset_toolkit();
-        reset_ascii_table();
-    }
-    void TearDown() override { reset_windows(); }
+    void SetUp() override { main_ = reset_toolkit(); }
+    void TearDown() override { reset_all_units(); }
     Window* main_ = nullptr;
     View view_;
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -58,17 +59,13 @@ class ChooserTest : public ::testing::Test {
 
     void SetUp() override {
         reset_toolkit();
-        reset_files();
-        reset_paths();
         char pattern[] = "/tmp/toq_chooser_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
         browse(dir);
     }
     void TearDown() override {
-        reset_keyboard();
-        reset_windows();
-        reset_paths();
+        reset_all_units();
         fs::remove_all(dir);
     }
 

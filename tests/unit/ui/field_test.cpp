@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "screen_text.h"
@@ -32,10 +33,7 @@ class FieldTest : public ::testing::Test {
         reset_toolkit();
         w = open_window(true, 5, 10, 5, 40, "Field", "", kClassSetup);
     }
-    void TearDown() override {
-        reset_keyboard();
-        reset_windows();
-    }
+    void TearDown() override { reset_all_units(); }
 
     // Runs one edit of a field at window row 2, column 3, in a buffer of
     // exactly length + 1 bytes, so that the sanitizer sees any write past it.
@@ -194,7 +192,7 @@ TEST_F(FieldTest, DrawnInFieldAttributeWhileEditingAndNormalAfter) {
                  "a\x01"
                  "b");
     // Control characters show as "^" pairs; the field is redrawn in Normal.
-    EXPECT_EQ(cells(2, 2, 10), " a^Ab    ");
+    EXPECT_EQ(screen_row_text(7), std::string(9, ' ') + "║  a^Ab" + std::string(32, ' ') + "║");
     EXPECT_EQ(attr(2, 3), w->attr_normal);
     EXPECT_EQ(attr(2, 8), w->attr_normal);
     EXPECT_EQ(w->attr_current, w->attr_normal);
@@ -204,7 +202,8 @@ TEST_F(FieldTest, ShowFieldBlanksTheLengthInTheCurrentAttribute) {
     set_attr(w, kSelField);
     wprint(w, 3, 1, "xxxxxxxxxxxxxxxx");
     show_field(w, 3, 2, 8, "ab\x1b", true);
-    EXPECT_EQ(cells(3, 1, 12), "xab^[    xxx");
+    EXPECT_EQ(screen_row_text(8),
+              std::string(9, ' ') + "║xab^[    xxxxxxx" + std::string(22, ' ') + "║");
     EXPECT_EQ(attr(3, 9), w->attr_field);
 }
 

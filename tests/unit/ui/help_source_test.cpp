@@ -109,9 +109,8 @@ TEST(HelpSource, RefusesWhatBreaksTheFormat) {
 
 TEST(HelpSource, VisibleWidthFollowsTheMarkup) {
     const std::pair<const char*, int> cases[] = {
-        {"plain", 5},       {"@c[2]ab@c[1]", 2}, {"@@", 1},       {"@[5,-]", 5},
-        {"@[2,ab]x", 5},    {"a@", 2},           {"@x", 2},       {"@[3]", 0},
-        {"@c[2", 1},        {"@[4,-", 3},        {"", 0},
+        {"plain", 5}, {"@c[2]ab@c[1]", 2}, {"@@", 1},   {"@[5,-]", 5}, {"@[2,ab]x", 5}, {"a@", 2},
+        {"@x", 2},    {"@[3]", 0},         {"@c[2", 1}, {"@[4,-", 3},  {"", 0},
     };
     for (const auto& [line, width] : cases) EXPECT_EQ(help_visible_width(line), width) << line;
 }

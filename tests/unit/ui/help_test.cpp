@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "config/config_file.h"
 #include "key_script.h"
 #include "platform/files.h"
 #include "platform/report.h"
 #include "screen_text.h"
 #include "store/store.h"
+#include "ui/help_hook.h"
 #include "ui/help_source.h"
 #include "ui/menu.h"
 #include "ui/video.h"
@@ -43,10 +45,10 @@ std::string page(const std::string& header, int height, int width, const std::st
 std::string test_source() {
     std::string s = page("== a 2", 20, 30, "tall page") + page("== b 2", 4, 40, "-----wide 40") +
                     page("== d 2", 4, 72, "wide 72");
-    const char* names[] = {"cursor", "quick",  "Append", "Bridge", "Copy",     "DOS",
-                           "Erase",  "Format", "Goto",   "Help",   "Insert",   "Locate",
-                           "Move",   "Next",   "Other",  "Pointer", "Quit",    "Replace",
-                           "Setup",  "Text",   "Undelete", "Write", "eXecute", "Zap"};
+    const char* names[] = {"cursor", "quick",  "Append",   "Bridge",  "Copy",    "DOS",
+                           "Erase",  "Format", "Goto",     "Help",    "Insert",  "Locate",
+                           "Move",   "Next",   "Other",    "Pointer", "Quit",    "Replace",
+                           "Setup",  "Text",   "Undelete", "Write",   "eXecute", "Zap"};
     const std::string letters = "cqABCDEFGHILMNOPQRSTUWXZ";
     for (int i = 0; i < 24; ++i)
         s += page(std::string("== ") + letters[i] + " 1", 3, 20, std::string("about ") + names[i]);
@@ -63,7 +65,6 @@ std::string built_help_file() {
 class HelpTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        reset_help();
         main_ = reset_toolkit();
         dir_ = fs::temp_directory_path() / ("toq_help_" + std::to_string(getpid()));
         fs::create_directories(dir_);
@@ -74,10 +75,7 @@ class HelpTest : public ::testing::Test {
         compute_program_dir();
     }
     void TearDown() override {
-        reset_help();
-        reset_files();
-        reset_report();
-        reset_windows();
+        reset_all_units();
         if (had_toq_) {
             setenv("TOQ", old_toq_.c_str(), 1);
         } else {
@@ -154,7 +152,8 @@ TEST_F(HelpTest, MissingShortAndDamagedFilesGiveTheirMessages) {
     write_help(b.bytes);
     EXPECT_EQ(show_menu_help(5, 70, 'a', "A"), nullptr);
     EXPECT_EQ(show_menu_help(5, 70, 'z', "Z"), nullptr);
-    EXPECT_EQ(errors(), (std::vector<std::string>{"help file is damaged", "no help for this subject"}));
+    EXPECT_EQ(errors(),
+              (std::vector<std::string>{"help file is damaged", "no help for this subject"}));
     EXPECT_EQ(window_pool().top_window, main_);
 }
 
@@ -189,10 +188,10 @@ TEST_F(HelpTest, HelpCommandKeys) {
         {{KEY_ALT_M, ' ', KEY_ENTER, ' '}, 'M', 2},
         {{KEY_ENTER, ' '}, 'c', 1},
         {{KEY_DOWN, KEY_ENTER, ' '}, 'q', 1},
-        {{KEY_UP, KEY_ENTER, ' '}, 'Z', 1},    // from the first to the last
-        {{KEY_LEFT, KEY_ENTER, ' '}, 'S', 1},  // first column to the last: 1 + 18
+        {{KEY_UP, KEY_ENTER, ' '}, 'Z', 1},             // from the first to the last
+        {{KEY_LEFT, KEY_ENTER, ' '}, 'S', 1},           // first column to the last: 1 + 18
         {{KEY_UP, KEY_RIGHT, KEY_ENTER, ' '}, 'D', 1},  // last column to the first: 24 - 18
-        {{'J', '5', KEY_ENTER, ' '}, 'c', 1},  // no such topic: ignored
+        {{'J', '5', KEY_ENTER, ' '}, 'c', 1},           // no such topic: ignored
     };
     for (const auto& c : cases) {
         std::vector<uint16_t> words;
@@ -224,21 +223,31 @@ TEST_F(HelpTest, RealPagesBehindAPopupMenuAndTheMainMenu) {
 
     use_key_script({'H'});
     Window* menu = nullptr;
-    popup_menu(3, 0, "QUIT", "", "Save edit file,Keep and exit TOQ,Write and continue,Abandon file,Help",
-               'S', 'Q', &menu);
+    popup_menu(3, 0, "QUIT", "",
+               "Save edit file,Keep and exit TOQ,Write and continue,Abandon file,Help", 'S', 'Q',
+               &menu);
     EXPECT_EQ(help_state().last_subject, 'Q');
     EXPECT_EQ(help_state().last_page, 2);
     // The help window stays open above the menu for the caller to close.
     Window* help = window_pool().top_window;
     ASSERT_NE(help, menu);
     EXPECT_STREQ(help->title, "Help: QUIT");
-    EXPECT_NE(screen_row_text(help->top + 1).find("Save edit file: write the file"), std::string::npos);
+    EXPECT_NE(screen_row_text(help->top + 1).find("Save edit file: write the file"),
+              std::string::npos);
     close_windows_to(menu);
 
     use_key_script({'H'});
-    window_menu(main_, 12, 30, "MAIN MENU", "1. Edit a file,2. Print a file,5. Help,6. Exit TOQ", '1',
-                '5', '1');
+    window_menu(main_, 12, 30, "MAIN MENU", "1. Edit a file,2. Print a file,5. Help,6. Exit TOQ",
+                '1', '5', '1');
     EXPECT_EQ(help_state().last_subject, '1');
+
+    // A Setup item's page: subject "s", the item's number.
+    Window* item = open_help(2, 75, 19, 's', "right margin", "<space> to continue");
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->title, "Help: right margin");
+    EXPECT_NE(screen_row_text(item->top + 1).find("The column where word wrap breaks lines"),
+              std::string::npos);
+    close_window(item);
     EXPECT_TRUE(report_state().errors.empty());
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "screen_text.h"
@@ -31,10 +32,7 @@ class KeysTest : public ::testing::Test {
         main = reset_toolkit();
         std::memset(setup().macros, 0, sizeof setup().macros);
     }
-    void TearDown() override {
-        reset_keyboard();
-        reset_windows();
-    }
+    void TearDown() override { reset_all_units(); }
 
     static void macro(int index, std::initializer_list<KeyCode> codes) {
         std::memset(setup().macros[index], 0, kMacroBytes);

@@ -21,16 +21,8 @@ class LinePainter : public StoreTest {
    protected:
     void SetUp() override {
         StoreTest::SetUp();
-        reset_setup();
-        reset_screen();
         video_init();
-        reset_windows();
         w = open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
-    }
-    void TearDown() override {
-        reset_windows();
-        reset_video();
-        StoreTest::TearDown();
     }
 
     // Row 1 filled with the marker, so that cells never written show.

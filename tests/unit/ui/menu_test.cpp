@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reset.h"
 #include "config/config_file.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
@@ -60,16 +61,9 @@ class MenuTest : public ::testing::Test {
    protected:
     void SetUp() override {
         main = reset_toolkit();
-        reset_menus();
-        reset_menu_help_hook();
         g_fake = FakeHelp{};
     }
-    void TearDown() override {
-        reset_keyboard();
-        reset_menu_help_hook();
-        reset_report();
-        reset_windows();
-    }
+    void TearDown() override { reset_all_units(); }
 
     Window* main = nullptr;
 };
@@ -269,10 +263,11 @@ TEST_F(MenuTest, ErrorBoxBeepsWaitsAndCloses) {
 }
 
 TEST_F(MenuTest, ReportShowsNumberedMessagesOnlyWhenTrue) {
+    install_report_windows();
     keys({' ', ' '});
-    EXPECT_FALSE(report(false, 3));
+    EXPECT_FALSE(report(false, kMsgNoUserPrograms));
     EXPECT_EQ(keyboard_bells(), 0);
-    EXPECT_TRUE(report(true, 3));
+    EXPECT_TRUE(report(true, kMsgNoUserPrograms));
     EXPECT_EQ(keyboard_bells(), 1);
     EXPECT_EQ(keyboard_script_left(), 1);
 }
@@ -281,7 +276,7 @@ TEST_F(MenuTest, LowerLayersReachTheRealWindows) {
     setup().cursor_type = 0;
     install_report_windows();
     keys({' '});
-    report_message(1);
+    report_message(kMsgOutOfSwap);
     EXPECT_EQ(keyboard_bells(), 1);
     EXPECT_TRUE(report_state().errors.empty());
 

@@ -129,6 +129,20 @@ TEST(Video, InitAndLineModes) {
     EXPECT_EQ(screen_rows(), 25);
 }
 
+// A test's marker survives the mode set of start-up, so that every cell
+// the program never painted still shows it; a change of rows fills with it.
+TEST(Video, ModeSetKeepsTheUnpaintedMarker) {
+    screen_reset_marked();
+    video_init();
+    EXPECT_EQ(screen_rows_text(), std::vector<std::string>(25, marks(80)));
+    video_state().headless_ega = true;
+    set_screen_lines(1);
+    EXPECT_EQ(screen_rows_text(), std::vector<std::string>(43, marks(80)));
+    reset_screen();
+    set_screen_lines(0);
+    EXPECT_EQ(screen_rows_text(), std::vector<std::string>(25, ""));
+}
+
 TEST(Video, ShutdownLeavesABlankGreyScreen) {
     screen_reset_marked();
     reset_setup();

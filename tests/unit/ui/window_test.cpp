@@ -1,9 +1,13 @@
+// Windows on the headless grid: frames, titles, saving and restoring what
+// they cover, wprint and its markup.
 #include "ui/window.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "app/reset.h"
 #include "platform/screen.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
@@ -11,13 +15,18 @@
 
 namespace {
 
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The main frame: its edges lie just outside the screen.
         main = reset_toolkit();
     }
-    void TearDown() override { reset_windows(); }
+    void TearDown() override { reset_all_units(); }
 
     // Row r (1-based) of the screen from column c1 to c2, as CP437 bytes.
     static std::string row(int r, int c1 = 1, int c2 = 80) {
@@ -33,30 +42,34 @@ protected:
 TEST_F(WindowTest, MainFrameDrawsNoFrameAndCoversTheScreen) {
     EXPECT_EQ(main->inner_rows, 25);
     EXPECT_EQ(main->inner_cols, 80);
-    EXPECT_EQ(row(1), std::string(80, ' '));
-    EXPECT_EQ(row(25), std::string(80, ' '));
-    EXPECT_EQ(attr(1, 1), 0x1F);  // blue background, white text
+    EXPECT_EQ(screen_rows_text(), std::vector<std::string>(25, ""));
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(screen_row_attrs(r), "1F*80");  // white on blue
     wprint(main, 1, 1, "x");
-    EXPECT_EQ(row(1, 1, 2), "x ");
+    EXPECT_EQ(screen_row_text(1), "x");
 }
 
 TEST_F(WindowTest, FrameTitleAndPromptPlacement) {
     // A title of length 5, inner width 20 and left 10: B5h at column 17.
     Window* w = open_window(true, 5, 10, 6, 22, "Hello", "<Esc>", kClassMenus);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(row(5, 10, 31), "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xB5 Hello \xC6\xCD\xCD\xCD\xCD\xCD\xBB");
-    EXPECT_EQ(row(5, 17, 17), "\xB5");
-    EXPECT_EQ(row(5, 19, 23), "Hello");
-    EXPECT_EQ(row(6, 10, 10), "\xBA");
-    EXPECT_EQ(row(6, 31, 31), "\xBA");
-    EXPECT_EQ(row(10, 17, 25), "\xB5 <Esc> \xC6");
-    EXPECT_EQ(row(10, 10, 10), "\xC8");
-    EXPECT_EQ(attr(5, 10), 0x70);  // Menus border: black on light grey
-    EXPECT_EQ(attr(6, 11), 0x71);  // Menus normal
+    const std::string in(9, ' ');  // left of the window
+    const std::vector<std::string> rows = screen_rows_text();
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 4, rows.begin() + 10),
+              (std::vector<std::string>{
+                  in + "╔══════╡ Hello ╞═════╗",
+                  in + "║                    ║",
+                  in + "║                    ║",
+                  in + "║                    ║",
+                  in + "║                    ║",
+                  in + "╚══════╡ <Esc> ╞═════╝",
+              }));
+    // Menus border black on light grey, its normal inside.
+    EXPECT_EQ(screen_row_attrs(5), "1F*9 70*22 1F*49");
+    EXPECT_EQ(screen_row_attrs(6), "1F*9 70*1 71*20 70*1 1F*49");
 
     close_window(w);
-    EXPECT_EQ(row(5, 10, 31), std::string(22, ' '));
-    EXPECT_EQ(attr(5, 10), 0x1F);
+    EXPECT_EQ(screen_rows_text(), std::vector<std::string>(25, ""));
+    EXPECT_EQ(screen_row_attrs(5), "1F*80");
     EXPECT_EQ(window_pool().top_window, main);
 }
 
@@ -67,7 +80,8 @@ TEST_F(WindowTest, WindowsCloseInReverseOrderAndRestoreWhatTheyCovered) {
     EXPECT_EQ(b->older, a);
     EXPECT_EQ(a->newer, b);
     close_windows_to(a);
-    EXPECT_EQ(row(3, 1, 10), "underneath");
+    EXPECT_EQ(screen_rows_text(),
+              (std::vector<std::string>{"", "", "underneath"}) + std::vector<std::string>(22, ""));
     EXPECT_EQ(window_pool().top_window, main);
     EXPECT_EQ(main->newer, nullptr);
 }
@@ -137,11 +151,11 @@ TEST_F(WindowTest, ClearAndCommandLine) {
     wprint(main, 2, 1, "%s", "0123456789");
     window_goto(main, 2, 5);
     clear_to_line_end(main);
-    EXPECT_EQ(row(2, 1, 6), "0123  ");
+    EXPECT_EQ(screen_row_text(2), "0123");
 
     window_goto(main, 1, 1);
     print_command_line(main, "TOQ: Help");
-    EXPECT_EQ(row(1, 1, 10), "TOQ: Help ");
+    EXPECT_EQ(screen_row_text(1), "TOQ: Help");
     EXPECT_EQ(attr(1, 1), main->attr_border);
     EXPECT_EQ(attr(1, 4), main->attr_highlight);
     EXPECT_EQ(attr(1, 6), main->attr_border);
@@ -159,7 +173,15 @@ TEST_F(WindowTest, MonoAttributes) {
     release_window(w);
 }
 
+// Random formats, arguments and columns on the window's rows: nothing is
+// written outside the window (the sanitizers watch the buffers), every cell
+// around it keeps the marker.
 TEST_F(WindowTest, FuzzedFormatsStayInsideTheirBuffers) {
+    screen_reset_marked();
+    video_init();
+    constexpr int kTop = 6, kLeft = 11, kRows = 8, kCols = 40;
+    Window* w = open_window(false, kTop, kLeft, kRows, kCols, "", "", kClassMainEdit);
+    ASSERT_NE(w, nullptr);
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
     const char alphabet[] = "%-0123456789cdsx@[],c ab";
@@ -169,10 +191,16 @@ TEST_F(WindowTest, FuzzedFormatsStayInsideTheirBuffers) {
         int length = static_cast<int>(next() % 40);
         for (int i = 0; i < length; ++i) format += alphabet[(next() >> 8) % (sizeof alphabet - 1)];
         if (next() % 7 == 0) format += "%600s@[900,xy]%-999d";
-        wprint(main, static_cast<int>(next() % 30), static_cast<int>(next() % 90) - 5,
+        wprint(w, 1 + static_cast<int>(next() % (kRows - 2)), static_cast<int>(next() % 90) - 5,
                format.c_str(), long_text.c_str(), static_cast<int>(next()), "@c[", 65535);
     }
-    SUCCEED();
+    for (int r = 1; r <= 25; ++r) {
+        for (int c = 1; c <= 80; ++c) {
+            const bool inside = r >= kTop && r < kTop + kRows && c >= kLeft && c < kLeft + kCols;
+            if (inside) continue;
+            EXPECT_EQ(screen_cell(r - 1, c - 1)->ch, kScreenMarker) << r << "," << c;
+        }
+    }
 }
 
 }  // namespace
