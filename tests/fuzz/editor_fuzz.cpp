@@ -210,7 +210,6 @@ std::vector<uint16_t> make_keys(Rng& rng, int count, std::string* paste) {
 
 // ---- the run ---------------------------------------------------------------
 
-
 void write_config(Rng& rng, const std::string& dir) {
     SetupValues& v = setup();
     v.default_mode = static_cast<uint16_t>(pick(rng, 0, 1));
