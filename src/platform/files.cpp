@@ -383,8 +383,15 @@ Handle open_for_reading(const char* dir, const char* name, uint64_t* size, int* 
     return h;
 }
 
-Handle create_exclusive_file(const char* dir, const char* name, int* err) {
-    return open_joined(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, err);
+Handle create_exclusive_file(const char* dir, const char* name, int* err, unsigned mode) {
+    return open_joined(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
+                       static_cast<mode_t>(mode & 0777), err);
+}
+
+int file_mode(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0) return -1;
+    return static_cast<int>(st.st_mode & 0777);
 }
 
 uint32_t read_block(Handle h, uint8_t* buf, uint32_t count) {

@@ -46,7 +46,8 @@ Handle create_file(const char* dir, const char* name, int* err);  // "LST:" give
 Handle open_for_reading(const char* dir, const char* name, uint64_t* size, int* err);
 // A file that must not exist yet (no link followed), readable by us alone:
 // the swap file, so that nothing planted in a shared directory is used.
-Handle create_exclusive_file(const char* dir, const char* name, int* err);
+Handle create_exclusive_file(const char* dir, const char* name, int* err, unsigned mode = 0600);
+int file_mode(const char* path);  // permission bits, -1 when there is no such file
 uint32_t read_block(Handle h, uint8_t* buf, uint32_t count);  // bytes actually read
 // 0 when the last read_block stopped at the end of the file or had all it
 // asked for; else the error code of the read that failed (a failing disk
