@@ -24,8 +24,8 @@ std::string defaults_file() {
 }
 
 bool install_into(const std::string& prefix) {
-    const std::string cmd = std::string(TOQ_CMAKE_COMMAND) + " --install " + TOQ_TEST_PROGRAM_DIR +
-                            " --prefix " + prefix + " >/dev/null";
+    const std::string cmd = std::string("'") + TOQ_CMAKE_COMMAND + "' --install '" +
+                            TOQ_TEST_PROGRAM_DIR + "' --prefix '" + prefix + "' >/dev/null";
     return std::system(cmd.c_str()) == 0;
 }
 
