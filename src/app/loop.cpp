@@ -18,10 +18,12 @@
 #include "editor/markers.h"
 #include "editor/motion.h"
 #include "editor/other_file.h"
+#include "editor/paste.h"
 #include "editor/quit.h"
 #include "editor/status_line.h"
 #include "editor/typing.h"
 #include "editor/view.h"
+#include "platform/keyboard.h"
 #include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/load.h"
@@ -224,14 +226,6 @@ void place_cursor(const View& v) {
     window_goto(view_window(v), v.row, visible ? v.col - v.h_offset : 1);
 }
 
-Window* open_loading_notice() {
-    Window* w =
-        open_window(true, 15, video_state().screen_cols / 2 - 7, 3, 16, "", "", kClassQuestion);
-    wprint(w, 1, 2, "@c[%d]Loading File", kSelNormal);
-    set_cursor_kind(kCursorHidden);
-    return w;
-}
-
 // Slot 0 alone, its name and directory kept across the emptying.
 void start_with_slot_zero() {
     StoreState& s = store_state();
@@ -261,7 +255,9 @@ void loop_step(View& v) {
     int count = e.pending_count;
     if (key == KEY_NONE) {
         count = 1;
-        key = get_command_key(view_window(v), v.row, v.col - v.h_offset, &count);
+        // A paste the repaint's look at the type-ahead took is acted on first.
+        if (!paste_waiting())
+            key = get_command_key(view_window(v), v.row, v.col - v.h_offset, &count);
     }
     e.pending_key = KEY_NONE;
     e.pending_count = 1;
@@ -291,6 +287,7 @@ void loop_step(View& v) {
         pending_flush(&pending, &cur_pos(kCurrent));
         place_cursor(v);
     }
+    if (key == KEY_NONE && paste_block(v)) return;
     dispatch(v, key, count);
 }
 
@@ -325,13 +322,19 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     Window* w = open_edit_window();
     set_view_window(v, w);
     store_state().slots[0].window = v.window;
+    keyboard_paste_blocks(true);  // from the first repaint's look at the type-ahead on
     init_view(v);
     pending_clear(&store_state().pending);
+    if (e.more_count > 0) open_listed_files(v, e.more_files, e.more_count);
+    e.more_files = nullptr;
+    e.more_count = 0;
 
     while (!e.loop_exit) loop_step(v);
+    keyboard_paste_blocks(false);
 
     close_help_file();
     close_swap_file();
+    release_other_windows(v);
     release_window(view_window(v));
     set_view_window(v, nullptr);
 }

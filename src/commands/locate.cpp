@@ -9,7 +9,6 @@
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
-#include "platform/screen.h"
 #include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/span.h"
@@ -224,7 +223,7 @@ Window* open_searching_box() {
     wprint(w, 1, 2, "Searching");
     set_cursor_kind(kCursorHidden);
     // A long search must not leave the screen as it was before the key.
-    screen_flush();
+    show_notice_now();
     return w;
 }
 

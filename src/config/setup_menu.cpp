@@ -8,9 +8,9 @@
 #include "config/macros.h"
 #include "config/setup_dialogs.h"
 #include "editor/editor.h"
+#include "editor/other_file.h"
 #include "editor/status_line.h"
 #include "editor/view.h"
-#include "store/store.h"
 #include "ui/field.h"
 #include "ui/help.h"
 #include "ui/help_hook.h"
@@ -203,33 +203,14 @@ void act_on_action(int n) {
     }
 }
 
-// A file alone on the screen has the whole of it, in split mode too (the
-// panes come with a second file).
-bool alone_on_screen() {
-    const StoreState& s = store_state();
-    int windows = 0;
-    for (int k = 0; k <= s.last_slot && k < kSlotCount; ++k) windows += s.slots[k].window != 0;
-    return windows <= 1;
-}
-
-// The main frame and the edit window laid out again for the screen's
+// The main frame and the file windows laid out again for the screen's
 // height, the divider kept on the screen.
 void lay_out_for_height(View* v) {
     const VideoState& vs = video_state();
     move_window(editor().frame, 0, 0, vs.screen_rows + 2, vs.screen_cols + 2);
     uint16_t& divider = setup().split_row;
     if (divider > vs.screen_rows - 3) divider = static_cast<uint16_t>(vs.screen_rows - 3);
-    Window* w = v ? view_window(*v) : nullptr;
-    if (!w) return;
-    const int width = vs.screen_cols + 2;
-    if (setup().split_screen == 0 || alone_on_screen()) {
-        move_window(w, 3, 0, vs.screen_rows - 1, width);
-    } else if (w->top == 3) {
-        move_window(w, 3, 0, divider - 2, width);
-    } else {
-        move_window(w, divider, 0, vs.screen_rows - divider + 2, width);
-    }
-    repaint_view(*v, kSelNormal);
+    if (v && view_window(*v)) lay_out_panes(*v);
 }
 
 void apply_screen_lines(View* v) {
@@ -238,10 +219,15 @@ void apply_screen_lines(View* v) {
     lay_out_for_height(v);
 }
 
-// The one place where the "split screen" setting reaches the screen. With
-// one file open, as long as the Other command cannot open a second one, a
-// split shows the same single window and a zoom keeps it: nothing moves.
-int apply_split_setting(View* /*v*/) {
+// The one place where the "split screen" setting reaches the screen: two
+// panes (with one file open, its window stays whole) or one window.
+int apply_split_setting(View* v) {
+    if (!v || !view_window(*v)) return setup().split_screen;
+    if (setup().split_screen != 0) {
+        split_windows(*v);
+    } else {
+        zoom_window(*v);
+    }
     return setup().split_screen;
 }
 

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "editor/editor.h"
-#include "editor/quit.h"
+#include "editor/other_file.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/report.h"
@@ -285,7 +285,7 @@ void execute_user_program(View& v, int16_t* loop_exit, int16_t* program_exit) {
     const int choice = after_run_choice();
     restore_screen(frame);
     if (choice == 2 || choice == 3) {
-        *loop_exit = static_cast<int16_t>(close_file_and_hand_over(v));
+        *loop_exit = static_cast<int16_t>(close_file_in_windows(v));
         if (choice == 3) *program_exit = *loop_exit;
     }
 }

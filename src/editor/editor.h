@@ -1,8 +1,8 @@
 // The editor core's one state: the View, the typing flags, the command-line
 // number, the key a repaint took from the keyboard, the status cache, the
 // exit flags of the editing loop, the last word wrap's result, the pending
-// character deletion, Quit's "New Output File" chooser and the paints a
-// PaintOnce holds back.
+// character deletion, Quit's "New Output File" chooser, the paints a
+// PaintOnce holds back and the further files of the command line.
 #pragma once
 #include <cstdint>
 
@@ -40,6 +40,9 @@ struct EditorState {
     PendingDeletion deletion;
     Window* output_chooser = nullptr;  // the newest "New Output File", open until Quit ends
     PaintDeferral deferred_paint;
+    // The command line's further file names, opened once the first is loaded.
+    char** more_files = nullptr;
+    int more_count = 0;
 };
 
 EditorState& editor();

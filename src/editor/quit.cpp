@@ -1,9 +1,10 @@
-// The Quit menu and the editor's side of closing a file: the edit window
-// blanked or handed to the next file, the status lines and the repaint.
-// A save that did not happen never closes the file: its text stays open.
+// The Quit menu: save, keep, write or abandon, the edit window blanked before
+// a close (the windows of the files that stay are other_file's). A save that
+// did not happen never closes the file: its text stays open.
 #include "editor/quit.h"
 
 #include "editor/editor.h"
+#include "editor/other_file.h"
 #include "editor/status_line.h"
 #include "editor/view.h"
 #include "store/save.h"
@@ -42,7 +43,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             const int saved = save_file(&v);
             close_windows_to(menu);
             editor().output_chooser = nullptr;
-            *loop_exit = saved ? static_cast<int16_t>(close_file_and_hand_over(v)) : 0;
+            *loop_exit = saved ? static_cast<int16_t>(close_file_in_windows(v)) : 0;
             if (!saved) repaint_view(v, kSelNormal);
             return true;
         }
@@ -51,9 +52,10 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             blank_edit_window(v);
             Window* w = view_window(v);
             wprint(w, w ? w->inner_rows / 2 : 1, 34, "Keeping File");
+            show_notice_now();
             const int saved = save_file(&v);
             close_output_chooser();
-            const int16_t last = saved ? static_cast<int16_t>(close_file_and_hand_over(v)) : 0;
+            const int16_t last = saved ? static_cast<int16_t>(close_file_in_windows(v)) : 0;
             if (!saved) repaint_view(v, kSelNormal);
             *program_exit = last;
             *loop_exit = last;
@@ -62,6 +64,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
         case kWrite: {
             Window* box = open_window(true, 11, 28, 3, 22, "SAVE FILE", "", kClassQuestion);
             wprint(box, 1, 2, "Saving file . . . ");
+            show_notice_now();
             save_file(&v);
             close_windows_to(menu);
             editor().output_chooser = nullptr;
@@ -70,7 +73,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
         case kAbandon:
             close_windows_to(menu);
             blank_edit_window(v);
-            *loop_exit = static_cast<int16_t>(close_file_and_hand_over(v));
+            *loop_exit = static_cast<int16_t>(close_file_in_windows(v));
             return true;
         default:
             return false;
@@ -96,18 +99,4 @@ bool choose_output_file(char* dir, char* name) {
     name[0] = '\0';
     editor().output_chooser = choose_file(2, 1, "New Output File", dir, name, false);
     return editor().output_chooser != nullptr;
-}
-
-int close_file_and_hand_over(View& v) {
-    Window* w = view_window(v);
-    if (close_current_file(&v)) return 1;
-    // Another file is current now, in the same window.
-    const StoreState& s = store_state();
-    set_view_window(v, w);
-    store_state().slots[s.current_slot].window = v.window;
-    set_window_text(w, s.slots[s.current_slot].name, "");
-    redraw_frame(w);
-    redraw_status_area();
-    repaint_view(v, kSelNormal);
-    return 0;
 }

@@ -1,5 +1,5 @@
 // Quit: save, keep, abandon or write the current file, the "New Output File"
-// chooser after a failed write, and the window hand-over when a file closes.
+// chooser after a failed write.
 #pragma once
 #include <cstdint>
 
@@ -11,7 +11,3 @@ void quit_command(View& v, int16_t* loop_exit, int16_t* program_exit);
 // write (dir kPathMax bytes, name kNameMax bytes); false when the user gives
 // up. The chooser window stays open until the Quit command closes it.
 bool choose_output_file(char* dir, char* name);
-
-// Closes the current file and gives its window to the file that becomes
-// current; 1 when it was the only file (the editing loop ends).
-int close_file_and_hand_over(View& v);

@@ -18,10 +18,8 @@ namespace {
 StoreState& st() {
     return store_state();
 }
+}  // namespace
 
-enum class Piece { kOk, kReadFailed, kWriteFailed };
-
-// Writes swap bytes [from, to) to h through the swap buffer.
 Piece write_swap_range(Handle h, int32_t from, int32_t to) {
     StoreState& S = st();
     for (int32_t p = from; p < to;) {
@@ -37,7 +35,6 @@ Piece write_swap_range(Handle h, int32_t from, int32_t to) {
     return Piece::kOk;
 }
 
-// Writes memory from .. to - 1.
 Piece write_memory(Handle h, uint32_t from, uint32_t to) {
     StoreState& S = st();
     if (to <= from) return Piece::kOk;
@@ -48,6 +45,7 @@ Piece write_memory(Handle h, uint32_t from, uint32_t to) {
     return Piece::kOk;
 }
 
+namespace {
 // The text from Top, with the mark at Bottom when the file had one on disk.
 Piece write_all(Handle h) {
     StoreState& S = st();
@@ -101,6 +99,10 @@ bool backup_name(const char* dir, const char* name, char* out) {
     std::memcpy(out, joined, keep);
     std::memcpy(out + keep, ".BAK", 5);
     return true;
+}
+
+int write_text_to(Handle h) {
+    return write_all(h) == Piece::kOk ? 1 : 0;
 }
 
 int write_text(const char* dir, const char* name) {
@@ -183,7 +185,7 @@ int close_current_file(View* view) {
     }
     if (next < 0) next = closed > 0 ? closed - 1 : closed + 1;  // ages out of step: a neighbour
     forget_closed(closed);
-    switch_slot(view, next);
+    switch_slot_retrying(view, next);
     remove_slot(closed);
     return 0;
 }

@@ -50,22 +50,22 @@ int stash_current(const View* view) {
     return 1;
 }
 
-void restore_slot(View* view, int a) {
+int restore_slot(View* view, int a) {
     StoreState& S = st();
     S.current_slot = static_cast<int16_t>(a);
     uint32_t n = line_table_bytes(a);
     TextPos& bottom = cur_pos(kBottom);
-    make_resident(&bottom);
+    if (make_resident(&bottom) == kPageFailed) return 0;
     // The whole trailer and the end-of-text mark before it must be in memory.
     while (bottom.addr < S.text_start + n + kViewBytes) {
-        if (page_in_before() == kPageFailed) break;
+        if (page_in_before() == kPageFailed) return 0;
     }
     S.text_end -= n;
     bottom.addr -= n;
     copy_ascending(S.text_end + 1, S.line_table, n);
     bottom.addr -= kViewBytes;
     S.text_end -= kViewBytes;
-    int16_t window = view->window;
+    int32_t window = view->window;
     uint8_t image[kViewBytes];
     copy_out(S.text_end + 1, image, kViewBytes);
     std::memcpy(view, image, kViewBytes);
@@ -74,18 +74,21 @@ void restore_slot(View* view, int a) {
         view->window = slot.window;
     } else {
         view->window = window;
-        slot.window = window;
+        slot.window = static_cast<int16_t>(window);
     }
+    // A Current left paged by a failing read is still a sound position: the
+    // next motion brings it in.
     make_current_resident();
+    return 1;
 }
 
 namespace {
 // The slots from a + 1 to the current one go up to end at current_limit.
-void switch_down(View* view, int a) {
+int switch_down(View* view, int a) {
     StoreState& S = st();
     TextPos& a_bottom = S.slots[a].positions[kBottom];
     while (a_bottom.paged) {
-        if (page_in_before() == kPageFailed) break;
+        if (page_in_before() == kPageFailed) return 0;
     }
     uint32_t r = room_after_current();
     if (!a_bottom.paged && a_bottom.addr < S.text_end) {
@@ -97,11 +100,11 @@ void switch_down(View* view, int a) {
         // Even with no room at all, slot a's data now end the current text.
         S.text_end = from - 1;
     }
-    restore_slot(view, a);
+    return restore_slot(view, a);
 }
 
 // The slots from the current one + 1 to a come down after the current text.
-void switch_up(View* view, int a) {
+int switch_up(View* view, int a) {
     StoreState& S = st();
     const TextPos& next_top = S.slots[S.current_slot + 1].positions[kTop];
     if (!next_top.paged && next_top.addr != 0 && next_top.addr > S.text_end) {
@@ -114,19 +117,15 @@ void switch_up(View* view, int a) {
         shift_positions(-static_cast<int32_t>(r), limit + 1, d);
         S.text_end += e;
     }
-    restore_slot(view, a);
+    return restore_slot(view, a);
 }
 }  // namespace
 
-void switch_slot(View* view, int a) {
+int switch_slot(View* view, int a) {
     int current = st().current_slot;
-    if (a < current) {
-        switch_down(view, a);
-    } else if (a > current) {
-        switch_up(view, a);
-    } else {
-        restore_slot(view, a);
-    }
+    if (a < current) return switch_down(view, a);
+    if (a > current) return switch_up(view, a);
+    return restore_slot(view, a);
 }
 
 void age_for_switch(int a) {
@@ -138,12 +137,24 @@ void age_for_switch(int a) {
     S.slots[a].age = 0;
 }
 
+int switch_slot_retrying(View* view, int a) {
+    for (int i = 0; i < kSwitchTries; ++i) {
+        if (switch_slot(view, a)) return 1;
+    }
+    return 0;
+}
+
 int switch_to_file(View* view, int a) {
-    if (a == st().current_slot) return 1;
+    const int from = st().current_slot;
+    if (a == from) return 1;
     if (!stash_current(view)) return 0;
-    age_for_switch(a);
-    switch_slot(view, a);
-    return 1;
+    if (switch_slot(view, a)) {
+        age_for_switch(a);
+        return 1;
+    }
+    // Refused: the file that was current comes back as it was.
+    switch_slot_retrying(view, from);
+    return 0;
 }
 
 int insert_slot() {

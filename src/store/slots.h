@@ -8,10 +8,19 @@
 // 0 after "out of swap space" when the trailer cannot be placed; nothing
 // has then been written.
 int stash_current(const View* view);
-void restore_slot(View* view, int a);
-void switch_slot(View* view, int a);
-// The store's part of the Other command's switch: ages, stash, switch. The
-// editor adds the window hand-over (before) and the repaint (after).
+// Both return 0 when a swap read or write failed before the trailer was
+// taken out: every slot then still carries its trailer, with the free room
+// after the slot that current_slot names, so a second switch_slot (to the
+// slot that was current, or again to a) finishes the job.
+int restore_slot(View* view, int a);
+int switch_slot(View* view, int a);
+// switch_slot up to kSwitchTries times, for a switch that must happen.
+constexpr int kSwitchTries = 3;
+int switch_slot_retrying(View* view, int a);
+// The store's part of the Other command's switch: stash, switch, ages. 0
+// when the switch was refused (a message has been shown): the slot that was
+// current is current again, as it was. The editor adds the window
+// hand-over (before) and the repaint (after).
 int switch_to_file(View* view, int a);
 void age_for_switch(int a);
 int insert_slot();  // 0 when all ten slots are in use

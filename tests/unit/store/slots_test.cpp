@@ -1,6 +1,8 @@
 // File slots: switching both ways with the trailers in memory or paged out,
 // the paging order around a middle slot, ages, the slot tables, and closing
 // a file.
+#include "store/slots.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/save.h"
-#include "store/slots.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
@@ -26,7 +27,7 @@ struct FileModel {
 };
 
 class Slots : public StoreTest {
-protected:
+   protected:
     // Opens one more file after the current one, with markers and a View of
     // its own, as the Other command would.
     void open_file(const std::string& t, int k) {
@@ -62,7 +63,8 @@ protected:
     void expect_current(int k) {
         const FileModel& m = models_[static_cast<size_t>(k)];
         std::vector<uint32_t> starts = model_line_starts(m.text);
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(designates(cur_pos(i), starts, m.marks[static_cast<size_t>(i)])) << k;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(designates(cur_pos(i), starts, m.marks[static_cast<size_t>(i)])) << k;
         EXPECT_TRUE(designates(cur_pos(kCurrent), starts, m.marks[3])) << k;
         EXPECT_FALSE(cur_pos(kCurrent).paged) << k;
         EXPECT_TRUE(is_unset(cur_pos(7))) << k;
@@ -70,7 +72,8 @@ protected:
         EXPECT_EQ(view_.col, m.view.col) << k;
         EXPECT_EQ(view_.goal_col, m.view.goal_col) << k;
         EXPECT_EQ(view_.tags_shown, m.view.tags_shown) << k;
-        for (size_t i = 0; i < models_.size(); ++i) EXPECT_EQ(text(static_cast<int>(i)), models_[i].text) << i;
+        for (size_t i = 0; i < models_.size(); ++i)
+            EXPECT_EQ(text(static_cast<int>(i)), models_[i].text) << i;
         expect_ok();
     }
     std::vector<FileModel> models_;
@@ -138,11 +141,13 @@ TEST_F(Slots, BigFilesSwitchWhileEveryPartIsPaged) {
 TEST_F(Slots, CopiesComeFromTheSlotsBelowAndAbove) {
     for (uint32_t lines : {60u, 500u}) {
         models_.clear();
-        for (int k = 0; k < 3; ++k) open_file(numbered_lines(lines + 7 * static_cast<uint32_t>(k), 50 + k), k);
+        for (int k = 0; k < 3; ++k)
+            open_file(numbered_lines(lines + 7 * static_cast<uint32_t>(k), 50 + k), k);
         switch_to(1);
         for (int from : {0, 2}) {
             const FileModel& src = models_[static_cast<size_t>(from)];
-            ASSERT_EQ(insert_copy(named(from, 0), named(from, 1), &cur_pos(kCurrent)), 1) << lines << " " << from;
+            ASSERT_EQ(insert_copy(named(from, 0), named(from, 1), &cur_pos(kCurrent)), 1)
+                << lines << " " << from;
             FileModel& m = models_[1];
             uint32_t len = src.marks[1] - src.marks[0];
             m.text.insert(m.marks[3], src.text.substr(src.marks[0], len));
@@ -160,10 +165,8 @@ TEST_F(Slots, CopiesComeFromTheSlotsBelowAndAbove) {
 
 // Each read or write piece of three switches between two paged files fails
 // in turn: the store stays consistent and both texts stay whole.
-// Disabled: switch_slot and restore_slot go on after a page-in that failed
-// (the trailer is taken from where it is not), so the fifth piece already
-// ends in the block's bounds check. Enable it with that repaired.
-TEST_F(Slots, DISABLED_EveryFailingSwapPieceOfASwitchLeavesBothTextsWhole) {
+// A refused switch leaves the file that was current.
+TEST_F(Slots, EveryFailingSwapPieceOfASwitchLeavesBothTextsWhole) {
     const std::string a = numbered_lines(650, 60);  // 40 KB each
     const std::string b = numbered_lines(640, 61);
     FilesState& f = files_state();
@@ -175,8 +178,16 @@ TEST_F(Slots, DISABLED_EveryFailingSwapPieceOfASwitchLeavesBothTextsWhole) {
         reset_report();
         files_fail_io_after(fail_at);
         uint32_t before = f.read_pieces + f.write_pieces;
-        for (int k : {0, 1, 0}) switch_to_file(&view_, k);
+        std::string wrong;
+        for (int k : {0, 1, 0}) {
+            const int was = store_state().current_slot;
+            const int now = switch_to_file(&view_, k) ? k : was;
+            if (store_state().current_slot != now ||
+                view_.row != models_[static_cast<size_t>(now)].view.row)
+                wrong = "not the file it should be on";
+        }
         files_fail_io_after(0);
+        if (!wrong.empty()) return wrong;
         pieces = static_cast<int>(f.read_pieces + f.write_pieces - before);
         std::string why;
         if (!check_store(&why)) return why;
