@@ -127,7 +127,11 @@ bool indent_line(TextPos* p, int tabs, int blanks) {
 void indent(View& v, FormatRange& r) {
     int n = 0;
     if (!ask_shift(5, "INDENT", r, &n)) return;
-    const TextPos kept = *r.start;
+    // Tracked, as the insertions may page the start out; text that goes in at
+    // a line start passes it, so it is taken back to that line's start.
+    TextPos kept = *r.start;
+    LocalTrack track_kept(&kept);
+    const bool at_line_start = kept.offset == 0;
     int tabs = 0, blanks = 0;
     indentation(n, &tabs, &blanks);
     TextPos p = *r.start;
@@ -137,7 +141,7 @@ void indent(View& v, FormatRange& r) {
         if (!ends_line(p) && !indent_line(&p, tabs, blanks)) break;
         more = next_line(&p);
     }
-    // Text that went in at the start must not move it.
+    if (at_line_start) to_line_start(&kept);
     *r.start = kept;
     finish(v, r);
 }

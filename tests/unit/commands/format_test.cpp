@@ -9,6 +9,7 @@
 
 #include "editor_screen.h"
 #include "key_script.h"
+#include "platform/memory.h"
 #include "settings/setup_values.h"
 #include "ui/keycodes.h"
 
@@ -126,6 +127,30 @@ TEST_F(FormatTest, Paragraph) {
         setup().tab_conversion = c.tab_conversion;
         EXPECT_EQ(run(c.text, c.keys), c.expected) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Indent over a file several times the block: the insertions page the start
+// of the range out, and the range's start must still name the first line.
+TEST_F(FormatTest, IndentOverPagedTextKeepsEveryLine) {
+    std::string t, want;
+    for (int line = 0; line < 3000; ++line) {
+        const std::string body = "line " + std::to_string(line) + " of the paged text";
+        const char* eol = line % 2 ? "\n" : "\r\n";
+        t += body + eol;
+        want += "    " + body + eol;
+    }
+    ASSERT_GT(t.size(), 80000u);
+    reset_units();
+    reset_memory();
+    memory_set_limit(64 * 1024 / 16);  // TOQ_MEMORY=64
+    setup().tab_conversion = 1;
+    write_config();
+    start();
+    EXPECT_EQ(run(t, format('I', {"4"})), want);
 }
 
 }  // namespace
