@@ -18,10 +18,12 @@
 #include "editor/markers.h"
 #include "editor/motion.h"
 #include "editor/other_file.h"
+#include "editor/paste.h"
 #include "editor/quit.h"
 #include "editor/status_line.h"
 #include "editor/typing.h"
 #include "editor/view.h"
+#include "platform/keyboard.h"
 #include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/load.h"
@@ -253,7 +255,9 @@ void loop_step(View& v) {
     int count = e.pending_count;
     if (key == KEY_NONE) {
         count = 1;
-        key = get_command_key(view_window(v), v.row, v.col - v.h_offset, &count);
+        // A paste the repaint's look at the type-ahead took is acted on first.
+        if (!paste_waiting())
+            key = get_command_key(view_window(v), v.row, v.col - v.h_offset, &count);
     }
     e.pending_key = KEY_NONE;
     e.pending_count = 1;
@@ -283,6 +287,7 @@ void loop_step(View& v) {
         pending_flush(&pending, &cur_pos(kCurrent));
         place_cursor(v);
     }
+    if (key == KEY_NONE && paste_block(v)) return;
     dispatch(v, key, count);
 }
 
@@ -317,6 +322,7 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     Window* w = open_edit_window();
     set_view_window(v, w);
     store_state().slots[0].window = v.window;
+    keyboard_paste_blocks(true);  // from the first repaint's look at the type-ahead on
     init_view(v);
     pending_clear(&store_state().pending);
     if (e.more_count > 0) open_listed_files(v, e.more_files, e.more_count);
@@ -324,6 +330,7 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     e.more_count = 0;
 
     while (!e.loop_exit) loop_step(v);
+    keyboard_paste_blocks(false);
 
     close_help_file();
     close_swap_file();

@@ -6,6 +6,7 @@
 #include "dos/run.h"
 #include "editor/dropdown.h"
 #include "editor/editor.h"
+#include "editor/rescue.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -42,6 +43,7 @@ void reset_all_units() {
     reset_ascii_table();
     reset_paths();
     reset_editor();
+    reset_rescue();
     reset_drop_down();
     reset_locate();
     reset_config();

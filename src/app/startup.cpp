@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/loop.h"
 #include "config/config_file.h"
@@ -101,6 +102,7 @@ int program_entry(int argc, char** argv) {
         return 1;
     }
     term_set_exit_hook(save_unsaved_files);
+    term_set_exit_report(report_rescues);
     if (!start_editor(argv)) {
         video_shutdown();
         std::fprintf(stderr, "toq: not enough memory for the text store\n");
@@ -222,7 +224,16 @@ int command_line_file(int argc, char** argv) {
     }
 
     FileSlot& slot = store_state().slots[store_state().current_slot];
-    if (!resolve_name(arg, slot.path, slot.name)) {
+    // The shell has split the words already: blanks around a name are part
+    // of it, so they are kept from the trimming a typed name gets.
+    const std::string kept = arg[0] == ' ' ? std::string("./") + arg : std::string(arg);
+    const char* slash = std::strrchr(arg, '/');
+    const char* base = slash ? slash + 1 : arg;
+    const bool resolved = resolve_name(kept.c_str(), slot.path, slot.name);
+    if (resolved && std::strcmp(slot.name, "LST:") != 0) {
+        std::snprintf(slot.name, sizeof slot.name, "%s", base);
+    }
+    if (!resolved || std::strlen(base) >= sizeof slot.name) {
         // Completed against the browsing directory it would not fit a path.
         slot.path[0] = '\0';
         slot.name[0] = '\0';

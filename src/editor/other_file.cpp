@@ -297,6 +297,7 @@ Window* open_loading_notice() {
     Window* w = open_window(true, 15, screen_cols() / 2 - 7, 3, 16, "", "", kClassQuestion);
     wprint(w, 1, 2, "@c[%d]Loading File", kSelNormal);
     set_cursor_kind(kCursorHidden);
+    show_notice_now();
     return w;
 }
 

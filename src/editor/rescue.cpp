@@ -1,10 +1,14 @@
 // Unsaved work at a forced end: the typed characters still held are put into
 // the text, then every open file whose text changed since it was loaded or
-// saved is written to its name + ".SAV" in its own directory. Nothing is
-// shown: the terminal may be gone, and nobody would answer a message.
+// saved is written to a new file beside it (or in $HOME, else $TMPDIR, when
+// its own directory cannot take it), created exclusively with the original's
+// permissions. Nothing is shown: the terminal may be gone.
 #include "editor/rescue.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "editor/deletion.h"
@@ -13,24 +17,98 @@
 #include "store/edit.h"
 #include "store/save.h"
 #include "store/slots.h"
-#include "store/store.h"
 
 namespace {
+
+constexpr int kMaxNumbered = 100;
+constexpr int kEntryMax = 255;  // bytes of one directory entry's name
+constexpr unsigned kNewFileMode = 0600;
+constexpr int kDiskFull = 0;  // the file layer's codes
+constexpr int kInvalidName = 99;
+
+RescueState g_rescue;
+
+void add_line(const char* format, const char* a, const char* b) {
+    if (g_rescue.count >= kSlotCount) return;
+    std::snprintf(g_rescue.lines[g_rescue.count++], RescueState::kLineMax, format, a, b);
+}
+
+// The directories a copy may go to, in order; "" is the current directory.
+int rescue_dirs(const char* own, char dirs[3][kPathMax]) {
+    int n = 0;
+    std::snprintf(dirs[n++], kPathMax, "%s", own);
+    const char* home = std::getenv("HOME");
+    const char* tmp = std::getenv("TMPDIR");
+    for (const char* d : {home, tmp && *tmp ? tmp : "/tmp"}) {
+        if (!d || !*d) continue;
+        const size_t len = std::strlen(d);
+        if (len + 2 > static_cast<size_t>(kPathMax)) continue;
+        std::snprintf(dirs[n++], kPathMax, "%s%s", d, d[len - 1] == '/' ? "" : "/");
+    }
+    return n;
+}
+
+// A copy in dir under the first free numbered name; 0, or the error that
+// stopped it (EEXIST only when every number is taken).
+int write_copy_in(const char* dir, const char* name, unsigned mode, char* saved_as) {
+    int err = EEXIST;
+    for (int n = 0; n < kMaxNumbered && err == EEXIST; ++n) {
+        char copy[kNameMax];
+        if (!rescue_name(name, n, copy, sizeof copy)) return kInvalidName;
+        const Handle h = create_exclusive_file(dir, copy, &err, mode);
+        if (h == 0) continue;
+        const bool written = write_text_to(h) == 1;
+        if (close_file(h) && written) {
+            join_path(saved_as, dir, copy);
+            return 0;
+        }
+        delete_file(dir, copy);  // a short copy must not pass for the text
+        return kDiskFull;
+    }
+    return err;
+}
 
 void write_rescue_copy() {
     const StoreState& s = store_state();
     const FileSlot& slot = s.slots[s.current_slot];
-    char name[kNameMax];
     if (slot.name[0] == '\0' || std::strcmp(slot.name, "LST:") == 0) return;
-    if (!rescue_name(slot.name, name, sizeof name)) return;
-    write_text(slot.path, name);
+    char original[kPathMax];
+    if (!join_path(original, slot.path, slot.name))
+        std::snprintf(original, kPathMax, "%s", slot.name);
+    const int mode = file_mode(original);
+    char dirs[3][kPathMax];
+    const int count = rescue_dirs(slot.path, dirs);
+    int err = 0;
+    for (int i = 0; i < count; ++i) {
+        char saved_as[kPathMax];
+        err = write_copy_in(dirs[i], slot.name, mode < 0 ? kNewFileMode : unsigned(mode), saved_as);
+        if (err == 0) {
+            add_line("toq: the unsaved text of %s is in %s\n", original, saved_as);
+            return;
+        }
+    }
+    char why[96];
+    add_line("toq: the unsaved text of %s could not be saved: %s\n", original,
+             disk_error_text(err, why, sizeof why));
 }
 
 }  // namespace
 
-bool rescue_name(const char* name, char* out, int size) {
-    const int n = std::snprintf(out, static_cast<size_t>(size), "%s.SAV", name);
-    return n > 0 && n < size;
+RescueState& rescue_state() {
+    return g_rescue;
+}
+
+void reset_rescue() {
+    g_rescue = RescueState{};
+}
+
+bool rescue_name(const char* name, int n, char* out, int size) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, n == 0 ? ".SAV" : ".%d.SAV", n);
+    const int room = kEntryMax - static_cast<int>(std::strlen(suffix));
+    const int stem = std::min(static_cast<int>(std::strlen(name)), room);
+    const int len = std::snprintf(out, static_cast<size_t>(size), "%.*s%s", stem, name, suffix);
+    return len > 0 && len < size;
 }
 
 void save_unsaved_files(int /*sig*/) {
@@ -52,4 +130,8 @@ void save_unsaved_files(int /*sig*/) {
         // half-switched.
         if (switch_to_file(&v, i)) write_rescue_copy();
     }
+}
+
+void report_rescues() {
+    for (int i = 0; i < g_rescue.count; ++i) write_standard_error(g_rescue.lines[i]);
 }

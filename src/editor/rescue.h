@@ -1,10 +1,24 @@
-// What happens to unsaved work when the program is told to end (SIGHUP,
-// SIGTERM, the terminal gone): every open file with changes goes to NAME.SAV.
+// What happens to unsaved work when the program is made to end (any ending
+// signal, the terminal gone, a crash): every open file with changes goes to a
+// new rescue copy, never over an existing file, and standard error says where.
 #pragma once
+#include "platform/files.h"
+#include "store/store.h"
 
-// The terminal layer's exit hook. Runs from the key wait, so the store is in
-// a consistent state; shows nothing and waits for nothing.
+// The terminal layer's exit hook. Shows nothing and waits for nothing.
 void save_unsaved_files(int sig);
+// One line per rescue on standard error; async-signal-safe.
+void report_rescues();
 
-// The name NAME.SAV of a file (name + ".SAV"), false when it would not fit.
-bool rescue_name(const char* name, char* out, int size);
+// Rescue copy number n of a file name: NAME.SAV, then NAME.1.SAV, NAME.2.SAV
+// ... A name too long for a directory entry loses the end of its stem, so
+// that a copy can always be named. False when out (size bytes) is too small.
+bool rescue_name(const char* name, int n, char* out, int size);
+
+struct RescueState {
+    static constexpr int kLineMax = kPathMax + kNameMax + 96;
+    char lines[kSlotCount][kLineMax] = {};
+    int count = 0;
+};
+RescueState& rescue_state();
+void reset_rescue();

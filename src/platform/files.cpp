@@ -383,8 +383,15 @@ Handle open_for_reading(const char* dir, const char* name, uint64_t* size, int* 
     return h;
 }
 
-Handle create_exclusive_file(const char* dir, const char* name, int* err) {
-    return open_joined(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, err);
+Handle create_exclusive_file(const char* dir, const char* name, int* err, unsigned mode) {
+    return open_joined(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
+                       static_cast<mode_t>(mode & 0777), err);
+}
+
+int file_mode(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0) return -1;
+    return static_cast<int>(st.st_mode & 0777);
 }
 
 uint32_t read_block(Handle h, uint8_t* buf, uint32_t count) {
@@ -479,6 +486,28 @@ Handle create_unique_file(const char* dir, const char* stem, const char* suffix,
     }
     set_err(err, 0);
     return take_handle(slot, fd);
+}
+
+int make_private_directory(const char* dir) {
+    char path[kPathMax];
+    if (std::snprintf(path, sizeof path, "%s", dir) >= static_cast<int>(sizeof path)) {
+        return kInvalidName;
+    }
+    // Each "/" after the first byte ends one directory to make, and so does
+    // the end of a path without a trailing "/".
+    const size_t len = std::strlen(path);
+    for (size_t i = 1; i <= len; ++i) {
+        if (i < len && path[i] != '/') continue;
+        if (path[i - 1] == '/') continue;
+        const char kept = path[i];
+        path[i] = '\0';
+        if (::mkdir(path, 0700) != 0 && errno != EEXIST) return map_errno(errno, path);
+        struct stat st;
+        if (::stat(path, &st) != 0) return map_errno(errno, path);
+        if (!S_ISDIR(st.st_mode)) return kPathNotFound;
+        path[i] = kept;
+    }
+    return 0;
 }
 
 // --- saving ---

@@ -46,7 +46,8 @@ Handle create_file(const char* dir, const char* name, int* err);  // "LST:" give
 Handle open_for_reading(const char* dir, const char* name, uint64_t* size, int* err);
 // A file that must not exist yet (no link followed), readable by us alone:
 // the swap file, so that nothing planted in a shared directory is used.
-Handle create_exclusive_file(const char* dir, const char* name, int* err);
+Handle create_exclusive_file(const char* dir, const char* name, int* err, unsigned mode = 0600);
+int file_mode(const char* path);  // permission bits, -1 when there is no such file
 uint32_t read_block(Handle h, uint8_t* buf, uint32_t count);  // bytes actually read
 // 0 when the last read_block stopped at the end of the file or had all it
 // asked for; else the error code of the read that failed (a failing disk
@@ -66,6 +67,10 @@ int test_open(const char* path);  // 0 when it opens for reading (never blocking
 // (kPathMax bytes). For temporary files in shared directories.
 Handle create_unique_file(const char* dir, const char* stem, const char* suffix, char* path_out,
                           int* err);
+// Makes the directory dir and every missing one above it, each readable by
+// us alone (0700); those already there are left as they are. 0, or the
+// error code (3 when a part of the path is not a directory).
+int make_private_directory(const char* dir);
 
 // A save that never leaves the user with neither the old text nor the new:
 // save_begin gives the handle the text is written to, save_end puts it in

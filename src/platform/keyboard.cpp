@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/keydecode.h"
 #include "platform/screen.h"
@@ -24,6 +25,23 @@ constexpr uint16_t kEscWord = 0x011B;
 constexpr int kScriptOverrunLimit = 100000;
 constexpr int kDefaultEscMs = 50;
 constexpr size_t kQueueSize = 4096;
+constexpr char kPasteStart[] = "\x1b[200~";
+constexpr char kPasteEnd[] = "\x1b[201~";
+constexpr size_t kMarkLen = sizeof kPasteEnd - 1;
+// A paste whose end bracket never comes ends after this much silence.
+constexpr int kPasteSilenceMs = 500;
+constexpr uint16_t kTabWord = 0x0F09;
+
+// A bracketed paste on its way to the reader.
+struct PasteState {
+    bool blocks = false;    // a paste is one block (the editing loop reads)
+    bool ready = false;     // text holds a block not yet taken
+    bool overflow = false;  // text was cut at kPasteMax
+    std::string text;
+    std::vector<uint16_t> keys;  // a paste given to a dialog, as keys
+    size_t key_pos = 0;
+    std::string script_text;  // what a script's paste word brings
+};
 
 struct KeyboardState {
     bool scripted = false;
@@ -39,6 +57,7 @@ struct KeyboardState {
     bool meta_8bit = false;   // TOQ_META8=1: the terminal sets the 8th bit for Alt
     bool configured = false;  // the environment has been read
     int bells = 0;
+    PasteState paste;
 };
 
 KeyboardState g_keys;
@@ -136,6 +155,77 @@ int wait_limit_ms() {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// While the terminal is too small for the grid nobody sees what a key does:
+// keys wait in the terminal, and only signals and a hangup are acted on.
+void wait_for_room() {
+    term_service_signals();
+    screen_flush();
+    if (!term_too_small()) return;  // the resize came while serviced
+    struct pollfd p[2] = {{term_input_fd(), 0, 0}, {term_wake_fd(), POLLIN, 0}};
+    if (poll(p, p[1].fd >= 0 ? 2 : 1, -1) <= 0) return;
+    if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) term_exit(SIGHUP);
+    term_service_signals();
+}
+
+bool queue_starts_with(const char* mark, size_t len) {
+    return queued() >= len && std::memcmp(g_keys.queue + g_keys.head, mark, len) == 0;
+}
+
+void append_paste(const uint8_t* b, size_t n) {
+    const size_t room = kPasteMax - g_keys.paste.text.size();
+    if (n > room) g_keys.paste.overflow = true;
+    g_keys.paste.text.append(reinterpret_cast<const char*>(b), n < room ? n : room);
+}
+
+// Everything up to the end bracket is text, Esc and CR included. The bytes
+// that may be the start of the end bracket wait for the next read.
+void collect_paste() {
+    g_keys.paste.text.clear();
+    g_keys.paste.overflow = false;
+    for (;;) {
+        const uint8_t* at = g_keys.queue + g_keys.head;
+        const size_t n = queued();
+        const uint8_t* end = static_cast<const uint8_t*>(memmem(at, n, kPasteEnd, kMarkLen));
+        if (end) {
+            append_paste(at, static_cast<size_t>(end - at));
+            g_keys.head += static_cast<size_t>(end - at) + kMarkLen;
+            break;
+        }
+        const size_t safe = n > kMarkLen - 1 ? n - (kMarkLen - 1) : 0;
+        append_paste(at, safe);
+        g_keys.head += safe;
+        if (now_ms() - g_keys.last_read_ms >= kPasteSilenceMs) {
+            append_paste(g_keys.queue + g_keys.head, queued());
+            g_keys.head = g_keys.tail;
+            break;
+        }
+        fill(kPasteSilenceMs);
+    }
+    if (g_keys.head == g_keys.tail) g_keys.head = g_keys.tail = 0;
+}
+
+// A paste given to a dialog: its characters as typed keys, without line
+// ends (which would answer the dialog) and other control bytes.
+void paste_as_keys() {
+    const std::string text = paste_cp437(g_keys.paste.text);
+    g_keys.paste.keys.clear();
+    g_keys.paste.key_pos = 0;
+    for (char ch : text) {
+        const auto c = static_cast<uint8_t>(ch);
+        if (c == '\t') g_keys.paste.keys.push_back(kTabWord);
+        if (c >= 0x20 && c <= 0x7E) g_keys.paste.keys.push_back(ascii_key_word(c));
+    }
+    g_keys.paste.text.clear();
+}
+
+bool take_paste_key(KeyEvent* event) {
+    if (g_keys.paste.key_pos >= g_keys.paste.keys.size()) return false;
+    *event = KeyEvent{};
+    event->is_key = true;
+    event->word = g_keys.paste.keys[g_keys.paste.key_pos++];
+    return true;
+}
+
 void read_item(KeyEvent* event, bool flush_screen) {
     configure();
     if (term_input_fd() < 0) {
@@ -144,11 +234,27 @@ void read_item(KeyEvent* event, bool flush_screen) {
         event->word = kEscWord;
         return;
     }
+    g_keys.paste.ready = false;  // a block not taken before the next key is not taken
     for (;;) {
+        if (flush_screen && term_too_small()) {
+            wait_for_room();
+            continue;
+        }
+        if (take_paste_key(event)) return;
         DecodedKey k;
         size_t used = 0;
         if (peek(&k, &used)) {
+            const bool paste = used == kMarkLen && queue_starts_with(kPasteStart, kMarkLen);
             take(used, k, event);
+            if (!paste) return;
+            collect_paste();
+            if (!g_keys.paste.blocks) {
+                paste_as_keys();
+                continue;
+            }
+            g_keys.paste.ready = true;
+            event->is_key = true;
+            event->word = 0;  // no key: the reader asks for the block
             return;
         }
         if (fill(0)) continue;  // type-ahead the terminal holds: no wait yet
@@ -169,7 +275,13 @@ uint16_t next_script_word() {
         }
         return kEscWord;
     }
-    return g_keys.script[g_keys.script_pos++];
+    const uint16_t word = g_keys.script[g_keys.script_pos++];
+    g_keys.paste.ready = word == kScriptPasteWord && g_keys.paste.blocks;  // as read_item
+    if (g_keys.paste.ready) {
+        g_keys.paste.text = g_keys.paste.script_text;
+        g_keys.paste.overflow = false;
+    }
+    return word;
 }
 
 }  // namespace
@@ -194,8 +306,11 @@ void read_key_event(KeyEvent* event) {
 }
 
 bool key_waiting() {
+    // Nothing is read past a paste block until it is taken.
+    if (g_keys.paste.ready) return false;
     if (g_keys.scripted) return g_keys.script_pos < g_keys.script.size();
     if (term_input_fd() < 0) return false;
+    if (g_keys.paste.key_pos < g_keys.paste.keys.size()) return true;
     configure();
     fill(0);
     for (;;) {
@@ -211,6 +326,8 @@ bool key_waiting() {
 void flush_type_ahead() {
     if (g_keys.scripted) return;
     g_keys.head = g_keys.tail = 0;
+    g_keys.paste.keys.clear();
+    g_keys.paste.key_pos = 0;
     const int fd = term_input_fd();
     if (fd < 0) return;
     tcflush(fd, TCIFLUSH);
@@ -258,6 +375,50 @@ void reset_keyboard() {
     g_keys.last_read_ms = 0;
     g_keys.configured = false;
     g_keys.bells = 0;
+    g_keys.paste = PasteState{};
+}
+
+void keyboard_paste_blocks(bool on) {
+    g_keys.paste.blocks = on;
+}
+
+bool paste_waiting() {
+    return g_keys.paste.ready;
+}
+
+bool take_paste(std::string* text, bool* too_long) {
+    if (!g_keys.paste.ready) return false;
+    g_keys.paste.ready = false;
+    *text = paste_cp437(g_keys.paste.text);
+    *too_long = g_keys.paste.overflow;
+    g_keys.paste.text.clear();
+    return true;
+}
+
+void keyboard_script_paste(const std::string& bytes) {
+    g_keys.paste.script_text = bytes;
+}
+
+std::string paste_cp437(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const uint8_t c = b[i];
+        DecodedKey k;
+        const size_t used = c < 0xC2 || c > 0xF4 ? 1 : decode_key(b + i, n - i, &k);
+        const bool character = c >= 0xC2 && used > 1 && (k.word >> 8) == 0;
+        if (!character) {
+            out += static_cast<char>(c);  // ASCII, or a byte that is no UTF-8
+            ++i;
+            continue;
+        }
+        const uint8_t glyph = static_cast<uint8_t>(k.word & 0xFF);
+        out += glyph ? static_cast<char>(glyph) : '?';
+        i += used;
+    }
+    return out;
 }
 
 int keyboard_esc_ms() {

@@ -2,6 +2,7 @@
 // byte), from the terminal through the decoder or from a test script.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 uint16_t wait_key_word();  // flushes the screen, then blocks for one key
@@ -18,12 +19,30 @@ void keyboard_use_script(const std::vector<uint16_t>& words);
 void keyboard_use_terminal();
 int keyboard_script_left();  // key words of the script not yet read
 // Called before a script hands out each key word (nullptr: nothing), so that
-// a test can check the program's state at every key wait.
+// a test (or the fuzzer) can check the program's state at every key wait.
 void keyboard_set_script_hook(void (*hook)());
 // Terminal input, nothing queued; TOQ_ESC_MS (the lone-Esc wait) and
 // TOQ_META8 (=1: U+00A0..U+00FE typed are Alt with a key, for a terminal that
 // sets the 8th bit for Alt) are read again at the next key.
 void reset_keyboard();
+
+// Bracketed paste. While pastes are blocks (the editing loop), a paste is
+// read as one key word 0 and its block waits for take_paste until the next
+// key is read (a dialog that gets the 0 ignores it); key_waiting is false
+// while it waits, so that a look at the type-ahead never reads past it. Otherwise its printable
+// characters and tabs come as typed keys. A paste longer than kPasteMax bytes
+// is cut there and says so.
+constexpr size_t kPasteMax = 1 << 20;
+void keyboard_paste_blocks(bool on);
+bool paste_waiting();
+// The waiting block as code page 437 bytes; false when none waits. Taken once.
+bool take_paste(std::string* text, bool* too_long);
+// Tests: the script word kScriptPasteWord brings these bytes as a paste.
+constexpr uint16_t kScriptPasteWord = 0;
+void keyboard_script_paste(const std::string& bytes);
+// Pasted UTF-8 as code page 437: a character without a glyph there becomes
+// "?", a byte that is no UTF-8 stays as it is.
+std::string paste_cp437(const std::string& bytes);
 
 // One item as the terminal sent it, for `toq --keys`: a key, or bytes that
 // carry none (a reply, a release, a modifier key on its own).

@@ -2,7 +2,15 @@
 // record of what would have been shown.
 #include "platform/report.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
+constexpr int kStderrWaitMs = 500;
 ReportState g_report;
 
 const char* const kMessages[10] = {
@@ -59,4 +67,24 @@ void notice_open(const char* text) {
 void notice_close() {
     if (g_report.notice_depth > 0) --g_report.notice_depth;
     if (g_report.hooks.notice_close) g_report.hooks.notice_close();
+}
+
+void write_standard_error(const char* text) {
+    // Standard error is often the terminal, which may have stopped reading:
+    // the program must still end.
+    const int flags = fcntl(STDERR_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
+    size_t n = std::strlen(text);
+    while (n > 0) {
+        const ssize_t w = write(STDERR_FILENO, text, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno == EAGAIN) {
+            struct pollfd p = {STDERR_FILENO, POLLOUT, 0};
+            if (poll(&p, 1, kStderrWaitMs) > 0) continue;
+        }
+        if (w <= 0) break;
+        text += w;
+        n -= static_cast<size_t>(w);
+    }
+    if (flags >= 0) fcntl(STDERR_FILENO, F_SETFL, flags);
 }

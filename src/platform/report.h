@@ -46,3 +46,6 @@ void report_message(MessageNumber number);  // report_error(message_text(number)
 bool report(bool condition, MessageNumber number);
 void notice_open(const char* text);
 void notice_close();
+
+// The text on standard error, unbuffered; async-signal-safe (a crash's report).
+void write_standard_error(const char* text);

@@ -8,7 +8,9 @@ bool term_begin();   // false when there is no terminal (stdin/stdout not a tty)
 void term_end();     // restores modes, screen and cursor; safe to call twice
 bool term_active();
 int term_input_fd();
-bool term_write(const char* data, size_t n);  // every byte, retrying EINTR
+// Every byte, waiting while the terminal takes nothing; a quit signal during
+// that wait ends the program (see term_exit).
+bool term_write(const char* data, size_t n);
 void term_size(int* rows, int* cols);         // 0, 0 when no terminal is attached
 bool term_too_small();  // attached and under 80 columns or 25 rows
 
@@ -30,13 +32,19 @@ const char* term_exit_modes();
 void term_suspend();
 void term_resume();
 
-// SIGHUP/SIGTERM and a closed terminal: the hook runs in normal context (from
-// the key wait) to save what is unsaved; then the terminal is restored and the
-// program exits. Fatal signals restore the terminal, unlink the registered
-// path (the swap file) and re-raise.
+// Every signal that would end the program, and a closed terminal: the hook
+// runs in normal context (from the key wait, or from a write the terminal
+// does not take) to save what is unsaved; then the terminal is restored, the
+// report hook runs (on standard error, which is the terminal again) and the
+// program ends by the same signal. A crash (SIGSEGV, SIGBUS, SIGABRT, ...)
+// restores the terminal first and runs both hooks in the handler itself, as a
+// last effort. SIGPIPE and SIGXFSZ only make the write fail. SIGTSTP gives
+// the terminal back before stopping; SIGCONT takes it back with a repaint.
+// The registered path (the swap file) is unlinked on every way out.
 void term_set_exit_hook(void (*hook)(int sig));
+void term_set_exit_report(void (*report)());
 void term_set_fatal_unlink(const char* path);  // copied; nullptr clears
-void term_exit(int sig);  // run the exit hook, restore, _exit
+void term_exit(int sig);                       // run the exit hook, restore, report, end
 
 // Called after a resize and after term_resume, so that the next flush repaints
 // everything (the screen layer installs screen_invalidate here).
@@ -50,5 +58,5 @@ bool term_signal_pending();
 
 // Called by the key wait before it blocks and whenever it is woken: acts on a
 // pending resize (full repaint, or the "terminal too small" notice) and on a
-// pending SIGHUP/SIGTERM (which does not return).
+// pending quit signal (which does not return).
 void term_service_signals();

@@ -470,9 +470,10 @@ int delete_span(TextPos* a, TextPos b) {
         cut_to_text_end(*a);
         if (page_in_after() == kPageFailed) return 0;
     }
+    const uint32_t at = a->addr;
     if (!delete_range(*a, b)) return 0;
     // An LF that met a lone CR at a: a stands after the pair, as the named
-    // positions there do.
-    if (join) past_lf(*a, a->addr);
+    // positions there do (a may be one of them, already moved).
+    if (join && !a->paged && a->addr == at) past_lf(*a, at);
     return 1;
 }

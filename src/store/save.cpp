@@ -101,6 +101,10 @@ bool backup_name(const char* dir, const char* name, char* out) {
     return true;
 }
 
+int write_text_to(Handle h) {
+    return write_all(h) == Piece::kOk ? 1 : 0;
+}
+
 int write_text(const char* dir, const char* name) {
     return write_saving(dir, name, nullptr, false);
 }

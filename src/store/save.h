@@ -3,6 +3,7 @@
 // current file out of the store.
 #pragma once
 
+#include "platform/files.h"
 #include "store/store.h"
 
 // The backup name of dir + name: the name's extension (from its first "."
@@ -18,6 +19,9 @@ enum class Piece { kOk, kReadFailed, kWriteFailed };
 Piece write_swap_range(Handle h, int32_t from, int32_t to);
 Piece write_memory(Handle h, uint32_t from, uint32_t to);
 int write_text(const char* dir, const char* name);
+// The current slot's text as a save writes it, to an open handle; 1 when
+// every byte went. Shows nothing.
+int write_text_to(Handle h);
 // 1 when the closed file was the only one, else 0 (another file is current).
 // The window hand-over and the repaint are the editor's.
 int close_current_file(View* view);

@@ -51,6 +51,13 @@ void start_macro(int index, int count) {
     g_keys.macro_repeats = static_cast<int16_t>(count - 1);
 }
 
+bool is_keypad_digit(uint8_t k) {
+    return k >= KEY_KP0 && k <= KEY_KP9;
+}
+bool is_macro_key(uint8_t k) {
+    return k >= KEY_FIRST_MACRO && k <= KEY_LAST_MACRO;
+}
+
 // The next KeyCode of the playing macro. A macro ends at its 00h or after its
 // 20th KeyCode; an empty one hands out 00h once.
 uint8_t play_macro_key() {
@@ -68,17 +75,21 @@ uint8_t play_macro_key() {
     if (g_keys.macro_repeats > 0) {
         --g_keys.macro_repeats;
         g_keys.macro_pos = 0;
-    } else {
+    } else if (!is_macro_key(k)) {
         end_level();
     }
+    // A macro key at the very end keeps its level until the macro it starts
+    // is stacked on it, so that macros calling each other in a circle reach
+    // the nesting limit instead of playing for ever.
     return k;
 }
 
-bool is_keypad_digit(uint8_t k) {
-    return k >= KEY_KP0 && k <= KEY_KP9;
-}
-bool is_macro_key(uint8_t k) {
-    return k >= KEY_FIRST_MACRO && k <= KEY_LAST_MACRO;
+// Levels left standing by a macro key at their end, once nothing stands on them.
+void drop_finished_levels() {
+    while (g_keys.macro_playing >= 0 && g_keys.macro_playing < kMacroCount &&
+           g_keys.macro_pos > 0 && g_keys.macro_pos >= macro_length(g_keys.macro_playing)) {
+        end_level();
+    }
 }
 
 uint8_t upper_letter(uint8_t k) {
@@ -102,6 +113,7 @@ uint8_t read_raw_key(const Window* w, int row, int col) {
 }
 
 uint8_t next_key(const Window* w, int row, int col) {
+    drop_finished_levels();
     // A key typed during playback is only a chance to stop it.
     if (g_keys.macro_playing >= 0 && key_waiting()) {
         if (read_raw_key(w, row, col) == KEY_ESC) stop_playback();

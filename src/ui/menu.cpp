@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/report.h"
+#include "platform/screen.h"
 #include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
@@ -205,6 +206,7 @@ void open_notice(const char* text) {
     wprint(w, 1, 2, "%s", text);
     set_cursor_kind(kCursorHidden);
     if (g_menus.notice_count < kWindowPool) g_menus.notices[g_menus.notice_count++] = w;
+    show_notice_now();
 }
 
 void close_notice() {
@@ -312,6 +314,10 @@ void install_report_windows() {
     hooks.notice_open = open_notice;
     hooks.notice_close = close_notice;
     set_report_hooks(hooks);
+}
+
+void show_notice_now() {
+    screen_flush();
 }
 
 void reset_menus() {

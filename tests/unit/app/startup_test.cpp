@@ -226,6 +226,9 @@ TEST_F(StartupTest, CommandLineFile) {
         {"Lst:", "-", "LST:"},
         {"notes.txt", "", "notes.txt"},
         {"sub/Notes.Text.md", "sub/", "Notes.Text.md"},
+        {" lead.txt", "./", " lead.txt"},  // a name is kept exactly
+        {"sub/ both ", "sub/", " both "},
+        {"prn ", "-", "LST:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arg);

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,11 +50,68 @@ class RescueTest : public EditorScreenTest {
     }
 };
 
-TEST_F(RescueTest, NameIsTheFileNameWithSav) {
-    char out[32];
-    ASSERT_TRUE(rescue_name("notes.txt", out, sizeof out));
+TEST_F(RescueTest, NamesAreNumberedAndAlwaysFitADirectoryEntry) {
+    char out[kNameMax];
+    ASSERT_TRUE(rescue_name("notes.txt", 0, out, sizeof out));
     EXPECT_STREQ(out, "notes.txt.SAV");
-    EXPECT_FALSE(rescue_name("a-name-far-too-long-for-this.txt", out, sizeof out));
+    ASSERT_TRUE(rescue_name("notes.txt", 2, out, sizeof out));
+    EXPECT_STREQ(out, "notes.txt.2.SAV");
+    const std::string longest(255, 'n');
+    ASSERT_TRUE(rescue_name(longest.c_str(), 12, out, sizeof out));
+    EXPECT_EQ(std::string(out), std::string(248, 'n') + ".12.SAV");
+    EXPECT_FALSE(rescue_name("notes.txt", 0, out, 8));
+}
+
+// The copy never lands on what is there: a planted link, an older copy. It
+// keeps the original's permissions, and standard error is told where it went.
+TEST_F(RescueTest, CopyIsNewPrivateAsTheOriginalAndReported) {
+    write_file("notes.txt", "alpha\n");
+    ASSERT_EQ(chmod((dir_ + "notes.txt").c_str(), 0600), 0);
+    write_file("target", "keep");
+    ASSERT_EQ(symlink((dir_ + "target").c_str(), (dir_ + "notes.txt.SAV").c_str()), 0);
+    write_file("notes.txt.1.SAV", "older copy");
+    open_as_in_the_loop("notes.txt");
+    pending_put(&store_state().pending, 'x', 1);
+    reset_rescue();
+    save_unsaved_files(SIGHUP);
+    EXPECT_EQ(read_file("target"), "keep");
+    EXPECT_EQ(read_file("notes.txt.1.SAV"), "older copy");
+    EXPECT_EQ(read_file("notes.txt.2.SAV").substr(0, 7), "xalpha\n");
+    struct stat st {};
+    ASSERT_EQ(stat((dir_ + "notes.txt.2.SAV").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(rescue_state().count, 1);
+    EXPECT_EQ(std::string(rescue_state().lines[0]),
+              "toq: the unsaved text of " + dir_ + "notes.txt is in " + dir_ + "notes.txt.2.SAV\n");
+}
+
+// A directory that cannot take the copy (here it is gone) sends it to $HOME;
+// a new file's copy is readable by its owner alone.
+TEST_F(RescueTest, CopyGoesHomeWhenItsDirectoryCannotTakeIt) {
+    ASSERT_EQ(mkdir((dir_ + "gone").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir_ + "home").c_str(), 0700), 0);
+    FileSlot& slot = store_state().slots[0];
+    std::snprintf(slot.path, sizeof slot.path, "%sgone/", dir_.c_str());
+    std::snprintf(slot.name, sizeof slot.name, "new.txt");
+    View& v = editor().view;
+    ASSERT_EQ(load_file(&v), 1);  // a new file
+    cur_pos(kCurrent) = cur_pos(kTop);
+    cur_pos(kWindowTop) = cur_pos(kTop);
+    set_view_window(v, open_window(false, 3, 0, 24, 82, slot.name, "", 0));
+    ASSERT_EQ(rmdir((dir_ + "gone").c_str()), 0);
+    pending_put(&store_state().pending, 'x', 1);
+    const char* old_home = std::getenv("HOME");
+    const std::string saved_home = old_home ? old_home : "";
+    setenv("HOME", (dir_ + "home").c_str(), 1);
+    reset_rescue();
+    save_unsaved_files(SIGTERM);
+    if (old_home) setenv("HOME", saved_home.c_str(), 1);
+    EXPECT_EQ(read_file("home/new.txt.SAV").substr(0, 1), "x");
+    struct stat st {};
+    ASSERT_EQ(stat((dir_ + "home/new.txt.SAV").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(rescue_state().count, 1);
+    EXPECT_NE(std::string(rescue_state().lines[0]).find("home/new.txt.SAV"), std::string::npos);
 }
 
 TEST_F(RescueTest, ChangedFileGoesToSavWithTheCharactersStillHeld) {

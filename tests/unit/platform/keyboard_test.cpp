@@ -7,11 +7,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "app/reset.h"
 #include "key_script.h"
@@ -166,6 +169,76 @@ void wait_on_closed_terminal() {
 TEST_F(KeyboardPty, ClosedTerminalEndsTheProgram) {
     // The child gets a pty of its own: the fixture's master stays open in the parent.
     EXPECT_EXIT(wait_on_closed_terminal(), testing::KilledBySignal(SIGHUP), "");
+}
+
+// A paste is one block for the editing loop, every byte text (Esc and CR
+// included, UTF-8 made code page 437); a dialog gets its characters as keys.
+TEST_F(KeyboardPty, PasteIsOneBlockOrTypedKeys) {
+    keyboard_paste_blocks(true);
+    type("a\x1b[200~x\r\ty\x1b[A\xc3\xa9\xe2\x82\xac\x1b[201~b");
+    EXPECT_EQ(wait_key_word(), 0x1E61);
+    EXPECT_FALSE(paste_waiting());
+    EXPECT_EQ(wait_key_word(), 0);
+    ASSERT_TRUE(paste_waiting());
+    std::string text;
+    bool too_long = true;
+    ASSERT_TRUE(take_paste(&text, &too_long));
+    EXPECT_EQ(text, "x\r\ty\x1b[A\x82?");
+    EXPECT_FALSE(too_long);
+    EXPECT_FALSE(take_paste(&text, &too_long));
+    EXPECT_EQ(wait_key_word(), 0x3062);
+
+    keyboard_paste_blocks(false);
+    type("\x1b[200~p\r\tq\x1b[201~");
+    EXPECT_EQ(wait_key_word(), 0x1970);
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(wait_key_word(), 0x0F09);
+    EXPECT_EQ(wait_key_word(), 0x1071);
+    EXPECT_FALSE(paste_waiting());
+}
+
+TEST_F(KeyboardPty, PasteCutAcrossReadsAndPasteWithoutItsEnd) {
+    keyboard_paste_blocks(true);
+    type("\x1b[20");
+    type("0~one\x1b[2");
+    type("01~z\x1b[200~two");  // the end bracket never comes
+    std::string text;
+    bool too_long = false;
+    EXPECT_EQ(wait_key_word(), 0);
+    ASSERT_TRUE(take_paste(&text, &too_long));
+    EXPECT_EQ(text, "one");
+    EXPECT_EQ(wait_key_word(), 0x2C7A);
+    EXPECT_EQ(wait_key_word(), 0);  // after the silence
+    ASSERT_TRUE(take_paste(&text, &too_long));
+    EXPECT_EQ(text, "two");
+}
+
+// Keys typed while the terminal is too small wait for it to grow; nothing
+// is read meanwhile.
+TEST_F(KeyboardPty, KeysWaitWhileTheTerminalIsTooSmall) {
+    struct winsize small {};
+    small.ws_row = 20;
+    small.ws_col = 70;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &small), 0);
+    raise(SIGWINCH);
+    term_service_signals();
+    ASSERT_TRUE(term_too_small());
+    type("k");
+    static std::atomic<bool> grown{false};
+    grown = false;
+    std::thread later([this] {
+        usleep(200 * 1000);
+        struct winsize big {};
+        big.ws_row = 25;
+        big.ws_col = 80;
+        ioctl(master, TIOCSWINSZ, &big);
+        grown = true;
+        kill(getpid(), SIGWINCH);
+    });
+    EXPECT_EQ(wait_key_word(), 0x256B);
+    EXPECT_TRUE(grown);
+    later.join();
+    EXPECT_NE(shown().find("terminal too small"), std::string::npos);
 }
 
 TEST(KeyboardScript, AnswersEscWhenUsedUpAndSurvivesFlushes) {

@@ -320,6 +320,23 @@ TEST_F(Edit, DeletionMovesPositionsOutOfTheSpanToItsStart) {
     }
 }
 
+// Erase deletes from Current itself: when an LF meets a lone CR there, the
+// named position goes past the joined pair once, like a local one.
+TEST_F(Edit, DeleteSpanFromCurrentStepsPastAJoinedPairOnce) {
+    for (bool named : {true, false}) {
+        ASSERT_EQ(load("x\rab\ncd\n"), 1);
+        cur_pos(kCurrent) = pos_at(2);
+        TextPos local = pos_at(2);
+        TextPos* a = named ? &cur_pos(kCurrent) : &local;
+        ASSERT_EQ(delete_span(a, pos_at(4)), 1);
+        EXPECT_EQ(text(), "x\r\ncd\n");
+        EXPECT_EQ(index_of(*a), 3) << named;
+        EXPECT_EQ(a->line, 1) << named;
+        EXPECT_EQ(a->offset, 0) << named;
+        expect_ok();
+    }
+}
+
 TEST_F(Edit, AFullLineTableRefusesThePieceAndKeepsTheText) {
     setup(0x700);  // 3584 line-table entries
     const std::string t(3580, '\r');

@@ -63,6 +63,29 @@ TEST_F(KeysTest, NestedMacroStopsAtTenLevelsAndTheEleventhStartBeeps) {
     EXPECT_EQ(get_command_key(main, 1, 1, nullptr), KEY_ESC);  // the script is used up
 }
 
+TEST_F(KeysTest, MacrosThatPlayThemselvesEndAtTheNestingLimit) {
+    struct Case {
+        std::initializer_list<KeyCode> f1, f2;
+        std::string keys;  // what playback hands out before the keyboard's Esc
+    };
+    const Case cases[] = {
+        {{KEY_F1}, {}, ""},        // F1 recorded as F1
+        {{KEY_F2}, {KEY_F1}, ""},  // F1 and F2 calling each other
+        {{'a', KEY_F1}, {}, std::string(11, 'a')},
+    };
+    for (const Case& c : cases) {
+        reset_keys();
+        reset_keyboard();
+        macro(0, c.f1);
+        macro(1, c.f2);
+        keys({KEY_F1});
+        EXPECT_EQ(command_keys(static_cast<int>(c.keys.size())), c.keys);
+        EXPECT_EQ(get_command_key(main, 1, 1, nullptr), KEY_ESC) << c.keys;
+        EXPECT_EQ(keyboard_bells(), 1) << c.keys;
+        EXPECT_EQ(key_state().macro_playing, -1);
+    }
+}
+
 TEST_F(KeysTest, KeysTypedDuringPlayback) {
     macro(0, {'a', KEY_F2, 'c'});
     macro(1, {'x', 'y'});

@@ -3,6 +3,9 @@
 #include "ui/menu.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/report.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
 #include "ui/help_hook.h"
@@ -294,4 +298,29 @@ TEST_F(MenuTest, LowerLayersReachTheRealWindows) {
     EXPECT_TRUE(report_state().notices.empty());
 }
 
+}  // namespace
+
+namespace {
+// A notice opened by a lower layer is on the terminal before the work it
+// announces, not at the next key wait.
+TEST_F(MenuTest, NoticeReachesTheTerminalWhenItOpens) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_TRUE(term_begin_fds(slave, slave));
+    install_report_windows();
+    notice_open("Swapping");
+    std::string out;
+    char buf[8192];
+    struct pollfd p = {master, POLLIN, 0};
+    while (poll(&p, 1, 100) > 0) {
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    notice_close();
+    term_end();
+    close(master);
+    close(slave);
+    EXPECT_NE(out.find("Swapping"), std::string::npos);
+}
 }  // namespace

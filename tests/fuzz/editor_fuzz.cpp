@@ -1,0 +1,351 @@
+// The fuzzer's run: scratch directory, every unit reset, start-up as the
+// program does it, the generated file in slot 0, the key stream through the
+// editing loop, a store check before every key and a frame rendered for a
+// random terminal size now and then. When the stream is used up, closing keys
+// (Esc, Quit, Abandon) are given until the loop ends.
+#include "editor_fuzz.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "app/loop.h"
+#include "app/reset.h"
+#include "app/startup.h"
+#include "editor/editor.h"
+#include "platform/keyboard.h"
+#include "platform/keydecode.h"
+#include "platform/memory.h"
+#include "platform/report.h"
+#include "platform/screen.h"
+#include "settings/setup_values.h"
+#include "store/check.h"
+#include "store/store.h"
+#include "ui/keycodes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Rng = std::mt19937_64;
+
+constexpr int kClosingRounds = 40;
+constexpr int kEditRounds = 8;
+constexpr int kMaxLine = 65535;
+
+struct Run {
+    const std::vector<uint16_t>* keys = nullptr;
+    std::string file;
+    Rng rng;
+    FuzzResult result;
+    int closing_rounds = 0;
+    int step = 0;
+};
+Run* g_run = nullptr;
+
+int pick(Rng& rng, int lo, int hi) {  // lo..hi inclusive
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+}
+bool chance(Rng& rng, int percent) {
+    return pick(rng, 1, 100) <= percent;
+}
+
+// ---- files ---------------------------------------------------------------
+
+std::string words(Rng& rng, int n) {
+    static const char* const kWords[] = {"alpha", "be",  "c",  "delta", "    ", "\t",  "ee",
+                                         "f.g",   "h,i", "jj", "KK",    "(l)",  "m-n", "o"};
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += kWords[pick(rng, 0, 13)];
+        out += ' ';
+    }
+    return out;
+}
+
+std::string lines_with(Rng& rng, int count, const std::vector<const char*>& ends, int max_words) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += words(rng, pick(rng, 0, max_words));
+        out += ends[static_cast<size_t>(pick(rng, 0, static_cast<int>(ends.size()) - 1))];
+    }
+    return out;
+}
+
+std::string make_file(Rng& rng, FileShape shape) {
+    const int n = pick(rng, 1, 400);
+    switch (shape) {
+        case FileShape::kLf:
+            return lines_with(rng, n, {"\n"}, 14);
+        case FileShape::kCrLf:
+            return lines_with(rng, n, {"\r\n"}, 14) + (chance(rng, 50) ? "\x1a" : "");
+        case FileShape::kLoneCr:
+            return lines_with(rng, n, {"\r"}, 14);
+        case FileShape::kMixed:
+            return lines_with(rng, n, {"\n", "\r\n", "\r", "\n\r"}, 14);
+        case FileShape::kNuls: {
+            std::string s = lines_with(rng, n, {"\r\n", "\n"}, 10);
+            for (int i = 0; i < n; ++i)
+                s[static_cast<size_t>(pick(rng, 0, int(s.size()) - 1))] = '\0';
+            return s;
+        }
+        case FileShape::kHighBytes: {
+            std::string s;
+            for (int i = 0; i < n * 20; ++i) {
+                const int c = pick(rng, 0, 99) < 8 ? '\n' : pick(rng, 128, 255);
+                s += static_cast<char>(c);
+            }
+            return s;
+        }
+        case FileShape::kNearLimitLines: {
+            std::string s = lines_with(rng, pick(rng, 0, 5), {"\r\n"}, 8);
+            for (int i = pick(rng, 1, 3); i > 0; --i) {
+                // Just under, at and just over what a line may hold.
+                const int len = kMaxLine - pick(rng, -2, 40);
+                s += std::string(static_cast<size_t>(std::max(len - 2, 0)), 'w') + "\r\n";
+            }
+            return s + lines_with(rng, pick(rng, 0, 5), {"\r\n"}, 8);
+        }
+        case FileShape::kManyLines:
+            // Now and then more lines than a file may have.
+            return lines_with(
+                rng, chance(rng, 10) ? 65536 + pick(rng, 0, 99) : 60000 + pick(rng, 0, 5535),
+                {"\n", "\r\n"}, 1);
+        case FileShape::kCtrlZInside: {
+            std::string s = lines_with(rng, n, {"\r\n"}, 10);
+            s.insert(static_cast<size_t>(pick(rng, 0, int(s.size()))), "\x1a");
+            return s;
+        }
+        default:
+            return "";
+    }
+}
+
+// ---- keys ------------------------------------------------------------------
+
+// Commands that start other programs or the printer are left out.
+bool allowed(KeyCode k) {
+    return k != KEY_ALT_D && k != KEY_ALT_X && k != '/' && k != '~';
+}
+
+void push_code(std::vector<uint16_t>* out, KeyCode k) {
+    const uint16_t w = key_word_of(k);
+    if (w != 0 && allowed(k)) out->push_back(w);
+}
+
+// Terminal bytes, sequences cut anywhere, through the real decoder.
+void push_bytes(Rng& rng, std::vector<uint16_t>* out) {
+    static const char* const kSeqs[] = {
+        "\x1b[A",    "\x1b[1;5D",      "\x1b[5~",      "\x1b[6;5~",
+        "\x1bOP",    "\x1b[15;2~",     "\x1b[97;5u",   "\x1b[57400;129;49u",
+        "\x1bq",     "\x1b[27;5;109~", "\x1b[?62;22c", "\xc3\xa9",
+        "\x1b[200~", "\x1bO",          "\x1b["};
+    std::string bytes;
+    for (int i = pick(rng, 1, 6); i > 0; --i) {
+        std::string s = kSeqs[pick(rng, 0, 14)];
+        if (chance(rng, 30)) s.resize(static_cast<size_t>(pick(rng, 1, int(s.size()))));
+        if (chance(rng, 20)) s = std::string(1, static_cast<char>(pick(rng, 0, 255)));
+        bytes += s;
+    }
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t at = 0;
+    while (at < bytes.size()) {
+        DecodedKey k;
+        size_t used = decode_key(b + at, bytes.size() - at, &k);
+        if (used == KEY_PARTIAL) used = decode_cut_off(b + at, bytes.size() - at, &k);
+        if (k.is_key && k.word != 0 && allowed(key_code_of(k.word))) out->push_back(k.word);
+        at += used;
+    }
+}
+
+std::vector<uint16_t> make_keys(Rng& rng, int count, std::string* paste) {
+    static const KeyCode kMotion[] = {KEY_LEFT,      KEY_RIGHT,      KEY_UP,        KEY_DOWN,
+                                      KEY_HOME,      KEY_END,        KEY_PGUP,      KEY_PGDN,
+                                      KEY_CTRL_LEFT, KEY_CTRL_RIGHT, KEY_CTRL_HOME, KEY_CTRL_END,
+                                      KEY_CTRL_PGUP, KEY_CTRL_PGDN};
+    static const KeyCode kEditing[] = {KEY_ENTER,   KEY_BACKSPACE, KEY_DEL,    KEY_TAB,
+                                       KEY_KP_PLUS, KEY_KP_MINUS,  KEY_CTRL_M, KEY_INS,
+                                       KEY_CTRL_U,  KEY_CTRL_L,    KEY_CTRL_R};
+    static const char kTyped[] = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789 .,;-_=+()";
+    std::vector<uint16_t> out;
+    while (static_cast<int>(out.size()) < count) {
+        const int r = pick(rng, 1, 100);
+        if (r <= 30) {
+            push_code(&out, static_cast<KeyCode>(kTyped[pick(rng, 0, sizeof kTyped - 2)]));
+        } else if (r <= 55) {
+            push_code(&out, kMotion[pick(rng, 0, 13)]);
+        } else if (r <= 67) {
+            push_code(&out, kEditing[pick(rng, 0, 10)]);
+        } else if (r <= 72) {
+            for (int i = pick(rng, 1, 2); i > 0; --i) push_code(&out, KEY_KP0 + pick(rng, 0, 9));
+        } else if (r <= 82) {
+            // Quit mostly ends the run: it comes seldom.
+            const KeyCode k = static_cast<KeyCode>(KEY_ALT_A + pick(rng, 0, 25));
+            if (k != KEY_ALT_Q || chance(rng, 2)) push_code(&out, k);
+        } else if (r <= 87) {
+            push_code(&out, KEY_ESC);
+        } else if (r <= 90) {
+            push_code(&out, static_cast<KeyCode>(pick(rng, 0, 255)));
+        } else if (r <= 93) {
+            // F10 is Quit and Keep by default: seldom, like Quit.
+            const KeyCode k = static_cast<KeyCode>(KEY_F1 + pick(rng, 0, 39));
+            if (k != KEY_F10 || chance(rng, 2)) push_code(&out, k);
+        } else if (r <= 98) {
+            push_bytes(rng, &out);
+        } else {
+            out.push_back(kScriptPasteWord);
+        }
+    }
+    // One paste text for the run: line ends of every kind, tabs, high bytes.
+    *paste = lines_with(rng, pick(rng, 0, 30), {"\r", "\n", "\r\n"}, 12) + "\t\xc3\xa9\x1b[A";
+    return out;
+}
+
+// ---- the run ---------------------------------------------------------------
+
+void write_config(Rng& rng, const std::string& dir) {
+    SetupValues& v = setup();
+    v.default_mode = static_cast<uint16_t>(pick(rng, 0, 1));
+    v.word_wrap = static_cast<uint16_t>(pick(rng, 0, 1));
+    v.auto_indent = static_cast<uint16_t>(pick(rng, 0, 1));
+    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF),
+                         static_cast<char>(kSetupVersion >> 8)};
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+    std::ofstream(dir + "TOQ.CFG", std::ios::binary) << bytes;
+}
+
+// Before every key: the store whole, now and then a frame for another size.
+void before_key() {
+    Run& run = *g_run;
+    ++run.result.keys_played;
+    // A key read inside a repaint or a dialog has positions of that operation
+    // tracked; everything else must hold there too.
+    // Until the file is loaded (its error boxes wait for keys) there is no
+    // text to check.
+    StoreState& s = store_state();
+    const bool loaded = view_window(editor().view) != nullptr;
+    const int locals = s.local_count;
+    s.local_count = 0;
+    std::string why;
+    const bool whole = !loaded || check_store(&why);
+    s.local_count = locals;
+    if (run.result.ok && !whole) {
+        run.result.ok = false;
+        run.result.what = "step " + std::to_string(run.step) + ": " + why;
+        std::fprintf(stderr,
+                     "fuzz: invariant broken at %s (%s file, %d KB block)\nkey codes so far:",
+                     run.result.what.c_str(), shape_name(run.result.shape), run.result.block_kb);
+        const int played = std::min(run.step, static_cast<int>(run.keys->size()));
+        for (int i = 0; i < played; ++i) std::fprintf(stderr, " %02X", key_code_of((*run.keys)[i]));
+        if (const char* keep = std::getenv("TOQ_FUZZ_KEEP"))
+            std::ofstream(keep, std::ios::binary) << run.file;
+        std::fprintf(stderr, "\nthe file begins:");
+        for (size_t i = 0; i < run.file.size() && i < 160; ++i)
+            std::fprintf(stderr, " %02X", static_cast<uint8_t>(run.file[i]));
+        std::fprintf(stderr, "\n");
+        std::abort();  // the state is bad: nothing after this is meaningful
+    }
+    if (std::getenv("TOQ_FUZZ_TRACE") && run.step < static_cast<int>(run.keys->size())) {
+        const TextPos& cur = cur_pos(kCurrent);
+        const View& v = editor().view;
+        std::fprintf(stderr,
+                     "step %d next %02X: line %u offset %u paged %u, col %d of %d..%d, insert %d, "
+                     "held %d\n",
+                     run.step, key_code_of((*run.keys)[static_cast<size_t>(run.step)]), cur.line,
+                     cur.offset, cur.paged, v.col, v.first_col, v.last_col, editor().insert_mode,
+                     store_state().pending.last + 1);
+    }
+    if (chance(run.rng, 3)) {
+        ++run.result.resizes;
+        screen_set_terminal_size(pick(run.rng, 5, 60), pick(run.rng, 20, 140));
+        std::string frame;
+        render_frame(frame);
+    }
+    ++run.step;
+    if (keyboard_script_left() > 0) return;
+    // Used up: close whatever is open until the loop ends.
+    if (++run.closing_rounds > kClosingRounds) {
+        std::fprintf(stderr, "fuzz: the editing loop does not end; the screen:\n");
+        for (int r = 0; r < screen_rows(); ++r) {
+            std::string row;
+            for (int col = 0; col < kScreenCols; ++col) row += cp437_utf8(screen_cell(r, col)->ch);
+            std::fprintf(stderr, "%s\n", row.c_str());
+        }
+        std::abort();
+    }
+    // "Y" answers the questions that Esc asks ("ABORT(Y/N)?").
+    keyboard_use_script({0x011B, key_word_of('Y'), 0x011B, 0x011B, key_word_of(KEY_ALT_Q),
+                         key_word_of('A'), key_word_of('A')});
+}
+
+}  // namespace
+
+const char* shape_name(FileShape shape) {
+    static const char* const kNames[] = {
+        "LF",         "CR LF",        "lone CR",       "mixed", "NULs", "bytes 128-255",
+        "near 65535", "60000+ lines", "Ctrl-Z inside", "empty"};
+    const int i = static_cast<int>(shape);
+    return i >= 0 && i < static_cast<int>(FileShape::kCount) ? kNames[i] : "?";
+}
+
+FuzzResult run_fuzz_case(const FuzzCase& c) {
+    Run run;
+    run.rng.seed(c.seed);
+    g_run = &run;
+    const int shapes = static_cast<int>(FileShape::kCount);
+    run.result.shape = static_cast<FileShape>(c.shape >= 0 ? c.shape : int(c.seed % shapes));
+    run.result.block_kb = 64 + 16 * pick(run.rng, 0, 36);  // 64 KB to 640 KB
+
+    char cwd[PATH_MAX];
+    const std::string old_cwd = getcwd(cwd, sizeof cwd) ? cwd : "/";
+    char tmpl[] = "/tmp/toq_fuzz_XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    if (!made || chdir(made) != 0) {
+        run.result.ok = false;
+        run.result.what = "no scratch directory";
+        return run.result;
+    }
+    const std::string dir = std::string(made) + "/";
+    setenv("TOQ", made, 1);
+
+    reset_all_units();
+    write_config(run.rng, dir);
+    const std::string text = make_file(run.rng, run.result.shape);
+    run.result.file_bytes = static_cast<int>(text.size());
+    run.file = text;
+    std::ofstream(dir + "fuzz.txt", std::ios::binary) << text;
+    memory_set_limit(static_cast<uint32_t>(run.result.block_kb) * 64);
+
+    std::string paste;
+    const std::vector<uint16_t> keys = make_keys(run.rng, c.keys, &paste);
+    run.keys = &keys;
+    if (start_editor(nullptr)) {
+        keyboard_use_script(keys);
+        keyboard_script_paste(paste);
+        keyboard_set_script_hook(before_key);
+        // A stream that quits early edits the file again with the keys left.
+        for (int round = 0; round < kEditRounds && run.closing_rounds == 0; ++round) {
+            FileSlot& slot = store_state().slots[store_state().current_slot];
+            std::snprintf(slot.path, sizeof slot.path, "%s", dir.c_str());
+            std::snprintf(slot.name, sizeof slot.name, "fuzz.txt");
+            int16_t program_exit = 0;
+            editing_loop(nullptr, &program_exit);
+            if (keyboard_script_left() == 0) break;
+        }
+        keyboard_set_script_hook(nullptr);
+    }
+    reset_all_units();
+    unsetenv("TOQ");
+    if (chdir(old_cwd.c_str()) != 0) run.result.what += " (cannot go back)";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    g_run = nullptr;
+    return run.result;
+}

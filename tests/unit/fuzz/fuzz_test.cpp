@@ -1,0 +1,26 @@
+// The editor fuzzer on fixed seeds, one for every file shape: the store's
+// invariants hold before every key and no sanitizer fires.
+#include <gtest/gtest.h>
+
+#include "editor_fuzz.h"
+
+namespace {
+
+TEST(Fuzz, FixedSeedsOfEveryShapeStayClean) {
+    const int shapes = static_cast<int>(FileShape::kCount);
+    for (int shape = 0; shape < shapes; ++shape) {
+        const bool large = shape == static_cast<int>(FileShape::kNearLimitLines) ||
+                           shape == static_cast<int>(FileShape::kManyLines);
+        FuzzCase c;
+        // 1017: a block large enough for its 60,000 lines.
+        c.seed = shape == static_cast<int>(FileShape::kManyLines) ? 1017 : 1000 + uint64_t(shape);
+        c.shape = shape;
+        c.keys = large ? 40 : 300;
+        const FuzzResult r = run_fuzz_case(c);
+        EXPECT_TRUE(r.ok) << "seed " << c.seed << " " << shape_name(r.shape) << " block "
+                          << r.block_kb << " KB: " << r.what;
+        EXPECT_GT(r.keys_played, 0) << shape_name(r.shape);
+    }
+}
+
+}  // namespace
