@@ -376,24 +376,62 @@ int32_t exchange_before(int32_t k, uint32_t out) {
     adjust_for_paging(k, out, s.text_start, s.text_start, out - 1);
     return k;
 }
-}  // namespace
 
-int32_t page_in_before() {
+// The same with the end of the in-memory text for a k beyond one buffer:
+// piece by piece in place from the top down, then one rotation.
+int32_t exchange_end_before(int32_t k) {
+    StoreState& s = st();
+    if (k <= buf_size()) return exchange_before(k, s.text_end - static_cast<uint32_t>(k) + 1);
+    uint32_t len = s.text_end - s.text_start + 1;
+    uint32_t want = static_cast<uint32_t>(k);
+    uint32_t done = 0;
+    while (done < want) {
+        uint32_t n = std::min(want - done, static_cast<uint32_t>(buf_size()));
+        int32_t at = s.swap_boundary - static_cast<int32_t>(done + n);
+        uint32_t mem = s.text_end - done - n + 1;
+        if (!swap_read(s.swap_buffer, n, at)) break;
+        if (!swap_write(mem, n, at)) {
+            swap_write(s.swap_buffer, n, at);
+            break;
+        }
+        copy_ascending(s.swap_buffer, mem, n);
+        done += n;
+    }
+    if (done == 0) return kPageFailed;
+    if (done < len) {
+        uint8_t* first = mem_at(s.text_start);
+        mem_at(s.text_end);
+        std::rotate(first, first + (len - done), first + len);
+        s.stats.moved_bytes += len;
+    }
+    s.swap_boundary -= static_cast<int32_t>(done);
+    uint32_t out = s.text_end - done + 1;
+    adjust_for_paging(static_cast<int32_t>(done), out, s.text_start, s.text_start, out - 1);
+    return static_cast<int32_t>(done);
+}
+
+// Brings in up to `want` bytes before text_start: one buffer when there is
+// room to spare or a slot above is in memory, else an exchange of at most
+// the in-memory text with its end.
+int32_t page_in_before_up_to(int32_t want) {
     StoreState& s = st();
     int32_t k = min32(s.swap_boundary, buf_size());
     if (k <= 0) return kPageFailed;
     const SwappingNotice notice;
-    int32_t r;
-    if (static_cast<uint32_t>(k + buf_size()) < room_after_current()) {
-        r = prepend_before(k);
-    } else if (slot_above_in_memory()) {
+    if (static_cast<uint32_t>(k + buf_size()) < room_after_current()) return prepend_before(k);
+    if (slot_above_in_memory()) {
         k = min32(k, static_cast<int32_t>(byte_distance(current_limit(), s.area_end)));
-        r = exchange_before(k, s.area_end - static_cast<uint32_t>(k) + 1);
+        int32_t r = exchange_before(k, s.area_end - static_cast<uint32_t>(k) + 1);
         if (r != kPageFailed) s.text_end += static_cast<uint32_t>(k);
-    } else {
-        r = exchange_before(k, s.text_end - static_cast<uint32_t>(k) + 1);
+        return r;
     }
-    return r;
+    int32_t len = static_cast<int32_t>(s.text_end - s.text_start + 1);
+    return exchange_end_before(min32(s.swap_boundary, std::max(k, min32(want, len))));
+}
+}  // namespace
+
+int32_t page_in_before() {
+    return page_in_before_up_to(0);
 }
 
 int32_t make_resident(TextPos* p) {
@@ -402,7 +440,8 @@ int32_t make_resident(TextPos* p) {
     while (p->paged) {
         // A far position comes in by large exchanges rather than one buffer at a time.
         int32_t ahead = p->swap_offset - st().swap_boundary + 1;
-        int32_t r = ahead > 0 ? page_in_after_up_to(ahead) : page_in_before();
+        int32_t r = ahead > 0 ? page_in_after_up_to(ahead)
+                              : page_in_before_up_to(st().swap_boundary - p->swap_offset);
         if (r == kPageFailed) return r;
         last = r;
     }
