@@ -282,33 +282,49 @@ int32_t exchange_piece_after(int32_t k) {
     return k;
 }
 
-// The same for a k beyond one buffer: piece by piece in place, then one
-// rotation puts the new bytes after the rest; a k of the whole in-memory text
-// moves nothing in memory. A piece that fails ends the step with those done.
-int32_t exchange_after(int32_t k) {
+// Exchanges up to `want` bytes of memory from `mem` with the swap bytes from
+// `at`, piece by piece through the swap buffer; from the start, or from the
+// end, so that the pieces done are one run at the side the step comes from
+// even when a piece fails. Returns the bytes exchanged.
+uint32_t exchange_in_place(uint32_t mem, int32_t at, uint32_t want, bool from_end) {
     StoreState& s = st();
-    if (k <= buf_size()) return exchange_piece_after(k);
-    uint32_t len = s.text_end - s.text_start + 1;
-    uint32_t want = static_cast<uint32_t>(k);
     uint32_t done = 0;
     while (done < want) {
         uint32_t n = std::min(want - done, static_cast<uint32_t>(buf_size()));
-        int32_t at = s.swap_boundary + static_cast<int32_t>(done);
-        if (!swap_read(s.swap_buffer, n, at)) break;
-        if (!swap_write(s.text_start + done, n, at)) {
-            swap_write(s.swap_buffer, n, at);
+        uint32_t off = from_end ? want - done - n : done;
+        int32_t where = at + static_cast<int32_t>(off);
+        if (!swap_read(s.swap_buffer, n, where)) break;
+        if (!swap_write(mem + off, n, where)) {
+            swap_write(s.swap_buffer, n, where);
             break;
         }
-        copy_ascending(s.swap_buffer, s.text_start + done, n);
+        copy_ascending(s.swap_buffer, mem + off, n);
         done += n;
     }
+    return done;
+}
+
+// Rotates the in-memory text left by `by` bytes.
+void rotate_text(uint32_t by) {
+    StoreState& s = st();
+    uint32_t len = s.text_end - s.text_start + 1;
+    if (by == 0 || by >= len) return;
+    uint8_t* first = mem_at(s.text_start);
+    mem_at(s.text_end);
+    std::rotate(first, first + by, first + len);
+    s.stats.moved_bytes += len;
+}
+
+// The same for a k beyond one buffer: in place, then one rotation puts the
+// new bytes after the rest; a k of the whole in-memory text moves nothing in
+// memory. A piece that fails ends the step with those done.
+int32_t exchange_after(int32_t k) {
+    StoreState& s = st();
+    if (k <= buf_size()) return exchange_piece_after(k);
+    uint32_t done =
+        exchange_in_place(s.text_start, s.swap_boundary, static_cast<uint32_t>(k), false);
     if (done == 0) return kPageFailed;
-    if (done < len) {
-        uint8_t* first = mem_at(s.text_start);
-        mem_at(s.text_end);
-        std::rotate(first, first + done, first + len);
-        s.stats.moved_bytes += len;
-    }
+    rotate_text(done);
     uint32_t in = s.text_end - done + 1;
     adjust_for_paging(-static_cast<int32_t>(done), s.text_start, in, s.text_start + done,
                       s.area_end);
@@ -378,32 +394,14 @@ int32_t exchange_before(int32_t k, uint32_t out) {
 }
 
 // The same with the end of the in-memory text for a k beyond one buffer:
-// piece by piece in place from the top down, then one rotation.
+// in place, then one rotation puts the new bytes first.
 int32_t exchange_end_before(int32_t k) {
     StoreState& s = st();
-    if (k <= buf_size()) return exchange_before(k, s.text_end - static_cast<uint32_t>(k) + 1);
-    uint32_t len = s.text_end - s.text_start + 1;
     uint32_t want = static_cast<uint32_t>(k);
-    uint32_t done = 0;
-    while (done < want) {
-        uint32_t n = std::min(want - done, static_cast<uint32_t>(buf_size()));
-        int32_t at = s.swap_boundary - static_cast<int32_t>(done + n);
-        uint32_t mem = s.text_end - done - n + 1;
-        if (!swap_read(s.swap_buffer, n, at)) break;
-        if (!swap_write(mem, n, at)) {
-            swap_write(s.swap_buffer, n, at);
-            break;
-        }
-        copy_ascending(s.swap_buffer, mem, n);
-        done += n;
-    }
+    if (k <= buf_size()) return exchange_before(k, s.text_end - want + 1);
+    uint32_t done = exchange_in_place(s.text_end - want + 1, s.swap_boundary - k, want, true);
     if (done == 0) return kPageFailed;
-    if (done < len) {
-        uint8_t* first = mem_at(s.text_start);
-        mem_at(s.text_end);
-        std::rotate(first, first + (len - done), first + len);
-        s.stats.moved_bytes += len;
-    }
+    rotate_text(s.text_end - s.text_start + 1 - done);
     s.swap_boundary -= static_cast<int32_t>(done);
     uint32_t out = s.text_end - done + 1;
     adjust_for_paging(static_cast<int32_t>(done), out, s.text_start, s.text_start, out - 1);
