@@ -17,6 +17,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/report.h"
+#include "platform/screen.h"
 #include "platform/terminal.h"
 #include "settings/setup_values.h"
 #include "store/save.h"
@@ -57,16 +58,31 @@ void answer_signal() {
     g_dos.pack = pack_memory();
 }
 
-// The terminal goes back to normal while the child has it; hint, when
-// given, is written there first (the grid is not on the terminal meanwhile).
-int run_child(const char* path, char* const argv[], bool search_path, int* error,
-              const char* hint) {
+// The shell gets the terminal's normal screen, hint written there first; a
+// user program writes on the editor's screen from its cursor, and what it
+// wrote stays there until the caller repaints. The terminal changes hands
+// while the block is unpacked: a write the terminal does not take may end
+// the program, and its rescue needs the block.
+enum class Screen : uint8_t { normal, ours };
+
+int run_child(const char* path, char* const argv[], bool search_path, int* error, const char* hint,
+              Screen screen) {
+    if (screen == Screen::ours) {
+        screen_hand_over();
+        term_lend();
+    } else {
+        term_suspend();
+        if (hint) term_write(hint, std::strlen(hint));
+    }
     g_dos.pack = pack_memory();
-    term_suspend();
-    if (hint) term_write(hint, std::strlen(hint));
     const int r = run_program(path, argv, search_path, error, answer_signal);
-    term_resume();
     unpack_memory(g_dos.pack);
+    if (screen == Screen::ours) {
+        term_take_back();
+        screen_overdrawn();
+    } else {
+        term_resume();
+    }
     return r;
 }
 
@@ -99,13 +115,14 @@ int run_shell(int* error) {
     char command[kPathMax];
     std::snprintf(command, sizeof command, "%s", shell_command());
     char* argv[] = {command, nullptr};
-    int r = run_child(command, argv, false, error, "Type \"EXIT\" to return to TOQ\n");
+    int r =
+        run_child(command, argv, false, error, "Type \"EXIT\" to return to TOQ\n", Screen::normal);
     const char* slash = std::strrchr(command, '/');
     char name[kPathMax];
     std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : command);
     if (r == kRunFailed && name[0]) {
         argv[0] = name;
-        r = run_child(name, argv, true, error, nullptr);
+        r = run_child(name, argv, true, error, nullptr, Screen::normal);
     }
     return r;
 }
@@ -164,7 +181,7 @@ void run_user_program(View& v, Window* frame, char* path, char* arguments) {
     char* argv[kMaxArguments + 2] = {path};
     split_arguments(arguments, argv, kMaxArguments + 2);
     int error = 0;
-    const int r = run_child(path, argv, true, &error, nullptr);
+    const int r = run_child(path, argv, true, &error, nullptr, Screen::ours);
     const char* text = r == kRunFailed ? program_error(error) : nullptr;
     if (text) report_error(text);
 }
@@ -282,8 +299,10 @@ void execute_user_program(View& v, int16_t* loop_exit, int16_t* program_exit) {
         return;
     }
     run_user_program(v, frame, path, arguments);
+    // The menu goes over the program's output; the repaint comes after it.
     const int choice = after_run_choice();
     restore_screen(frame);
+    screen_invalidate();
     if (choice == 2 || choice == 3) {
         *loop_exit = static_cast<int16_t>(close_file_in_windows(v));
         if (choice == 3) *program_exit = *loop_exit;

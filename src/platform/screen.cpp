@@ -220,7 +220,7 @@ void put_cup(std::string& o, int r, int c) {
 // its row, or -1 when they cannot be rewritten with the current pen.
 int rewrite_cost(int r, int c) {
     int from = g_screen.term_col;
-    if (c - from > 3) return -1;
+    if (c - from > 3 || g_screen.overdrawn) return -1;
     int cost = 0;
     for (int k = from; k < c; ++k) {
         Cell cell = grid_at(r, k);
@@ -358,7 +358,7 @@ void paint_row(std::string& o, int r) {
     while (tail > 0 && is_blank(grid_at(r, tail - 1)) && grid_at(r, tail - 1).attr == tail_attr)
         --tail;
     int erase_from = -1;
-    if (tail < kScreenCols && !(tail_attr & 0x80) && last >= tail) {
+    if (tail < kScreenCols && !(tail_attr & 0x80) && last >= tail && !g_screen.overdrawn) {
         int e = std::max(tail, first);
         if (last - e + 1 > erase_cost(e)) erase_from = e;
     }
@@ -458,7 +458,7 @@ void render_row(std::string& o, int r, bool cleared) {
     int first = 0;
     while (first < kScreenCols && cell_same(r, first)) ++first;
     if (first == kScreenCols) return;
-    if (cleared || !s.row_known[r] || s.term_cols != kScreenCols) {
+    if (cleared || !s.row_known[r] || s.term_cols != kScreenCols || s.overdrawn) {
         paint_row(o, r);
         return;
     }
@@ -601,6 +601,7 @@ void render_notice(std::string& o) {
     o += kSyncBegin;
     reset_pen(o);
     o += "\x1b[2J\x1b[?25l";
+    s.overdrawn = false;
     int len = static_cast<int>(sizeof kTooSmall - 1);
     int shown_len = std::min(len, std::max(s.term_cols, 1));
     int row = std::max(s.term_rows, 1) / 2;
@@ -673,6 +674,32 @@ void screen_invalidate() {
     g_screen.notice_drawn = false;
 }
 
+void screen_hand_over() {
+    screen_flush();
+    ScreenState& s = g_screen;
+    if (!term_active() || s.notice_drawn) return;
+    const int r = std::clamp(s.cursor_row, 0, s.rows - 1);
+    const int c = std::clamp(s.cursor_col, 0, kScreenCols - 1);
+    if (s.term_row == r && s.term_col == c) return;
+    std::string o;
+    put_cup(o, r, c);
+    s.term_row = r;
+    s.term_col = c;
+    s.bytes_written += o.size();
+    term_write(o.data(), o.size());
+}
+
+void screen_overdrawn() {
+    ScreenState& s = g_screen;
+    s.overdrawn = true;
+    s.pen = kPenUnknown;
+    s.term_row = s.term_col = -1;
+    s.shown_shape = -1;
+    s.shown_visible = -1;
+    s.scroll_count = 0;
+    s.scroll_overflow = false;
+}
+
 void screen_set_terminal_size(int rows, int cols) {
     if (rows != g_screen.term_rows || cols != g_screen.term_cols) screen_invalidate();
     g_screen.term_rows = rows;
@@ -706,6 +733,7 @@ void begin_full_repaint(std::string& o) {
         set_pen(o, attr);
     }
     o += "\x1b[2J";
+    s.overdrawn = false;
     bool known = attr >= 0;
     std::fill(std::begin(s.row_known), std::end(s.row_known), known);
     if (known)
@@ -766,7 +794,7 @@ void render_frame(std::string& out) {
     bool whole = s.full_repaint;
     if (whole) {
         begin_full_repaint(o);
-    } else if (!s.scroll_overflow) {
+    } else if (!s.scroll_overflow && !s.overdrawn) {
         for (int i = 0; i < s.scroll_count; ++i) replay_scroll(o, s.scrolls[i]);
     }
     s.scroll_count = 0;

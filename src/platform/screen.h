@@ -44,6 +44,9 @@ struct ScreenState {
     bool truecolor = false;
     bool full_repaint = true;  // clear and send everything next frame
     bool notice_drawn = false;
+    // Another program wrote over the shown cells: only cells that change in
+    // the grid are sent, one by one, until the next full repaint.
+    bool overdrawn = false;
     int pen = -1;           // attribute of the current SGR; -1 unknown, -2 default
     int term_row = -1;      // terminal cursor, -1 unknown
     int term_col = -1;
@@ -73,6 +76,16 @@ void screen_set_cursor_shape(CursorShape shape);
 void screen_note_scroll(int top, int bottom, int count, uint8_t attr);
 
 void screen_invalidate();  // the next frame repaints everything
+
+// Around another program that writes on the terminal over the grid. Before:
+// the grid is sent and the terminal's cursor put on the grid's cursor, shown
+// or not, where that output begins. After: the terminal shows that output
+// wherever the grid has not changed since, so frames send the changed cells
+// only, each by itself (no erasing, shifting, scrolling or rewriting of
+// other cells), and the output stays visible around them until
+// screen_invalidate (the pen and the cursor are unknown meanwhile).
+void screen_hand_over();
+void screen_overdrawn();
 
 // Sets the terminal size the renderer draws for (screen_flush takes it from
 // the terminal; tests and benchmarks set it).

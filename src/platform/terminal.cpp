@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -43,6 +44,15 @@ constexpr char kExitModes[] =
     "\x1b[?25h"
     "\x1b[?1049l";
 
+// A program lent the editor's screen gets the exit modes but the last, and
+// the start modes but the first give it back: the alternate screen stays.
+constexpr std::string_view kAltScreenOn = "\x1b[?1049h";
+constexpr std::string_view kAltScreenOff = "\x1b[?1049l";
+static_assert(std::string_view(kStartModes).starts_with(kAltScreenOn));
+static_assert(std::string_view(kExitModes).ends_with(kAltScreenOff));
+constexpr size_t kLendLength = sizeof kExitModes - 1 - kAltScreenOff.size();
+constexpr size_t kTakeBackLength = sizeof kStartModes - 1 - kAltScreenOn.size();
+
 // A crash leaves the store in doubt: the last-effort rescue runs in the
 // handler itself. Every other signal whose default would end the program is
 // only flagged, and the rescue runs at the next key wait or blocked write.
@@ -62,7 +72,8 @@ struct TermState {
     int in_fd = -1;
     int out_fd = -1;
     bool active = false;     // modes on, raw mode set
-    bool suspended = false;  // between term_suspend and term_resume
+    bool suspended = false;  // between term_suspend and term_resume, or lent
+    bool lent = false;       // between term_lend and term_take_back
     bool atexit_done = false;
     struct termios saved {};
     struct termios raw {};
@@ -132,9 +143,14 @@ void give_back_terminal() {
     set_modes(&g_term.saved);
 }
 
+// The editor's modes or its alternate screen are still on the terminal.
+bool holds_terminal() {
+    return g_term.active && (!g_term.suspended || g_term.lent) && !g_term.handed_back;
+}
+
 // Used from signal handlers: only async-signal-safe calls.
 void restore_from_signal() {
-    if (g_term.active && !g_term.suspended && !g_term.handed_back) give_back_terminal();
+    if (holds_terminal()) give_back_terminal();
     if (g_term.fatal_path_set) unlink(g_term.fatal_path);
 }
 
@@ -154,7 +170,7 @@ void reraise(int sig) {
 void on_crash(int sig) {
     if (!g_term.exiting) {
         g_term.exiting = 1;
-        if (g_term.active && !g_term.suspended && !g_term.handed_back) give_back_terminal();
+        if (holds_terminal()) give_back_terminal();
         g_term.handed_back = 1;
         alarm(kCrashRescueSeconds);
         // The swap file still holds paged text: it goes only after the rescue.
@@ -327,6 +343,7 @@ bool term_begin_fds(int in_fd, int out_fd) {
     if (tcsetattr(in_fd, TCSAFLUSH, &g_term.raw) != 0) return false;
     g_term.dead = false;
     g_term.suspended = false;
+    g_term.lent = false;
     g_term.exiting = 0;
     g_term.quit_sig = 0;
     g_term.winch = 0;
@@ -346,9 +363,10 @@ bool term_begin_fds(int in_fd, int out_fd) {
 
 void term_end() {
     if (!g_term.active) return;
-    if (!g_term.suspended && !g_term.handed_back) give_back_terminal();
+    if (holds_terminal()) give_back_terminal();
     g_term.active = false;
     g_term.suspended = false;
+    g_term.lent = false;
     g_term.handed_back = 0;
     remove_handlers();
     for (int& fd : g_term.wake) {
@@ -414,12 +432,31 @@ void term_suspend() {
 }
 
 void term_resume() {
-    if (!g_term.active || !g_term.suspended) return;
+    if (!g_term.active || !g_term.suspended || g_term.lent) return;
     g_term.suspended = false;
     tcsetattr(g_term.in_fd, TCSAFLUSH, &g_term.raw);
     read_size();
     term_write(kStartModes, sizeof kStartModes - 1);
     repaint();
+}
+
+void term_lend() {
+    if (!g_term.active || g_term.suspended) return;
+    if (!g_term.handed_back) {
+        term_write(kExitModes, kLendLength);
+        tcsetattr(g_term.in_fd, TCSAFLUSH, &g_term.saved);
+    }
+    g_term.suspended = true;
+    g_term.lent = true;
+}
+
+void term_take_back() {
+    if (!g_term.active || !g_term.lent) return;
+    g_term.suspended = false;
+    g_term.lent = false;
+    tcsetattr(g_term.in_fd, TCSAFLUSH, &g_term.raw);
+    read_size();
+    term_write(kStartModes + kAltScreenOn.size(), kTakeBackLength);
 }
 
 void term_set_exit_hook(void (*hook)(int sig)) { g_term.exit_hook = hook; }

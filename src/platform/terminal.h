@@ -24,6 +24,8 @@ bool term_begin_fds(int in_fd, int out_fd);
 
 // The byte strings sent at start (and after term_resume) and at exit (and at
 // term_suspend). The exit string also closes an unfinished synchronized frame.
+// term_lend sends the exit string without its last mode (the alternate screen
+// off), term_take_back the start string without its first (on).
 const char* term_start_modes();
 const char* term_exit_modes();
 
@@ -31,6 +33,13 @@ const char* term_exit_modes();
 // and cursor shown; then back to raw mode (the screen is repainted from the grid).
 void term_suspend();
 void term_resume();
+
+// Around another program that writes on the editor's own screen: the same,
+// but the alternate screen stays, so that its output stays on it; then back
+// to raw mode and the editor's modes, with no repaint asked for (the caller
+// tells the renderer what the screen holds).
+void term_lend();
+void term_take_back();
 
 // Every signal that would end the program, and a closed terminal: the hook
 // runs in normal context (from the key wait, or from a write the terminal

@@ -184,9 +184,15 @@ void toggle_window_help(MenuRun& m, void* context) {
     }
 }
 
+struct SavedCursor {
+    int row = 0;
+    int col = 0;
+};
+
 // The window of the notices the store opens while it pages.
 struct MenuState {
     Window* notices[kWindowPool] = {};
+    SavedCursor notice_cursors[kWindowPool] = {};
     int notice_count = 0;
 };
 MenuState g_menus;
@@ -198,22 +204,31 @@ const Window* main_frame() {
     return w;
 }
 
+// A paging step may open the notice in the middle of a row being painted
+// from the screen cursor on; closing it puts that cursor back.
 void open_notice(const char* text) {
+    SavedCursor at;
+    read_cursor(&at.row, &at.col);
     const Window* frame = main_frame();
     const int rows = frame ? frame->inner_rows : video_state().screen_rows;
     const int cols = frame ? frame->inner_cols : video_state().screen_cols;
     Window* w = open_window(true, rows / 2 - 1, cols / 2 - 5, 3, 12, "", "", kClassQuestion);
     wprint(w, 1, 2, "%s", text);
     set_cursor_kind(kCursorHidden);
-    if (g_menus.notice_count < kWindowPool) g_menus.notices[g_menus.notice_count++] = w;
+    if (g_menus.notice_count < kWindowPool) {
+        g_menus.notice_cursors[g_menus.notice_count] = at;
+        g_menus.notices[g_menus.notice_count++] = w;
+    }
     show_notice_now();
 }
 
 void close_notice() {
     if (g_menus.notice_count == 0) return;
     Window* w = g_menus.notices[--g_menus.notice_count];
+    const SavedCursor at = g_menus.notice_cursors[g_menus.notice_count];
     restore_cursor_kind();
     close_window(w);
+    move_cursor(at.row, at.col);
 }
 
 }  // namespace
@@ -300,12 +315,16 @@ Window* open_error_box(const char* text) {
     return w;
 }
 
+// Like the notice, the box may come up in the middle of a row being painted.
 void error_box(const char* text) {
+    SavedCursor at;
+    read_cursor(&at.row, &at.col);
     Window* w = open_error_box(text);
     beep();
     get_command_key(w, 1, w ? w->inner_cols : 0, nullptr);
     restore_cursor_kind();
     close_window(w);
+    move_cursor(at.row, at.col);
 }
 
 void install_report_windows() {

@@ -13,16 +13,21 @@
 
 #include "../editor/edit_window_fixture.h"
 #include "platform/report.h"
+#include "platform/screen.h"
 #include "store/slots.h"
 #include "ui/help_hook.h"
 
 namespace {
 
-// The menu on the screen when H asked for its help, row by row.
+// The menu on the screen when H asked for its help, row by row, and the
+// frame the renderer would send then.
 std::vector<std::string> g_menu_seen;
+std::string g_menu_frame;
 Window* capture_menu(int, int, char, const char*) {
     g_menu_seen.clear();
     for (int r = 3; r <= 12; ++r) g_menu_seen.push_back(screen_row_text(r));
+    g_menu_frame.clear();
+    render_frame(g_menu_frame);
     return nullptr;
 }
 bool seen(const std::string& text) {
@@ -126,10 +131,20 @@ TEST_F(RunTest, TheMenusAndTheirChoices) {
     EXPECT_FALSE(seen("Hidden"));
 
     // The after-run menu: its help and "Main menu", which closes the current
-    // file only; the other one goes on.
+    // file only; the other one goes on. The menu goes over the program's
+    // output, cell by cell; the full repaint comes after it.
+    std::string frame;
+    render_frame(frame);
     keys({KEY_ENTER, KEY_ENTER, 'H', 'M'});
     execute_user_program(v(), &loop_exit, &program_exit);
     EXPECT_TRUE(seen("Continue editing") && seen("Main menu") && seen("Exit TOQ"));
+    EXPECT_TRUE(screen_state().overdrawn);
+    EXPECT_NE(g_menu_frame.find("Continue editing"), std::string::npos);
+    EXPECT_EQ(g_menu_frame.find("\x1b[2J"), std::string::npos);
+    frame.clear();
+    render_frame(frame);
+    EXPECT_NE(frame.find("\x1b[2J"), std::string::npos);
+    EXPECT_FALSE(screen_state().overdrawn);
     EXPECT_EQ(loop_exit, 0);
     EXPECT_EQ(program_exit, 0);
     EXPECT_EQ(store_state().last_slot, 0);

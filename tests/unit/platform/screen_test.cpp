@@ -1,5 +1,6 @@
 // The renderer byte for byte on small frames: cursor moves, SGR changes only,
-// the erase rule, scroll replay, the glyph table and the "too small" notice.
+// the erase rule, scroll replay, a screen another program wrote over, the
+// glyph table and the "too small" notice.
 #include "platform/screen.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,53 @@ TEST_F(Render, ShortGapsAreRewrittenLongOnesJumped) {
     put(2, 3, "B", 0x07);   // two unchanged blanks between: rewrite them
     put(2, 20, "C", 0x07);  // far: cursor forward
     EXPECT_EQ(frame(), "\n\nA  B\x1b[16CC\x1b[H");
+}
+
+// After another program wrote over the screen, only the changed cells go
+// out, each itself: no erase, no row shift, no rewritten gap, no scroll, so
+// that its output stays visible around them until a full repaint.
+TEST_F(Render, OverdrawnScreenGetsTheChangedCellsOnly) {
+    const char* line = "the quick brown fox jumps over the lazy dog and keeps running far away";
+    show_line(line);
+    put(6, 40, "hello", 0x07);
+    frame();
+    screen_overdrawn();
+    // Pen, cursor and its shape are unknown: set in full.
+    put(2, 0, "A", 0x07);
+    put(2, 3, "B", 0x07);
+    EXPECT_EQ(frame(), "\x1b[3H\x1b[0;37;40mA\x1b[2CB\x1b[H\x1b[4 q\x1b[?25h");
+    // Cleared cells are written as blanks, not erased to the row's end.
+    put(6, 40, "     ", 0x07);
+    EXPECT_EQ(frame(), "\x1b[7;41H     \x1b[H");
+    // A character typed into a line: no ICH, the moved cells are written.
+    std::string typed = std::string(line).insert(10, "x");
+    put(3, 0, typed.c_str(), 0x17);
+    screen_set_cursor(3, 11);
+    std::string f = frame();
+    EXPECT_EQ(f.find("\x1b[@"), std::string::npos) << f;
+    EXPECT_NE(f.find("xbrown fox"), std::string::npos) << f;
+    // A noted scroll is not replayed.
+    for (int r = 10; r < 20; ++r) put(r, 0, "row", 0x07);
+    screen_note_scroll(0, 24, 1, 0x07);
+    f = frame();
+    EXPECT_EQ(f.find("\x1b[S"), std::string::npos) << f;
+    // A full repaint ends it: the clear, then the usual erases.
+    screen_invalidate();
+    f = frame();
+    EXPECT_NE(f.find("\x1b[2J"), std::string::npos) << f;
+    put(6, 40, "hello", 0x07);
+    frame();
+    put(6, 40, "     ", 0x07);
+    EXPECT_EQ(frame(), "\x1b[7;41H\x1b[K\x1b[4;12H");
+}
+
+// Before the program runs: everything sent, and the terminal's cursor on the
+// grid's even when it is hidden. Without a terminal nothing is written.
+TEST_F(Render, HandOverWithoutATerminalWritesNothing) {
+    put(1, 1, "x", 0x07);
+    screen_set_cursor(7, 0);
+    screen_hand_over();
+    EXPECT_EQ(screen_state().bytes_written, 0u);
 }
 
 TEST(RenderTable, PcColoursMapToAnsiAndTheVgaPalette) {

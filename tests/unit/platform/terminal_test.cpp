@@ -104,6 +104,51 @@ TEST(Terminal, ModesOnAtStartAndOffAtEndOnce) {
     EXPECT_FALSE(term_active());
 }
 
+// Lending the screen to a program: the exit modes without leaving the
+// alternate screen, cooked mode; taking it back: the start modes without
+// entering it again (that would clear the program's output), raw mode, and
+// no repaint asked for.
+TEST(Terminal, LendingKeepsTheAlternateScreen) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    struct termios before {};
+    ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+    ASSERT_TRUE(term_begin_fds(pty.slave, pty.slave));
+    pty.drain();
+    static int repaints;
+    repaints = 0;
+    term_set_repaint_hook([] { ++repaints; });
+    const std::string on = "\x1b[?1049h", off = "\x1b[?1049l";
+    ASSERT_EQ(start_modes().substr(0, on.size()), on);
+    ASSERT_EQ(exit_modes().substr(exit_modes().size() - off.size()), off);
+
+    term_lend();
+    EXPECT_EQ(pty.drain(), exit_modes().substr(0, exit_modes().size() - off.size()));
+    struct termios lent {};
+    tcgetattr(pty.slave, &lent);
+    EXPECT_EQ(lent.c_lflag, before.c_lflag);
+    EXPECT_EQ(lent.c_oflag, before.c_oflag);
+    term_resume();  // not a suspension: nothing happens
+    EXPECT_EQ(pty.drain(50), "");
+
+    term_take_back();
+    EXPECT_EQ(pty.drain(), start_modes().substr(on.size()));
+    struct termios raw {};
+    tcgetattr(pty.slave, &raw);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    EXPECT_EQ(repaints, 0);
+    term_take_back();  // once only
+    EXPECT_EQ(pty.drain(50), "");
+
+    // Ended while lent: the alternate screen is left too.
+    term_lend();
+    pty.drain();
+    term_end();
+    EXPECT_EQ(pty.drain(), exit_modes());
+    term_set_repaint_hook(nullptr);
+}
+
 TEST(Terminal, ResizeIsPickedUpByTheNextService) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
@@ -172,6 +217,23 @@ TEST(Terminal, FatalSignalRestoresUnlinksAndReraises) {
     EXPECT_EQ(out, start_modes() + exit_modes());
     EXPECT_NE(access(path, F_OK), 0);
     unlink(path);
+}
+
+TEST(Terminal, FatalSignalWhileLentLeavesTheAlternateScreen) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    std::string out;
+    int status = run_child(
+        pty,
+        [] {
+            term_lend();
+            raise(SIGABRT);
+        },
+        &out);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string off = "\x1b[?1049l";
+    EXPECT_EQ(out, start_modes() + exit_modes().substr(0, exit_modes().size() - off.size()) +
+                       exit_modes());
 }
 
 TEST(Terminal, SigtermRunsTheExitHookAtTheNextWait) {

@@ -1,10 +1,12 @@
 // The help source compiler: a small source through the built bytes, every
 // refusal of a source that breaks the file's format, and the project's own
-// source holding exactly the 70 pages the editor asks for.
+// source holding exactly the 70 pages the editor asks for, each narrow enough
+// for the place its callers open it.
 #include "ui/help_source.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -115,15 +117,24 @@ TEST(HelpSource, VisibleWidthFollowsTheMarkup) {
     for (const auto& [line, width] : cases) EXPECT_EQ(help_visible_width(line), width) << line;
 }
 
-// The editor's own pages: each help request of the editor finds its page.
-TEST(HelpSource, TheProjectSourceHoldsEveryPageAskedFor) {
+// The project's own source, built.
+HelpBuild project_help() {
     std::string path = __FILE__;
     path = path.substr(0, path.rfind("/tests/")) + "/help/pages.txt";
     std::ifstream in(path);
-    ASSERT_TRUE(in) << path;
+    if (!in) {
+        HelpBuild b;
+        b.error = "cannot read " + path;
+        return b;
+    }
     std::stringstream text;
     text << in.rdbuf();
-    const HelpBuild b = build_help_file(text.str());
+    return build_help_file(text.str());
+}
+
+// The editor's own pages: each help request of the editor finds its page.
+TEST(HelpSource, TheProjectSourceHoldsEveryPageAskedFor) {
+    const HelpBuild b = project_help();
     ASSERT_EQ(b.error, "") << "line " << b.error_line;
     EXPECT_EQ(b.pages, kHelpIndexEntries);
 
@@ -136,6 +147,50 @@ TEST(HelpSource, TheProjectSourceHoldsEveryPageAskedFor) {
     for (int i = 0; i < b.pages; ++i)
         found.insert({static_cast<char>(b.bytes[i * 4]), b.bytes[i * 4 + 1]});
     EXPECT_EQ(found, wanted);
+}
+
+// Where the editor opens each page: the right column its callers give. A page
+// ends left of that column only when it is narrower than the column less 4;
+// a wider one starts at column 1, across the caller's own window.
+struct Caller {
+    const char* subjects;
+    int first_page, last_page;
+    int right;
+    const char* who;
+};
+// clang-format off
+constexpr Caller kCallers[] = {
+    {"cqABCDEFGHILMNOPQRSTUWXZ", 1, 1, 71, "the Help command"},
+    {"I",       1,  1, 78, "drop-down insert"},
+    {"1",       2,  2, 80, "the main menu"},
+    {"QGPOFBU", 2,  2, 67, "a pop-up menu at the automatic column"},
+    {"F",       2,  2, 58, "Format's range prompt at column 1"},
+    {"B",       2,  2, 60, "Bridge's range prompt at column 3"},
+    {"CMZ",     2,  2, 63, "the range prompt at column 6"},
+    {"W",       2,  2, 64, "Write's range prompt at column 7"},
+    {"LR",      2,  2, 46, "the Options box of Locate and Replace"},
+    {"S",       2,  2, 75, "Setup"},
+    {"s",       1, 31, 75, "a Setup item"},
+};
+// clang-format on
+
+TEST(HelpSource, EveryPageEndsLeftOfItsCallersColumn) {
+    const HelpBuild b = project_help();
+    ASSERT_EQ(b.error, "") << "line " << b.error_line;
+    for (int i = 0; i < b.pages; ++i) {
+        const char subject = static_cast<char>(b.bytes[i * 4]);
+        const int page = b.bytes[i * 4 + 1];
+        const int width = word_at(b.bytes, word_at(b.bytes, i * 4 + 2) + 2);
+        int callers = 0;
+        for (const Caller& c : kCallers) {
+            if (!std::strchr(c.subjects, subject) || page < c.first_page || page > c.last_page)
+                continue;
+            ++callers;
+            EXPECT_LT(width, c.right - 4) << "page " << page << " of \"" << subject << "\" is "
+                                          << width << " columns wide for " << c.who;
+        }
+        EXPECT_GT(callers, 0) << "page " << page << " of \"" << subject << "\"";
+    }
 }
 
 }  // namespace

@@ -298,6 +298,48 @@ TEST_F(MenuTest, LowerLayersReachTheRealWindows) {
     EXPECT_TRUE(report_state().notices.empty());
 }
 
+// A lower layer's box can come up while a row is being drawn from the screen
+// cursor on (a paging step in the middle of a painted line); the drawing goes
+// on where it was.
+TEST_F(MenuTest, BoxesOfLowerLayersLeaveTheScreenCursorWhereItWas) {
+    install_report_windows();
+    const struct {
+        const char* name;
+        void (*interrupt)();
+    } cases[] = {
+        {"notice",
+         [] {
+             notice_open("Swapping");
+             notice_close();
+         }},
+        {"nested notices",
+         [] {
+             notice_open("Swapping");
+             move_cursor(1, 1);
+             notice_open("Swapping");
+             notice_close();
+             notice_close();
+         }},
+        {"error box", [] { report_error("error reading swap file"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen_reset_marked();
+        reset_windows();
+        main = open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
+        keys({' '});
+        move_cursor(12, 30);
+        put_char(main, 'a');
+        c.interrupt();
+        put_char(main, 'b');
+        EXPECT_EQ(screen_row_text(12).substr(29), "ab");
+        int row = 0, col = 0;
+        read_cursor(&row, &col);
+        EXPECT_EQ(row, 12);
+        EXPECT_EQ(col, 32);
+    }
+}
+
 }  // namespace
 
 namespace {
