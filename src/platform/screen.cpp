@@ -271,6 +271,14 @@ Horizontal horizontal_move(int r, int from, int c, int* cost) {
 void move_to(std::string& o, int r, int c) {
     ScreenState& s = g_screen;
     if (s.term_row == r && s.term_col == c) return;
+    // A gap of a few one-byte cells (the blank between two words) is always
+    // cheapest rewritten: every control sequence costs three bytes or more.
+    if (s.term_row == r && s.term_col >= 0 && c > s.term_col && c - s.term_col <= 3 &&
+        rewrite_cost(r, c) == c - s.term_col) {
+        for (int k = s.term_col; k < c; ++k) emit_glyph(o, grid_at(r, k).ch);
+        s.term_col = c;
+        return;
+    }
     int best = cup_len(r, c);
     bool relative = false;
     int vertical = 0;  // bytes of the row change
@@ -453,12 +461,21 @@ void shift_row(std::string& o, int r, int f, int n) {
 // on the model and the shortest kept. They shift the terminal's whole row,
 // so only where the grid is as wide as the terminal; a cleared screen has
 // nothing to shift.
+bool row_same(int r) {
+    return g_screen.row_known[r] &&
+           std::memcmp(&grid_at(r, 0), &shown_at(r, 0), sizeof(Cell) * kScreenCols) == 0;
+}
+
 void render_row(std::string& o, int r, bool cleared) {
     ScreenState& s = g_screen;
+    if (row_same(r)) return;
     int first = 0;
     while (first < kScreenCols && cell_same(r, first)) ++first;
-    if (first == kScreenCols) return;
-    if (cleared || !s.row_known[r] || s.term_cols != kScreenCols || s.overdrawn) {
+    int last = kScreenCols - 1;
+    while (last > first && cell_same(r, last)) --last;
+    // A shift and the cells it leaves cost more than a few cells rewritten.
+    if (cleared || !s.row_known[r] || s.term_cols != kScreenCols || s.overdrawn ||
+        last - first < 4) {
         paint_row(o, r);
         return;
     }
@@ -803,9 +820,10 @@ void render_frame(std::string& out) {
     // changes then tend to end where the cursor goes: both ways are tried.
     int last =
         whole || s.shape == CursorShape::hidden ? -1 : std::clamp(s.cursor_row, 0, s.rows - 1);
-    if (last >= 0 && s.row_known[last] &&
-        std::memcmp(&grid_at(last, 0), &shown_at(last, 0), sizeof(Cell) * kScreenCols) == 0)
-        last = -1;  // an unchanged row: the order does not matter
+    // Only a changed row below the cursor's can make the order matter.
+    int lowest = s.rows - 1;
+    while (lowest > last && row_same(lowest)) --lowest;
+    if (last >= 0 && (lowest <= last || row_same(last))) last = -1;
     static FrameModel before, natural;
     if (last >= 0) save_frame(before);
     size_t head = o.size();
