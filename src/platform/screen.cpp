@@ -456,16 +456,16 @@ void shift_row(std::string& o, int r, int f, int n) {
     }
 }
 
-// A row whose tail moved sideways (a character typed or deleted in a line)
-// goes cheaper as ICH or DCH and the few cells around it: each way is tried
-// on the model and the shortest kept. They shift the terminal's whole row,
-// so only where the grid is as wide as the terminal; a cleared screen has
-// nothing to shift.
 bool row_same(int r) {
     return g_screen.row_known[r] &&
            std::memcmp(&grid_at(r, 0), &shown_at(r, 0), sizeof(Cell) * kScreenCols) == 0;
 }
 
+// A row whose tail moved sideways (a character typed or deleted in a line)
+// goes cheaper as ICH or DCH and the few cells around it: each way is tried
+// on the model and the shortest kept. They shift the terminal's whole row,
+// so only where the grid is as wide as the terminal; a cleared screen has
+// nothing to shift.
 void render_row(std::string& o, int r, bool cleared) {
     ScreenState& s = g_screen;
     if (row_same(r)) return;
