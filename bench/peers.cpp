@@ -106,8 +106,29 @@ bool write_settings(const std::string& dir) {
 // ---------------------------------------------------------------------------
 // Editors
 
-enum EditorId { kToq, kNano, kVim, kEditorCount };
-const char* const kEditorNames[kEditorCount] = {"toq", "nano", "vim"};
+enum EditorId { kToq, kNano, kVim, kMg, kNe, kDte, kJoe, kEditorCount };
+const char* const kEditorNames[kEditorCount] = {"toq", "nano", "vim", "mg", "ne", "dte", "joe"};
+
+// The keys each editor takes for the acts that differ between them (nullptr:
+// it has none). vim deletes from normal mode; the others edit where they start.
+struct EditorKeys {
+    const char* insert_mode;  // after moving into line 1
+    const char* overwrite_mode;
+    const char* del;
+    const char* backspace;
+    const char* bottom;  // to the end of the file
+};
+const EditorKeys kKeys[kEditorCount] = {
+    {"", "", "\x1b[3~", "\x7f", "\x1bgb"},                      // toq: modes from its status line
+    {"", nullptr, "\x1b[3~", "\x7f", "\x1b/"},                  // nano has no overwrite mode
+    {"i", "R", "x", "X", "G"},                                  //
+    {"", "\x1bxoverwrite-mode\r", "\x1b[3~", "\x7f", "\x1b>"},  // mg
+    {"", "\x1b[2~", "\x1b[3~", "\x7f", "\x0bMoveEOF\r"},        // ne: Insert toggles; ^K commands
+    {"", nullptr, "\x1b[3~", "\x7f",
+     "\x1b"
+     "e"},                                      // dte has no overwrite key
+    {"", "\x14t", "\x1b[3~", "\x7f", "\x0bv"},  // joe: ^T T, ^K V
+};
 
 struct Editor {
     EditorId id;
@@ -129,25 +150,46 @@ std::string on_path(const char* name) {
     return "";
 }
 
-// nano and vim come from apt when we may install them, else they are left out.
-void find_peers(Editor& nano, Editor& vim) {
+bool apt_install(const std::string& names) {
+    std::string cmd = "apt-get install -y" + names +
+                      " >/dev/null 2>&1 || (apt-get update >/dev/null 2>&1 && apt-get install -y" +
+                      names + " >/dev/null 2>&1)";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// The peers come from apt (each the Debian package of its name) when we may
+// install them, else they are left out. TOQ_PEERS=toq,ne,... measures only those.
+void find_peers(Editor eds[]) {
     std::string missing;
-    if (on_path("nano").empty()) missing += " nano";
-    if (on_path("vim").empty()) missing += " vim";
+    for (int e = kNano; e < kEditorCount; ++e) {
+        if (on_path(kEditorNames[e]).empty()) missing += std::string(" ") + kEditorNames[e];
+    }
     if (!missing.empty() && geteuid() == 0) {
         std::printf("installing%s with apt-get\n", missing.c_str());
         std::fflush(stdout);
-        std::string cmd =
-            "apt-get install -y" + missing +
-            " >/dev/null 2>&1 || (apt-get update >/dev/null 2>&1 && apt-get install -y" + missing +
-            " >/dev/null 2>&1)";
-        if (std::system(cmd.c_str()) != 0)
-            std::printf("apt-get could not install%s\n", missing.c_str());
+        if (!apt_install(missing)) {
+            // One unknown package fails them all: then one at a time.
+            for (int e = kNano; e < kEditorCount; ++e) {
+                if (on_path(kEditorNames[e]).empty())
+                    apt_install(std::string(" ") + kEditorNames[e]);
+            }
+        }
     }
-    nano.path = on_path("nano");
-    vim.path = on_path("vim");
-    if (nano.path.empty()) nano.why = "nano is missing (apt-get install nano)";
-    if (vim.path.empty()) vim.why = "vim is missing (apt-get install vim)";
+    const char* only = std::getenv("TOQ_PEERS");
+    for (int e = kNano; e < kEditorCount; ++e) {
+        eds[e].path = on_path(kEditorNames[e]);
+        if (eds[e].path.empty())
+            eds[e].why = std::string(kEditorNames[e]) + " is missing (apt-get install " +
+                         kEditorNames[e] + ")";
+    }
+    if (!only || !*only) return;
+    std::string list = std::string(",") + only + ",";
+    for (int e = 0; e < kEditorCount; ++e) {
+        if (list.find(std::string(",") + kEditorNames[e] + ",") == std::string::npos) {
+            eds[e].path.clear();
+            eds[e].why = "left out by TOQ_PEERS";
+        }
+    }
 }
 
 std::string toq_beside_us() {
@@ -167,6 +209,12 @@ std::vector<std::string> editor_argv(const Editor& e, const std::string& file) {
         case kVim:
             // No vimrc, no defaults.vim, no viminfo, no swap file, no X server.
             return {e.path, "-u", "NONE", "-N", "-i", "NONE", "-n", "-X", file};
+        case kMg:
+            return {e.path, "-n", file};  // no backup files
+        case kNe:
+            return {e.path, "--no-config", file};
+        case kDte:
+            return {e.path, "-R", "-H", file};  // no user config, no history
         default:
             return {e.path, file};
     }
@@ -317,6 +365,8 @@ struct Setting {
 
 // Starts the editor on file and collects its first full screen.
 bool start(Session& s, const Editor& e, const Setting& set, const std::string& file, Frame& open) {
+    // joe's lock of the file, left by the session killed before.
+    unlink((set.dir + "/.#" + file).c_str());
     std::vector<std::string> args = editor_argv(e, file);
     const char* path = std::getenv("PATH");
     std::vector<std::string> env = {"TERM=xterm-256color", "HOME=" + set.home, "LANG=C.UTF-8",
@@ -382,10 +432,33 @@ std::string times(const std::string& key, int n) {
 // ---------------------------------------------------------------------------
 // Scenarios
 
-enum Scenario { kOpen, kType, kDown, kPage, kHold, kOpenBig, kScenarioCount };
-const char* const kScenarioNames[kScenarioCount] = {
-    "open 400 KB, first screen", "type 1 char mid-line (ins)", "Down, scrolls one row", "PgDn",
-    "200 x PgDn at once, 5 MB",  "open 5 MB, first screen"};
+enum Scenario {
+    kOpen,
+    kMemory,
+    kType,
+    kOver,
+    kDel,
+    kBack,
+    kMove,
+    kDown,
+    kPage,
+    kHold,
+    kOpenBig,
+    kBottom,
+    kScenarioCount
+};
+const char* const kScenarioNames[kScenarioCount] = {"open 400 KB, first screen",
+                                                    "peak memory, 400 KB (KB)",
+                                                    "type 1 char mid-line (ins)",
+                                                    "type 1 char mid-line (ovr)",
+                                                    "Del mid-line",
+                                                    "Backspace mid-line",
+                                                    "Down, moves the cursor",
+                                                    "Down, scrolls one row",
+                                                    "PgDn",
+                                                    "200 x PgDn at once, 5 MB",
+                                                    "open 5 MB, first screen",
+                                                    "Goto Bottom, 5 MB"};
 
 struct Samples {
     std::vector<double> bytes, ms;
@@ -408,6 +481,21 @@ void add(Samples out[], Scenario sc, EditorId e, const Frame& f) {
     out[sc].ms.push_back(f.ms);
 }
 
+// The process's peak resident memory in KB (VmHWM), 0 when unknown.
+double peak_kb(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    FILE* f = std::fopen(path, "r");
+    if (!f) return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
+    }
+    std::fclose(f);
+    return kb;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -415,52 +503,66 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-// Insert mode in the middle of line 1: 30 columns right, then whatever the
-// editor needs to insert rather than overwrite.
-bool into_insert_mode(Session& s, const Editor& e, const Frame& open, std::string& why) {
-    press(s, times(right(s), 30));
-    if (e.id == kVim) press(s, "i");
-    if (e.id != kToq) return true;
-    // TOQ's status line says which mode it is in. With "insert type" at
-    // "push" (as it ships) Ins toggles the mode and Alt-I drops down an
-    // insert; with "drop down" the two keys trade places.
-    if (visible_text(open.raw).find("Overwrite") == std::string::npos) return true;
+// TOQ's status line says "Overwrite" in overwrite mode (its command line
+// always names Insert). With "insert type" at "push" (as it ships) Ins
+// toggles the mode and Alt-I drops down an insert; with "drop down" the two
+// keys trade places.
+bool toq_mode(Session& s, const Frame& open, bool insert, std::string& why) {
+    bool overwrite = visible_text(open.raw).find("Overwrite") != std::string::npos;
+    if (overwrite != insert) return true;
     bool push = setup_defaults().insert_type == 0;
     Frame f = press(s, push ? "\x1b[2~" : "\x1bi");
-    if (visible_text(f.raw).find("Insert") == std::string::npos) {
-        why = push ? "Ins did not show \"Insert\"" : "Alt-I did not show \"Insert\"";
+    const char* want = insert ? "Insert" : "Overwrite";
+    if (visible_text(f.raw).find(want) == std::string::npos) {
+        why = std::string(push ? "Ins" : "Alt-I") + " did not show \"" + want + "\"";
         return false;
     }
     return true;
 }
 
-void scenario_type(const Editor& e, const Setting& set, Samples out[]) {
+// Starts on the 400 KB file (adding its first screen and peak memory), goes
+// 30 columns into line 1 and presses `key` nine times, after `mode`.
+void scenario_line(const Editor& e, const Setting& set, Samples out[], Scenario sc,
+                   const char* mode, const char* key) {
+    if (!mode || !key) {
+        out[sc].why = "has no such mode";
+        return;
+    }
     Session s;
     Frame open;
     if (!start(s, e, set, "text400.txt", open)) {
-        out[kOpen].why = out[kType].why = "did not show the file";
+        out[sc].why = "did not show the file";
         stop(s);
         return;
     }
     add(out, kOpen, e.id, open);
-    if (into_insert_mode(s, e, open, out[kType].why)) {
-        for (int i = 0; i < kRepeats; ++i) add(out, kType, e.id, press(s, "x"));
+    out[kMemory].bytes.push_back(peak_kb(s.pid));
+    out[kMemory].ms.push_back(0);
+    press(s, times(right(s), 30));
+    bool ready = true;
+    if (e.id == kToq && (sc == kType || sc == kOver)) {
+        ready = toq_mode(s, open, sc == kType, out[sc].why);
+    } else if (*mode) {
+        press(s, mode);
+    }
+    if (ready) {
+        for (int i = 0; i < kRepeats; ++i) add(out, sc, e.id, press(s, key));
     }
     stop(s);
 }
 
-void scenario_down(const Editor& e, const Setting& set, Samples out[]) {
+// Starts on the 400 KB file; `before` first, then nine Downs.
+void scenario_down(const Editor& e, const Setting& set, Samples out[], Scenario sc, int before) {
     Session s;
     Frame open;
     if (!start(s, e, set, "text400.txt", open)) {
-        out[kDown].why = "did not show the file";
+        out[sc].why = "did not show the file";
         stop(s);
         return;
     }
     add(out, kOpen, e.id, open);
-    // Past the bottom row first, so that each Down after this scrolls.
-    press(s, times(down(s), 30));
-    for (int i = 0; i < kRepeats; ++i) add(out, kDown, e.id, press(s, down(s)));
+    if (before > 0) press(s, times(down(s), before));
+    for (int i = 0; i < kRepeats; ++i) add(out, sc, e.id, press(s, down(s)));
     stop(s);
 }
 
@@ -477,24 +579,36 @@ void scenario_page(const Editor& e, const Setting& set, Samples out[]) {
     stop(s);
 }
 
-void scenario_hold(const Editor& e, const Setting& set, Samples out[]) {
+// Opens the 5 MB file, then either holds PgDn or goes to its bottom.
+void scenario_big(const Editor& e, const Setting& set, Samples out[], Scenario sc) {
     Session s;
     Frame open;
     if (!start(s, e, set, "text5m.txt", open)) {
-        out[kOpenBig].why = out[kHold].why = "did not show the file";
+        out[kOpenBig].why = out[sc].why = "did not show the file";
         stop(s);
         return;
     }
     add(out, kOpenBig, e.id, open);
-    add(out, kHold, e.id, press(s, times(kPgDn, kHeldPresses), kHoldQuietMs));
+    if (sc == kHold) {
+        add(out, kHold, e.id, press(s, times(kPgDn, kHeldPresses), kHoldQuietMs));
+    } else {
+        add(out, kBottom, e.id, press(s, kKeys[e.id].bottom));
+    }
     stop(s);
 }
 
 void measure(const Editor& e, const Setting& set, Samples out[]) {
-    scenario_type(e, set, out);
-    scenario_down(e, set, out);
+    const EditorKeys& k = kKeys[e.id];
+    scenario_line(e, set, out, kType, k.insert_mode, "x");
+    scenario_line(e, set, out, kOver, k.overwrite_mode, "x");
+    scenario_line(e, set, out, kDel, "", k.del);
+    scenario_line(e, set, out, kBack, "", k.backspace);
+    scenario_down(e, set, out, kMove, 0);
+    // Past the bottom row first, so that each Down after this scrolls.
+    scenario_down(e, set, out, kDown, 30);
     scenario_page(e, set, out);
-    for (int i = 0; i < kHeldRuns; ++i) scenario_hold(e, set, out);
+    for (int i = 0; i < kHeldRuns; ++i) scenario_big(e, set, out, kHold);
+    for (int i = 0; i < kHeldRuns; ++i) scenario_big(e, set, out, kBottom);
 }
 
 // Whether `toq FILE` opens the file in its edit window yet.
@@ -520,42 +634,41 @@ bool toq_edits(Editor& toq, const Setting& set) {
 // ---------------------------------------------------------------------------
 // Report
 
-struct Cell {
+struct Figure {
     bool have = false;
-    double bytes = 0, ms = 0;
+    double value = 0;
 };
 
-std::string ratio(const Cell& peer, const Cell& toq, bool bytes) {
-    if (!peer.have || !toq.have) return "-";
-    double a = bytes ? peer.bytes : peer.ms;
-    double b = bytes ? toq.bytes : toq.ms;
-    char buf[32];
-    if (b <= 0) return a <= 0 ? "1.0" : "inf";
-    std::snprintf(buf, sizeof buf, "%.1f", a / b);
-    return buf;
-}
-
-void print_table(const Editor eds[], Samples all[][kScenarioCount]) {
-    std::printf("\n%-28s %15s %15s %15s   %11s %11s\n", "", "toq  ", "nano  ", "vim  ", "nano/toq ",
-                "vim/toq ");
-    std::printf("%-28s %8s %6s %8s %6s %8s %6s   %5s %5s %5s %5s\n", "scenario", "bytes", "ms",
-                "bytes", "ms", "bytes", "ms", "bytes", "time", "bytes", "time");
-    for (int sc = 0; sc < kScenarioCount; ++sc) {
-        Cell cells[kEditorCount];
-        std::printf("%-28s", kScenarioNames[sc]);
-        for (int e = 0; e < kEditorCount; ++e) {
-            const Samples& smp = all[e][sc];
-            if (eds[e].path.empty() || !eds[e].why.empty() || smp.bytes.empty()) {
-                std::printf(" %8s %6s", "-", "-");
-                continue;
+// One table of bytes (or KB) and one of times: a column per editor and the
+// best peer's figure with its name.
+void print_tables(const Editor eds[], Samples all[][kScenarioCount]) {
+    for (int table = 0; table < 2; ++table) {
+        bool bytes = table == 0;
+        std::printf("\n%-28s", bytes ? "bytes (memory: KB)" : "ms");
+        for (int e = 0; e < kEditorCount; ++e) std::printf(" %8s", kEditorNames[e]);
+        std::printf("   %s\n", "best peer");
+        for (int sc = 0; sc < kScenarioCount; ++sc) {
+            if (!bytes && sc == kMemory) continue;
+            Figure f[kEditorCount];
+            std::printf("%-28s", kScenarioNames[sc]);
+            int best = -1;
+            for (int e = 0; e < kEditorCount; ++e) {
+                const Samples& smp = all[e][sc];
+                if (eds[e].path.empty() || !eds[e].why.empty() || smp.bytes.empty()) {
+                    std::printf(" %8s", "-");
+                    continue;
+                }
+                f[e] = Figure{true, median(bytes ? smp.bytes : smp.ms)};
+                std::printf(bytes ? " %8.0f" : " %8.1f", f[e].value);
+                if (e != kToq && (best < 0 || f[e].value < f[best].value)) best = e;
             }
-            cells[e] = Cell{true, median(smp.bytes), median(smp.ms)};
-            std::printf(" %8.0f %6.1f", cells[e].bytes, cells[e].ms);
+            if (best >= 0) {
+                std::printf(bytes ? "   %s %.0f" : "   %s %.1f", kEditorNames[best], f[best].value);
+                if (f[kToq].have)
+                    std::printf(f[kToq].value <= f[best].value ? "  (toq at or below)" : "");
+            }
+            std::printf("\n");
         }
-        std::printf("   %5s %5s %5s %5s\n", ratio(cells[kNano], cells[kToq], true).c_str(),
-                    ratio(cells[kNano], cells[kToq], false).c_str(),
-                    ratio(cells[kVim], cells[kToq], true).c_str(),
-                    ratio(cells[kVim], cells[kToq], false).c_str());
     }
     for (int e = 0; e < kEditorCount; ++e) {
         if (!eds[e].why.empty())
@@ -579,9 +692,10 @@ int main(int argc, char** argv) {
     }
     const std::string home = std::string(tmpl) + "/home";
     mkdir(home.c_str(), 0700);
-    Editor found[kEditorCount] = {
-        {kToq, argc > 1 ? argv[1] : toq_beside_us(), ""}, {kNano, "", ""}, {kVim, "", ""}};
-    find_peers(found[kNano], found[kVim]);
+    Editor found[kEditorCount];
+    for (int e = 0; e < kEditorCount; ++e) found[e] = Editor{static_cast<EditorId>(e), "", ""};
+    found[kToq].path = argc > 1 ? argv[1] : toq_beside_us();
+    find_peers(found);
 
     std::printf("peers: %dx%d pty, TERM=xterm-256color, no replies to terminal queries\n", kCols,
                 kRows);
@@ -589,10 +703,9 @@ int main(int argc, char** argv) {
         "bytes the editor writes from the key until %d ms of quiet (%d ms after the held keys),\n",
         kQuietMs, kHoldQuietMs);
     std::printf(
-        "ms from the key to its last byte; medians of %d presses (open 400 KB: of 3 starts,\n",
+        "ms from the key to its last byte; medians of %d presses (open 400 KB and peak memory:\n",
         kRepeats);
-    std::printf("the 5 MB rows: of %d starts); ratios are the peer's figure over toq's\n",
-                kHeldRuns);
+    std::printf("of every start on it; the 5 MB rows: of %d starts)\n", kHeldRuns);
 
     // The same files twice: with CR LF line ends and with LF ones.
     struct Ends {
@@ -600,7 +713,9 @@ int main(int argc, char** argv) {
         const char* dir;
         const char* bytes;
     };
+    const char* only_ends = std::getenv("TOQ_PEERS_ENDS");  // "crlf" or "lf": that table alone
     for (const Ends& ends : {Ends{"CR LF", "/crlf", "\r\n"}, Ends{"LF", "/lf", "\n"}}) {
+        if (only_ends && *only_ends && std::strcmp(only_ends, ends.dir + 1) != 0) continue;
         Setting set{std::string(tmpl) + ends.dir, home};
         mkdir(set.dir.c_str(), 0700);
         std::string small = make_text(1, 30, 78, 1u << 30, 400 * 1024, ends.bytes);
@@ -610,8 +725,9 @@ int main(int argc, char** argv) {
             std::perror("writing the test files");
             return 1;
         }
-        Editor eds[kEditorCount] = {found[kToq], found[kNano], found[kVim]};
-        toq_edits(eds[kToq], set);
+        Editor eds[kEditorCount];
+        std::copy(found, found + kEditorCount, eds);
+        if (eds[kToq].why.empty()) toq_edits(eds[kToq], set);
         std::printf("\n%s line ends: files of %zu bytes (400 KB) and %zu bytes in 64000 lines\n",
                     ends.name, small.size(), big.size());
         static Samples all[kEditorCount][kScenarioCount];
@@ -623,7 +739,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             measure(eds[e], set, all[e]);
         }
-        print_table(eds, all);
+        print_tables(eds, all);
     }
 
     std::error_code ec;

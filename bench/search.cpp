@@ -311,15 +311,29 @@ double edit_headless(const std::string& dir, const char* name, const std::vector
 }
 
 // Best of three, less the same run with no keys before Quit (load, open, paint).
+// The store's traffic of the command alone: the run's less the baseline's.
+StoreStats minus(const StoreStats& a, const StoreStats& b) {
+    StoreStats d;
+    d.moved_bytes = a.moved_bytes - b.moved_bytes;
+    d.move_pieces = a.move_pieces - b.move_pieces;
+    d.swap_read_bytes = a.swap_read_bytes - b.swap_read_bytes;
+    d.swap_written_bytes = a.swap_written_bytes - b.swap_written_bytes;
+    d.file_read_bytes = a.file_read_bytes - b.file_read_bytes;
+    d.file_written_bytes = a.file_written_bytes - b.file_written_bytes;
+    return d;
+}
+
+// Best of three, less the same run with no keys before Quit (load, open, paint).
 double command_ms(const std::string& dir, const char* name, const std::vector<uint8_t>& keys,
                   StoreStats* stats = nullptr) {
     double base = 1e9, with = 1e9;
     for (int i = 0; i < 3; ++i) {
         base = std::min(base, edit_headless(dir, name, {}));
+        const StoreStats base_stats = store_state().stats;
         const double t = edit_headless(dir, name, keys);
         if (t < with) {
             with = t;
-            if (stats) *stats = store_state().stats;
+            if (stats) *stats = minus(store_state().stats, base_stats);
         }
     }
     return with - base;
@@ -335,32 +349,10 @@ double process_ms(const std::string& command) {
     return best;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // One part alone ("peers", "toq", "locate", "paragraph"), for profiling.
-    const std::string only = argc > 1 ? argv[1] : "";
-    auto part = [&](const char* name) { return only.empty() || only == name; };
-    StoreStats st;
-    namespace fs = std::filesystem;
-    char tmpl[] = "/tmp/toq_bench_search_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string dir = tmpl;
-    write_settings(dir);
-    setenv("TOQ", dir.c_str(), 1);
-    if (chdir(dir.c_str()) != 0) return 1;
-
-    const std::string big = make_text(64000, 78, 9000);
-    const std::string short_lines = make_text(16000, 22, 0);  // 400 KB
-    write_file(dir + "/big.txt", big);
-    write_file(dir + "/short.txt", short_lines);
-    std::printf("5 MB file: %zu bytes, %d lines, %zu occurrences of \"the\"\n\n", big.size(), 64000,
-                count_of(big, "the"));
-
-    std::printf(
-        "Replace \"the\" by \"THE\" everywhere, then save; first key to the file on disk\n");
-    const std::string toq = toq_beside_us();
+// toq beside this program; vim, nano and ne where they are installed.
+std::vector<Peer> peers_here() {
     std::vector<Peer> peers;
+    const std::string toq = toq_beside_us();
     if (access(toq.c_str(), X_OK) == 0) {
         // alt-R, the texts, No query and Global, Enter; Quit, Write and continue.
         peers.push_back({"toq",
@@ -388,11 +380,46 @@ int main(int argc, char** argv) {
                          "\x0f\r"});
     }
     if (!on_path("ne").empty()) {
-        peers.push_back({"ne", {on_path("ne")}, ""});  // not scripted here
-        peers.pop_back();
+        // ^K runs a command: Find, ReplaceAll, Save.
+        peers.push_back({"ne",
+                         {on_path("ne"), "--no-config"},
+                         "\x0b"
+                         "Find the\r"
+                         "\x0b"
+                         "ReplaceAll THE\r"
+                         "\x0b"
+                         "Save\r"});
     }
+    return peers;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // One part alone ("peers", "toq", "locate", "paragraph"), for profiling.
+    const std::string only = argc > 1 ? argv[1] : "";
+    auto part = [&](const char* name) { return only.empty() || only == name; };
+    StoreStats st;
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/toq_bench_search_XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const std::string dir = tmpl;
+    write_settings(dir);
+    setenv("TOQ", dir.c_str(), 1);
+    if (chdir(dir.c_str()) != 0) return 1;
+
+    const std::string big = make_text(64000, 78, 9000);
+    const std::string short_lines = make_text(16000, 22, 0);  // 400 KB
+    write_file(dir + "/big.txt", big);
+    write_file(dir + "/short.txt", short_lines);
+    std::printf("5 MB file: %zu bytes, %d lines, %zu occurrences of \"the\"\n\n", big.size(), 64000,
+                count_of(big, "the"));
+
     if (part("peers")) {
-        for (const Peer& p : peers) run_peer(p, dir, big, "big.txt");
+        std::printf(
+            "Replace \"the\" by \"THE\" everywhere, then save; first key to the file on disk\n");
+        for (const Peer& p : peers_here()) run_peer(p, dir, big, "big.txt");
+        if (on_path("ne").empty()) std::printf("  ne     not installed\n");
     }
 
     if (part("toq")) {

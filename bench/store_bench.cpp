@@ -228,6 +228,21 @@ bool run_set(const std::string& dir, const char* kind, const std::string& end) {
     print_row(down);
     print_row(up);
 
+    // Goto Bottom and Goto Top: the far position made resident at once.
+    Row bottom = row("to Bottom of 5 MB at once");
+    for (int run = 0; run < kRuns; ++run) {
+        View view;
+        load(dir, "big.txt", &view);
+        StoreStats b = store_state().stats;
+        auto t0 = Clock::now();
+        cur_pos(kCurrent) = cur_pos(kBottom);
+        make_current_resident();
+        double t = since(t0);
+        bottom.bytes = minus(store_state().stats, b);
+        if (t < bottom.seconds) bottom.seconds = t;
+    }
+    print_row(bottom);
+
     // One character at the top of the 400 KB text, typed and flushed.
     constexpr int kInserts = 200;
     Row ins = row("type 1 char at top of 400 KB");

@@ -30,4 +30,5 @@ toq_need() {
 
 TOQ_BUILD_DEPS=(cmake:cmake ninja-build:ninja g++:g++)
 TOQ_TEST_DEPS=(googletest:/usr/src/googletest libgtest-dev:/usr/include/gtest/gtest.h
-               libvterm-dev:/usr/include/vterm.h pkg-config:pkg-config tmux:tmux)
+               libvterm-dev:/usr/include/vterm.h pkg-config:pkg-config tmux:tmux
+               groff-base:groff)

@@ -27,13 +27,9 @@ bool is_blank(uint8_t c) {
     return c == ' ' || c == '\t';
 }
 
-bool is_line_end(uint8_t c) {
-    return c == kCr || c == kLf;
-}
-
 bool ends_line(const TextPos& p) {
     const uint8_t c = pos_byte(p);
-    return is_line_end(c) || c == kEot;
+    return is_eol(c) || c == kEot;
 }
 
 // n copies of c at p, p left after them; false when the store refused.
@@ -46,11 +42,9 @@ bool put_at(TextPos* p, uint8_t c, int n) {
 
 // The file's own line break, then n blanks, at p.
 bool put_break_at(TextPos* p, int blanks) {
-    uint8_t brk[2];
-    file_line_break(brk);
     PendingInsert& pi = pending();
-    // pending_put gives a CR its LF.
-    if (!pending_put(&pi, brk[0], 1) || !pending_put(&pi, ' ', static_cast<uint16_t>(blanks))) {
+    // pending_put makes a CR the file's line break.
+    if (!pending_put(&pi, kCr, 1) || !pending_put(&pi, ' ', static_cast<uint16_t>(blanks))) {
         pending_clear(&pi);
         return false;
     }
@@ -133,7 +127,11 @@ bool indent_line(TextPos* p, int tabs, int blanks) {
 void indent(View& v, FormatRange& r) {
     int n = 0;
     if (!ask_shift(5, "INDENT", r, &n)) return;
-    const TextPos kept = *r.start;
+    // Tracked, as the insertions may page the start out; text that goes in at
+    // a line start passes it, so it is taken back to that line's start.
+    TextPos kept = *r.start;
+    LocalTrack track_kept(&kept);
+    const bool at_line_start = kept.offset == 0;
     int tabs = 0, blanks = 0;
     indentation(n, &tabs, &blanks);
     TextPos p = *r.start;
@@ -143,7 +141,7 @@ void indent(View& v, FormatRange& r) {
         if (!ends_line(p) && !indent_line(&p, tabs, blanks)) break;
         more = next_line(&p);
     }
-    // Text that went in at the start must not move it.
+    if (at_line_start) to_line_start(&kept);
     *r.start = kept;
     finish(v, r);
 }
@@ -266,10 +264,10 @@ bool soft_line_end(TextPos* p, const TextPos& end, Reflow& f) {
 }
 
 void reflow(TextPos* p, const TextPos& end, Reflow& f) {
-    while (pos_after(end, *p) && is_line_end(pos_byte(*p))) next_char(p);
+    while (pos_after(end, *p) && is_eol(pos_byte(*p))) next_char(p);
     f.k = display_column(*p);
     while (pos_after(end, *p)) {
-        if (is_line_end(pos_byte(*p))) {
+        if (is_eol(pos_byte(*p))) {
             if (!soft_line_end(p, end, f)) return;
             if (!pos_after(end, *p)) return;
         }

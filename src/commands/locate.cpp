@@ -327,8 +327,8 @@ struct Replacement {
 // The replacement text with each ctrl-M turned into the file's line break;
 // the message when it cannot go into the text.
 const char* expand_replacement(Replacement* r) {
-    uint8_t brk[2];
-    const int brk_len = file_line_break(brk);
+    const LineBreak brk = line_break(store_state().current_slot);
+    const int brk_len = brk.size;
     const size_t n = strnlen(g_locate.replacement, kSearchTextMax);
     for (size_t i = 0; i < n; ++i) {
         const uint8_t c = static_cast<uint8_t>(g_locate.replacement[i]);
@@ -336,7 +336,7 @@ const char* expand_replacement(Replacement* r) {
         if (r->length + add > kSearchTextMax) return "new text too long with its line breaks";
         if (c == kEot) return kEotInsertText;
         if (c == kCr) {
-            std::memcpy(r->bytes + r->length, brk, brk_len);
+            std::memcpy(r->bytes + r->length, brk.bytes, brk_len);
             r->has_break = true;
         } else {
             r->bytes[r->length] = c;

@@ -21,13 +21,9 @@ uint8_t upper(uint8_t c) {
     return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
 }
 
-bool is_line_end(uint8_t c) {
-    return c == kCr || c == kLf;
-}
-
 // One character of the text against a pattern character.
 bool same(uint8_t c, uint8_t t, bool fold) {
-    if (t == kCr) return is_line_end(c);
+    if (t == kCr) return is_eol(c);
     return (fold ? upper(c) : c) == t;
 }
 
@@ -70,7 +66,7 @@ uint32_t first_candidate(const uint8_t* b, uint32_t n, const SearchPattern& pat)
     const uint8_t c0 = pat.text[0];
     if (c0 == kCr) {
         for (uint32_t i = 0; i < n; ++i) {
-            if (is_line_end(b[i])) return i;
+            if (is_eol(b[i])) return i;
         }
         return n;
     }

@@ -1,5 +1,6 @@
 // TOQ.CFG read over the settings at start-up and written whole by the setup
-// menu, and the program directory it lives in.
+// menu, the program directory of TOQ.HLP and the shared TOQ.CFG, and each
+// user's own directory for it.
 #include "config/config_file.h"
 
 #include <climits>
@@ -8,10 +9,12 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/path_kind.h"
 #include "platform/report.h"
 #include "platform/self_path.h"
 #include "settings/setup_values.h"
 #include "ui/help.h"
+#include "ui/help_file.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -34,6 +37,28 @@ bool write_setup_file(const char* dir) {
     return save_end(&job, written, &err, nullptr, 0);
 }
 
+// The user's directory is made on the first save; a failure there names
+// its reason, since the user never chose that directory.
+void save_setup_file() {
+    const char* dir = setup_save_dir();
+    char text[96];
+    if (!dir[0]) {
+        std::snprintf(text, sizeof text, "%s: HOME is not set", message_text(kMsgConfigWrite));
+        report_error(text);
+        return;
+    }
+    if (!g_config.from_env) {
+        if (const int err = make_private_directory(dir); err != 0) {
+            char reason[32];
+            std::snprintf(text, sizeof text, "%s: %s", message_text(kMsgConfigWrite),
+                          disk_error_text(err, reason, sizeof reason));
+            report_error(text);
+            return;
+        }
+    }
+    if (!write_setup_file(dir)) report_message(kMsgConfigWrite);
+}
+
 // What keeps TOQ.CFG from being read, when it is there: a FIFO or device is
 // refused before anything is read, so that nothing can hang the start.
 void report_open_failure(int err) {
@@ -47,6 +72,46 @@ void report_open_failure(int err) {
     std::snprintf(text, sizeof text, "Can't open TOQ.CFG: %s",
                   disk_error_text(err, reason, sizeof reason));
     report_error(text);
+}
+
+// dir + tail into out (kPathMax bytes), a "/" between them unless dir ends
+// in one; "" when it does not fit.
+void join_dir(char* out, const char* dir, const char* tail) {
+    const size_t n = std::strlen(dir);
+    const char* sep = n && dir[n - 1] == '/' ? "" : "/";
+    if (std::snprintf(out, kPathMax, "%s%s%s", dir, sep, tail) >= kPathMax) out[0] = '\0';
+}
+
+bool holds(const char* dir, const char* name) {
+    char path[kPathMax];
+    return join_path(path, dir, name) && path_exists(path);
+}
+
+// The running program's directory when the program files are beside it (a
+// build tree), else share/toq/ in its parent, where an install puts them.
+void find_program_files(char* out) {
+    executable_directory(out, kPathMax);
+    if (!out[0] || holds(out, kConfigName) || holds(out, kHelpFileName)) return;
+    // out ends in "/": the parent ends at the "/" before that one.
+    char parent[kPathMax];
+    std::snprintf(parent, sizeof parent, "%s", out);
+    const size_t n = std::strlen(parent);
+    if (n > 1) parent[n - 1] = '\0';
+    if (char* slash = std::strrchr(parent, '/')) slash[1] = '\0';
+    join_dir(out, parent, "share/toq/");
+}
+
+// $XDG_CONFIG_HOME/toq/, else $HOME/.config/toq/. A relative
+// XDG_CONFIG_HOME is no base directory and is passed over.
+void find_user_dir(char* out) {
+    out[0] = '\0';
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/') {
+        join_dir(out, xdg, "toq/");
+    } else if (home && home[0]) {
+        join_dir(out, home, ".config/toq/");
+    }
 }
 }  // namespace
 
@@ -62,22 +127,31 @@ const char* program_dir() {
     return g_config.program_dir;
 }
 
+const char* user_config_dir() {
+    return g_config.user_dir;
+}
+
 void compute_program_dir() {
+    g_config = ConfigState{};
     const char* env = std::getenv("TOQ");
-    size_t n = env ? std::strlen(env) : 0;
-    const char* sep = n && env[n - 1] == '/' ? "" : "/";
-    if (n && n + std::strlen(sep) < sizeof g_config.program_dir) {
-        std::snprintf(g_config.program_dir, sizeof g_config.program_dir, "%s%s", env, sep);
-    } else {
-        executable_directory(g_config.program_dir, sizeof g_config.program_dir);
+    if (env && env[0]) join_dir(g_config.program_dir, env, "");
+    g_config.from_env = g_config.program_dir[0] != '\0';
+    if (!g_config.from_env) {
+        find_program_files(g_config.program_dir);
+        find_user_dir(g_config.user_dir);
     }
     set_help_directory(g_config.program_dir);
+}
+
+const char* setup_read_dir() {
+    return g_config.user_dir[0] && holds(g_config.user_dir, kConfigName) ? g_config.user_dir
+                                                                         : g_config.program_dir;
 }
 
 void read_setup_file() {
     int err = 0;
     // For reading only: a program directory may be read-only.
-    Handle h = open_for_reading(program_dir(), kConfigName, nullptr, &err);
+    Handle h = open_for_reading(setup_read_dir(), kConfigName, nullptr, &err);
     if (h == 0) {
         report_open_failure(err);
         return;
@@ -109,7 +183,7 @@ void setup_file_image(const SetupValues& values, uint8_t image[kConfigFileBytes]
 }
 
 const char* setup_save_dir() {
-    return program_dir();
+    return g_config.from_env ? g_config.program_dir : g_config.user_dir;
 }
 
 void save_setup(Window* main_frame) {
@@ -118,7 +192,7 @@ void save_setup(Window* main_frame) {
     Window* box = open_window(true, rows / 2 - 1, cols / 2 - 7, 3, 16, "", "", kClassQuestion);
     wprint(box, 1, 2, "Saving Setup");
     set_cursor_kind(kCursorHidden);
-    if (!write_setup_file(setup_save_dir())) report_message(kMsgConfigWrite);
+    save_setup_file();
     restore_cursor_kind();
     close_window(box);
 }

@@ -488,6 +488,28 @@ Handle create_unique_file(const char* dir, const char* stem, const char* suffix,
     return take_handle(slot, fd);
 }
 
+int make_private_directory(const char* dir) {
+    char path[kPathMax];
+    if (std::snprintf(path, sizeof path, "%s", dir) >= static_cast<int>(sizeof path)) {
+        return kInvalidName;
+    }
+    // Each "/" after the first byte ends one directory to make, and so does
+    // the end of a path without a trailing "/".
+    const size_t len = std::strlen(path);
+    for (size_t i = 1; i <= len; ++i) {
+        if (i < len && path[i] != '/') continue;
+        if (path[i - 1] == '/') continue;
+        const char kept = path[i];
+        path[i] = '\0';
+        if (::mkdir(path, 0700) != 0 && errno != EEXIST) return map_errno(errno, path);
+        struct stat st;
+        if (::stat(path, &st) != 0) return map_errno(errno, path);
+        if (!S_ISDIR(st.st_mode)) return kPathNotFound;
+        path[i] = kept;
+    }
+    return 0;
+}
+
 // --- saving ---
 
 namespace {

@@ -67,6 +67,10 @@ int test_open(const char* path);  // 0 when it opens for reading (never blocking
 // (kPathMax bytes). For temporary files in shared directories.
 Handle create_unique_file(const char* dir, const char* stem, const char* suffix, char* path_out,
                           int* err);
+// Makes the directory dir and every missing one above it, each readable by
+// us alone (0700); those already there are left as they are. 0, or the
+// error code (3 when a part of the path is not a directory).
+int make_private_directory(const char* dir);
 
 // A save that never leaves the user with neither the old text nor the new:
 // save_begin gives the handle the text is written to, save_end puts it in

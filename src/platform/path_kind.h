@@ -4,3 +4,7 @@
 
 // True when path names an existing directory (a link to one included).
 bool path_is_directory(const char* path);
+
+// True when something (a file, directory, device, even a dangling link) has
+// this name.
+bool path_exists(const char* path);

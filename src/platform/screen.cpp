@@ -16,31 +16,33 @@ namespace {
 // IBM code page 437 with the glyphs a PC shows for the control codes.
 constexpr char32_t kCp437[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-    0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F,
-    0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
-    0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
-    0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F,
-    0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F,
-    0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C,
+    0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x20,   0x21,   0x22,   0x23,
+    0x24,   0x25,   0x26,   0x27,   0x28,   0x29,   0x2A,   0x2B,   0x2C,   0x2D,   0x2E,   0x2F,
+    0x30,   0x31,   0x32,   0x33,   0x34,   0x35,   0x36,   0x37,   0x38,   0x39,   0x3A,   0x3B,
+    0x3C,   0x3D,   0x3E,   0x3F,   0x40,   0x41,   0x42,   0x43,   0x44,   0x45,   0x46,   0x47,
+    0x48,   0x49,   0x4A,   0x4B,   0x4C,   0x4D,   0x4E,   0x4F,   0x50,   0x51,   0x52,   0x53,
+    0x54,   0x55,   0x56,   0x57,   0x58,   0x59,   0x5A,   0x5B,   0x5C,   0x5D,   0x5E,   0x5F,
+    0x60,   0x61,   0x62,   0x63,   0x64,   0x65,   0x66,   0x67,   0x68,   0x69,   0x6A,   0x6B,
+    0x6C,   0x6D,   0x6E,   0x6F,   0x70,   0x71,   0x72,   0x73,   0x74,   0x75,   0x76,   0x77,
+    0x78,   0x79,   0x7A,   0x7B,   0x7C,   0x7D,   0x7E,
     0x2302,                                                          // 7F
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4,
+    0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C,
+    0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0,
+    0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264,
+    0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 // clang-format on
@@ -96,7 +98,16 @@ constexpr int kPenDefault = -2;
 
 ScreenState g_screen;
 
-bool is_blank(Cell c) { return c.ch == 0x20 || c.ch == 0x00; }
+// Cells of the row being rendered that a shift left unknown, and the cursor
+// jumps of the frame so far (a frame of few jumps goes without brackets).
+bool g_stale[kScreenCols];
+int g_jumps = 0;
+constexpr int kMaxPlainJumps = 4;
+constexpr int kMaxShift = 8;
+
+bool is_blank(Cell c) {
+    return c.ch == 0x20 || c.ch == 0x00;
+}
 
 void put_num(std::string& o, int n) {
     char buf[12];
@@ -108,7 +119,9 @@ void put_num(std::string& o, int n) {
     while (len > 0) o.push_back(buf[--len]);
 }
 
-int num_len(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+int num_len(int n) {
+    return n >= 100 ? 3 : n >= 10 ? 2 : 1;
+}
 
 void put_csi_n(std::string& o, int n, char final) {
     o += "\x1b[";
@@ -116,7 +129,9 @@ void put_csi_n(std::string& o, int n, char final) {
     o.push_back(final);
 }
 
-int csi_n_len(int n) { return 3 + (n != 1 ? num_len(n) : 0); }
+int csi_n_len(int n) {
+    return 3 + (n != 1 ? num_len(n) : 0);
+}
 
 void put_param(std::string& o, bool* first, const char* text) {
     if (!*first) o.push_back(';');
@@ -170,10 +185,16 @@ void reset_pen(std::string& o) {
     g_screen.pen = kPenDefault;
 }
 
-Cell& grid_at(int r, int c) { return g_screen.grid[r * kScreenCols + c]; }
-Cell& shown_at(int r, int c) { return g_screen.shown[r * kScreenCols + c]; }
+Cell& grid_at(int r, int c) {
+    return g_screen.grid[r * kScreenCols + c];
+}
+Cell& shown_at(int r, int c) {
+    return g_screen.shown[r * kScreenCols + c];
+}
 
-bool cell_same(int r, int c) { return g_screen.row_known[r] && grid_at(r, c) == shown_at(r, c); }
+bool cell_same(int r, int c) {
+    return g_screen.row_known[r] && !g_stale[c] && grid_at(r, c) == shown_at(r, c);
+}
 
 void emit_glyph(std::string& o, uint8_t ch) {
     const Glyph& g = kGlyphs[ch];
@@ -211,24 +232,96 @@ int rewrite_cost(int r, int c) {
     return cost;
 }
 
+int cup_len(int r, int c) {
+    if (r == 0 && c == 0) return 3;
+    return 3 + num_len(r + 1) + (c != 0 ? 1 + num_len(c + 1) : 0);
+}
+
+enum class Horizontal : uint8_t { none, cr, cr_cuf, rewrite, cuf, backspaces, cub, cha };
+
+// The cheapest way along row r from column `from` (-1: unknown) to c.
+Horizontal horizontal_move(int r, int from, int c, int* cost) {
+    if (from == c) {
+        *cost = 0;
+        return Horizontal::none;
+    }
+    Horizontal how = Horizontal::cha;
+    *cost = 1 << 20;
+    auto take = [&](Horizontal h, int n) {
+        if (n < *cost) {
+            *cost = n;
+            how = h;
+        }
+    };
+    if (c == 0) take(Horizontal::cr, 1);
+    if (from >= 0 && c > from) {
+        int rewrite = rewrite_cost(r, c);
+        if (rewrite >= 0) take(Horizontal::rewrite, rewrite);
+        take(Horizontal::cuf, csi_n_len(c - from));
+    }
+    if (from >= 0 && c < from) {
+        take(Horizontal::backspaces, from - c);
+        take(Horizontal::cub, csi_n_len(from - c));
+    }
+    if (c > 0) take(Horizontal::cr_cuf, 1 + csi_n_len(c));
+    take(Horizontal::cha, csi_n_len(c + 1));
+    return how;
+}
+
+// Moves by line feeds, reverse indexes or CUD/CUU only go between rows of the
+// full-screen scrolling region, so none of them scrolls.
 void move_to(std::string& o, int r, int c) {
     ScreenState& s = g_screen;
     if (s.term_row == r && s.term_col == c) return;
-    if (s.term_row == r && s.term_col >= 0 && c > s.term_col) {
-        int gap = c - s.term_col;
-        int cuf = csi_n_len(gap);
-        int rewrite = rewrite_cost(r, c);
-        if (rewrite >= 0 && rewrite <= cuf) {
-            for (int k = s.term_col; k < c; ++k) emit_glyph(o, grid_at(r, k).ch);
-        } else {
-            put_csi_n(o, gap, 'C');
-        }
-    } else if (s.term_row == r && c == 0) {
-        o.push_back('\r');
-    } else if (s.term_row >= 0 && r == s.term_row + 1 && c == 0 && r < s.term_rows) {
-        o += "\r\n";  // the bottom margin is below r, so nothing scrolls
-    } else {
+    ++g_jumps;
+    int best = cup_len(r, c);
+    bool relative = false;
+    int vertical = 0;  // bytes of the row change
+    int dr = r - s.term_row;
+    int from = s.term_col;
+    Horizontal how = Horizontal::none;
+    if (s.term_row >= 0 && r < s.term_rows) {
+        if (dr > 0) vertical = std::min(dr, csi_n_len(dr));
+        if (dr < 0) vertical = std::min(-2 * dr, csi_n_len(-dr));
+        int across = 0;
+        how = horizontal_move(r, from, c, &across);
+        if (vertical + across < best) relative = true;
+    }
+    if (!relative) {
         put_cup(o, r, c);
+        s.term_row = r;
+        s.term_col = c;
+        return;
+    }
+    if (how == Horizontal::cr) o.push_back('\r');
+    if (dr > 0 && dr <= csi_n_len(dr)) o.append(static_cast<size_t>(dr), '\n');
+    if (dr > 0 && dr > csi_n_len(dr)) put_csi_n(o, dr, 'B');
+    if (dr < 0 && -2 * dr <= csi_n_len(-dr)) {
+        for (int k = dr; k < 0; ++k) o += "\x1bM";
+    }
+    if (dr < 0 && -2 * dr > csi_n_len(-dr)) put_csi_n(o, -dr, 'A');
+    switch (how) {
+        case Horizontal::cr_cuf:
+            o.push_back('\r');
+            put_csi_n(o, c, 'C');
+            break;
+        case Horizontal::rewrite:
+            for (int k = from; k < c; ++k) emit_glyph(o, grid_at(r, k).ch);
+            break;
+        case Horizontal::cuf:
+            put_csi_n(o, c - from, 'C');
+            break;
+        case Horizontal::backspaces:
+            o.append(static_cast<size_t>(from - c), '\b');
+            break;
+        case Horizontal::cub:
+            put_csi_n(o, from - c, 'D');
+            break;
+        case Horizontal::cha:
+            put_csi_n(o, c + 1, 'G');
+            break;
+        default:
+            break;
     }
     s.term_row = r;
     s.term_col = c;
@@ -248,7 +341,7 @@ void emit_erase(std::string& o, int c) {
     }
 }
 
-void render_row(std::string& o, int r) {
+void paint_row(std::string& o, int r) {
     int first = -1, last = -1;
     for (int c = 0; c < kScreenCols; ++c) {
         if (!cell_same(r, c)) {
@@ -263,7 +356,8 @@ void render_row(std::string& o, int r) {
     // (blink is not carried by erased cells).
     uint8_t tail_attr = grid_at(r, kScreenCols - 1).attr;
     int tail = kScreenCols;
-    while (tail > 0 && is_blank(grid_at(r, tail - 1)) && grid_at(r, tail - 1).attr == tail_attr) --tail;
+    while (tail > 0 && is_blank(grid_at(r, tail - 1)) && grid_at(r, tail - 1).attr == tail_attr)
+        --tail;
     int erase_from = -1;
     if (tail < kScreenCols && !(tail_attr & 0x80) && last >= tail) {
         int e = std::max(tail, first);
@@ -288,6 +382,118 @@ void render_row(std::string& o, int r) {
     // Cells that were not sent are unchanged and the erased ones now match.
     std::memcpy(&shown_at(r, 0), &grid_at(r, 0), sizeof(Cell) * kScreenCols);
     g_screen.row_known[r] = true;
+    std::fill(std::begin(g_stale), std::end(g_stale), false);
+}
+
+// What painting one row may change in the renderer's model of the terminal.
+struct RowModel {
+    Cell shown[kScreenCols];
+    int pen, term_row, term_col, jumps;
+};
+
+RowModel save_row(int r) {
+    RowModel m;
+    std::memcpy(m.shown, &shown_at(r, 0), sizeof m.shown);
+    m.pen = g_screen.pen;
+    m.term_row = g_screen.term_row;
+    m.term_col = g_screen.term_col;
+    m.jumps = g_jumps;
+    return m;
+}
+
+void restore_row(int r, const RowModel& m) {
+    std::memcpy(&shown_at(r, 0), m.shown, sizeof m.shown);
+    g_screen.pen = m.pen;
+    g_screen.term_row = m.term_row;
+    g_screen.term_col = m.term_col;
+    g_jumps = m.jumps;
+    std::fill(std::begin(g_stale), std::end(g_stale), false);
+}
+
+// Cells from column f on that shifting the shown row's tail by n (> 0 right,
+// as ICH does; < 0 left, as DCH does) would bring to the grid's.
+int cells_fixed_by_shift(int r, int f, int n) {
+    int fixed = 0;
+    for (int c = f; c < kScreenCols; ++c) {
+        int from = c - n;
+        if (from < f || from >= kScreenCols) continue;
+        fixed += !(grid_at(r, c) == shown_at(r, c)) && grid_at(r, c) == shown_at(r, from);
+    }
+    return fixed;
+}
+
+// Sends ICH or DCH at (r, f) and moves the model's row with it: inserted
+// cells are unknown; cells shifted in at the right edge are blanks in the pen.
+void shift_row(std::string& o, int r, int f, int n) {
+    move_to(o, r, f);
+    Cell* row = &shown_at(r, 0);
+    if (n > 0) {
+        put_csi_n(o, n, '@');
+        std::memmove(row + f + n, row + f, sizeof(Cell) * static_cast<size_t>(kScreenCols - f - n));
+        std::fill(g_stale + f, g_stale + f + n, true);
+        return;
+    }
+    int k = -n;
+    // The right edge fills with the pen: make it the grid's blanks there.
+    const Cell edge = grid_at(r, kScreenCols - 1);
+    bool blanks = !(edge.attr & 0x80);
+    for (int c = kScreenCols - k; c < kScreenCols; ++c)
+        blanks = blanks && is_blank(grid_at(r, c)) && grid_at(r, c).attr == edge.attr;
+    if (blanks) set_pen(o, edge.attr);
+    put_csi_n(o, k, 'P');
+    std::memmove(row + f, row + f + k, sizeof(Cell) * static_cast<size_t>(kScreenCols - f - k));
+    bool known_pen = g_screen.pen >= 0 && !(g_screen.pen & 0x80);
+    for (int c = kScreenCols - k; c < kScreenCols; ++c) {
+        row[c] = Cell{0x20, static_cast<uint8_t>(known_pen ? g_screen.pen : 0)};
+        g_stale[c] = !known_pen;
+    }
+}
+
+// A row whose tail moved sideways (a character typed or deleted in a line)
+// goes cheaper as ICH or DCH and the few cells around it: each way is tried
+// on the model and the shortest kept. They shift the terminal's whole row,
+// so only where the grid is as wide as the terminal; a cleared screen has
+// nothing to shift.
+void render_row(std::string& o, int r, bool cleared) {
+    ScreenState& s = g_screen;
+    int first = 0;
+    while (first < kScreenCols && cell_same(r, first)) ++first;
+    if (first == kScreenCols) return;
+    if (cleared || !s.row_known[r] || s.term_cols != kScreenCols) {
+        paint_row(o, r);
+        return;
+    }
+    int best_n[2] = {0, 0}, best_fixed[2] = {0, 0};
+    for (int n = 1; n <= kMaxShift && first + n < kScreenCols; ++n) {
+        for (int way = 0; way < 2; ++way) {
+            int fixed = cells_fixed_by_shift(r, first, way == 0 ? n : -n);
+            if (fixed > best_fixed[way]) {
+                best_fixed[way] = fixed;
+                best_n[way] = way == 0 ? n : -n;
+            }
+        }
+    }
+    const RowModel before = save_row(r);
+    static std::string plain, trial;
+    plain.clear();
+    paint_row(plain, r);
+    RowModel best = save_row(r);
+    std::string* chosen = &plain;
+    for (int way = 0; way < 2; ++way) {
+        // Fewer fixed cells than the shift's own bytes cannot pay.
+        if (best_fixed[way] <= 3) continue;
+        restore_row(r, before);
+        trial.clear();
+        shift_row(trial, r, first, best_n[way]);
+        paint_row(trial, r);
+        if (trial.size() < chosen->size()) {
+            best = save_row(r);
+            std::swap(plain, trial);
+            chosen = &plain;
+        }
+    }
+    restore_row(r, best);
+    o += *chosen;
 }
 
 int diff_cells(int top, int bottom, const Cell* shown, const bool* known) {
@@ -310,7 +516,8 @@ void scroll_model(Cell* shown, bool* known, const ScrollNote& n, bool clean) {
     int keep = h - k;
     int dst = n.count > 0 ? n.top : n.top + k;
     int src = n.count > 0 ? n.top + k : n.top;
-    std::memmove(shown + dst * kScreenCols, shown + src * kScreenCols, sizeof(Cell) * kScreenCols * keep);
+    std::memmove(shown + dst * kScreenCols, shown + src * kScreenCols,
+                 sizeof(Cell) * kScreenCols * keep);
     std::memmove(known + dst, known + src, sizeof(bool) * keep);
     int open = n.count > 0 ? n.top + keep : n.top;
     for (int r = open; r < open + k; ++r) {
@@ -369,7 +576,9 @@ void render_cursor(std::string& o) {
     int c = std::clamp(s.cursor_col, 0, kScreenCols - 1);
     move_to(o, r, c);
     if (s.shown_shape != static_cast<int>(s.shape)) {
-        o += s.shape == CursorShape::block ? "\x1b[2 q" : s.shape == CursorShape::bar ? "\x1b[6 q" : "\x1b[4 q";
+        o += s.shape == CursorShape::block ? "\x1b[2 q"
+             : s.shape == CursorShape::bar ? "\x1b[6 q"
+                                           : "\x1b[4 q";
         s.shown_shape = static_cast<int>(s.shape);
     }
     if (s.shown_visible != 1) o += "\x1b[?25h";
@@ -406,7 +615,9 @@ void render_notice(std::string& o) {
 
 }  // namespace
 
-ScreenState& screen_state() { return g_screen; }
+ScreenState& screen_state() {
+    return g_screen;
+}
 
 void reset_screen() {
     g_screen = ScreenState{};
@@ -427,7 +638,9 @@ void screen_set_rows(int rows) {
     screen_invalidate();
 }
 
-int screen_rows() { return g_screen.rows; }
+int screen_rows() {
+    return g_screen.rows;
+}
 
 Cell* screen_cell(int row, int col) {
     if (row < 0 || row >= g_screen.rows || col < 0 || col >= kScreenCols) return nullptr;
@@ -439,7 +652,9 @@ void screen_set_cursor(int row, int col) {
     g_screen.cursor_col = col;
 }
 
-void screen_set_cursor_shape(CursorShape shape) { g_screen.shape = shape; }
+void screen_set_cursor_shape(CursorShape shape) {
+    g_screen.shape = shape;
+}
 
 void screen_note_scroll(int top, int bottom, int count, uint8_t attr) {
     ScreenState& s = g_screen;
@@ -450,8 +665,8 @@ void screen_note_scroll(int top, int bottom, int count, uint8_t attr) {
         s.scroll_count = 0;
         return;
     }
-    s.scrolls[s.scroll_count++] = ScrollNote{static_cast<int16_t>(top), static_cast<int16_t>(bottom),
-                                             static_cast<int16_t>(count), attr};
+    s.scrolls[s.scroll_count++] = ScrollNote{
+        static_cast<int16_t>(top), static_cast<int16_t>(bottom), static_cast<int16_t>(count), attr};
 }
 
 void screen_invalidate() {
@@ -465,6 +680,40 @@ void screen_set_terminal_size(int rows, int cols) {
     g_screen.term_cols = cols;
 }
 
+// The blank most of the grid shows, so that a full repaint can clear to it;
+// -1 when the clear must stay default (the terminal is larger than the grid,
+// or no blank is there that an erase can paint).
+int clear_attr() {
+    ScreenState& s = g_screen;
+    if (s.term_cols != kScreenCols || s.term_rows != s.rows) return -1;
+    int count[256] = {};
+    for (int i = 0; i < s.rows * kScreenCols; ++i) {
+        Cell c = s.grid[i];
+        if (c.ch == 0x20 && !(c.attr & 0x80)) ++count[c.attr];
+    }
+    int best = -1;
+    for (int a = 0; a < 256; ++a) {
+        if (count[a] > 0 && (best < 0 || count[a] > count[best])) best = a;
+    }
+    return best;
+}
+
+void begin_full_repaint(std::string& o) {
+    ScreenState& s = g_screen;
+    int attr = clear_attr();
+    if (attr < 0) {
+        reset_pen(o);
+    } else {
+        set_pen(o, attr);
+    }
+    o += "\x1b[2J";
+    bool known = attr >= 0;
+    std::fill(std::begin(s.row_known), std::end(s.row_known), known);
+    if (known)
+        std::fill(std::begin(s.shown), std::end(s.shown), Cell{0x20, static_cast<uint8_t>(attr)});
+    s.full_repaint = false;
+}
+
 void render_frame(std::string& out) {
     ScreenState& s = g_screen;
     if (s.term_rows < s.rows || s.term_cols < kScreenCols) {
@@ -472,24 +721,33 @@ void render_frame(std::string& out) {
         return;
     }
     s.notice_drawn = false;
-    std::string o;
-    o.reserve(4096);
-    if (s.full_repaint) {
-        reset_pen(o);
-        o += "\x1b[2J";
-        std::fill(std::begin(s.row_known), std::end(s.row_known), false);
-        s.full_repaint = false;
+    static std::string o;
+    o.clear();
+    g_jumps = 0;
+    bool whole = s.full_repaint;
+    if (whole) {
+        begin_full_repaint(o);
     } else if (!s.scroll_overflow) {
         for (int i = 0; i < s.scroll_count; ++i) replay_scroll(o, s.scrolls[i]);
     }
+    bool scrolled = !o.empty();
     s.scroll_count = 0;
     s.scroll_overflow = false;
-    for (int r = 0; r < s.rows; ++r) render_row(o, r);
+    // The cursor's row last, so that its changes tend to end where the
+    // cursor goes; a full repaint keeps the rows in order for CR LF steps.
+    int last =
+        whole || s.shape == CursorShape::hidden ? -1 : std::clamp(s.cursor_row, 0, s.rows - 1);
+    for (int r = 0; r < s.rows; ++r) {
+        if (r != last) render_row(o, r, whole);
+    }
+    if (last >= 0) render_row(o, last, whole);
     render_cursor(o);
     if (o.empty()) return;
-    out += kSyncBegin;
+    // A few jumps in one write leave nothing half drawn to see.
+    bool bracket = whole || scrolled || g_jumps > kMaxPlainJumps;
+    if (bracket) out += kSyncBegin;
     out += o;
-    out += kSyncEnd;
+    if (bracket) out += kSyncEnd;
 }
 
 void screen_flush() {
@@ -505,6 +763,10 @@ void screen_flush() {
     term_write(out.data(), out.size());
 }
 
-const char* cp437_utf8(uint8_t ch) { return kGlyphs[ch].bytes; }
+const char* cp437_utf8(uint8_t ch) {
+    return kGlyphs[ch].bytes;
+}
 
-uint32_t cp437_code_point(uint8_t ch) { return kCp437[ch]; }
+uint32_t cp437_code_point(uint8_t ch) {
+    return kCp437[ch];
+}

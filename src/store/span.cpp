@@ -5,7 +5,12 @@
 
 #include "platform/memory.h"
 #include "store/edit.h"
-#include "store/textpos.h"
+
+namespace {
+bool is_shaping_byte(uint8_t c) {
+    return is_eol(c) || c == kEot;
+}
+}  // namespace
 
 uint32_t line_run(const TextPos& p, const uint8_t** bytes) {
     const StoreState& s = store_state();
@@ -49,17 +54,4 @@ int overwrite_bytes(const TextPos& p, const uint8_t* bytes, uint32_t n) {
     copy_in(bytes, p.addr, n);
     s.slots[s.current_slot].changed = 1;
     return 1;
-}
-
-int file_line_break(uint8_t* out) {
-    TextPos p = cur_pos(kTop);
-    LocalTrack track(&p);
-    to_line_end(&p);
-    if (pos_byte(p) != kCr) {
-        out[0] = kLf;
-        return 1;
-    }
-    out[0] = kCr;
-    out[1] = kLf;
-    return 2;
 }

@@ -25,12 +25,3 @@ int insert_bytes(const uint8_t* bytes, uint32_t n, TextPos* d);
 // line end or end-of-text mark among the old or the new bytes. 0 (nothing
 // written) otherwise.
 int overwrite_bytes(const TextPos& p, const uint8_t* bytes, uint32_t n);
-
-// The line break of the current file, the bytes Enter puts in: LF, or CR LF
-// when the first line end is CR LF or a lone CR. Its length.
-int file_line_break(uint8_t* out);
-
-// A byte that shapes the lines of a text.
-inline bool is_shaping_byte(uint8_t c) {
-    return c == kCr || c == kLf || c == kEot;
-}

@@ -211,28 +211,53 @@ int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry, u
     }
     uint32_t k = c;
     int32_t found = 0;
-    while (*scan <= last) {
-        uint8_t ch = byte_at(*scan);
+    if (*scan > last) {
+        int32_t r = write_entry(entry, entry_last, k);
+        *scan = last;
+        return r < 0 ? r : found;
+    }
+    // The run is checked against the block once; the bytes are then read
+    // straight, as the loader passes every byte of a file through here.
+    const uint32_t start = *scan;
+    const uint32_t n = last - start + 1;
+    mem_at(last);
+    const uint8_t* bytes = mem_at(start);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint8_t ch = bytes[i];
+        if (ch != kEot && !is_eol(ch)) {
+            if (++k > 0xFFFF) {
+                *scan = start + i;
+                return kScanLineTooLong;
+            }
+            continue;
+        }
         if (ch == kEot) {
+            *scan = start + i;
             int32_t r = write_entry(entry, entry_last, k + 1);
             return r < 0 ? r : found;
         }
-        bool pair = ch == kCr && (*scan < last ? byte_at(*scan + 1) == kLf : lf_follows);
-        if (is_eol(ch) && !(pair && *scan == last)) {
-            if (pair) {
-                ++k;
-                ++*scan;
+        bool at_last = i + 1 == n;
+        bool pair = ch == kCr && (!at_last ? bytes[i + 1] == kLf : lf_follows);
+        if (pair && at_last) {
+            // The CR's LF is the next run's first byte: the line goes on there.
+            if (++k > 0xFFFF) {
+                *scan = start + i;
+                return kScanLineTooLong;
             }
-            int32_t r = write_entry(entry, entry_last, k + 1);
-            if (r < 0) return r;
-            *entry += 2;
-            k = 0;
-            ++found;
-        } else {
-            ++k;
-            if (k > 0xFFFF) return kScanLineTooLong;
+            continue;
         }
-        ++*scan;
+        if (pair) {
+            ++k;
+            ++i;
+        }
+        int32_t r = write_entry(entry, entry_last, k + 1);
+        if (r < 0) {
+            *scan = start + i;
+            return r;
+        }
+        *entry += 2;
+        k = 0;
+        ++found;
     }
     int32_t r = write_entry(entry, entry_last, k);
     *scan = last;

@@ -4,6 +4,7 @@
 // anything in memory, so a failing disk costs the step, never the text.
 #include "store/swap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -265,7 +266,7 @@ int32_t append_after(int32_t k) {
 }
 
 // Swaps the first k bytes of memory for the next k bytes after text_end.
-int32_t exchange_after(int32_t k) {
+int32_t exchange_piece_after(int32_t k) {
     StoreState& s = st();
     uint32_t n = static_cast<uint32_t>(k);
     if (!swap_read(s.swap_buffer, n, s.swap_boundary)) return kPageFailed;
@@ -280,18 +281,59 @@ int32_t exchange_after(int32_t k) {
     s.swap_boundary += k;
     return k;
 }
-}  // namespace
 
-int32_t page_in_after() {
+// The same for a k beyond one buffer: piece by piece in place, then one
+// rotation puts the new bytes after the rest; a k of the whole in-memory text
+// moves nothing in memory. A piece that fails ends the step with those done.
+int32_t exchange_after(int32_t k) {
+    StoreState& s = st();
+    if (k <= buf_size()) return exchange_piece_after(k);
+    uint32_t len = s.text_end - s.text_start + 1;
+    uint32_t want = static_cast<uint32_t>(k);
+    uint32_t done = 0;
+    while (done < want) {
+        uint32_t n = std::min(want - done, static_cast<uint32_t>(buf_size()));
+        int32_t at = s.swap_boundary + static_cast<int32_t>(done);
+        if (!swap_read(s.swap_buffer, n, at)) break;
+        if (!swap_write(s.text_start + done, n, at)) {
+            swap_write(s.swap_buffer, n, at);
+            break;
+        }
+        copy_ascending(s.swap_buffer, s.text_start + done, n);
+        done += n;
+    }
+    if (done == 0) return kPageFailed;
+    if (done < len) {
+        uint8_t* first = mem_at(s.text_start);
+        mem_at(s.text_end);
+        std::rotate(first, first + done, first + len);
+        s.stats.moved_bytes += len;
+    }
+    uint32_t in = s.text_end - done + 1;
+    adjust_for_paging(-static_cast<int32_t>(done), s.text_start, in, s.text_start + done,
+                      s.area_end);
+    s.swap_boundary += static_cast<int32_t>(done);
+    return static_cast<int32_t>(done);
+}
+
+// Brings in up to `want` bytes of the current file's paged end: one buffer
+// when there is room to spare, else an exchange of at most the in-memory text.
+int32_t page_in_after_up_to(int32_t want) {
     StoreState& s = st();
     const TextPos& bottom = cur_pos(kBottom);
     if (!bottom.paged) return kPageFailed;
-    int32_t k = min32(bottom.swap_offset - s.swap_boundary + 1, buf_size());
+    int32_t rest = bottom.swap_offset - s.swap_boundary + 1;
+    int32_t k = min32(rest, buf_size());
     if (k <= 0) return kPageFailed;
     const SwappingNotice notice;
-    int32_t r = static_cast<uint32_t>(k + buf_size()) < room_after_current() ? append_after(k)
-                                                                             : exchange_after(k);
-    return r;
+    if (static_cast<uint32_t>(k + buf_size()) < room_after_current()) return append_after(k);
+    int32_t len = static_cast<int32_t>(s.text_end - s.text_start + 1);
+    return exchange_after(min32(rest, std::max(k, min32(want, len))));
+}
+}  // namespace
+
+int32_t page_in_after() {
+    return page_in_after_up_to(0);
 }
 
 namespace {
@@ -358,7 +400,9 @@ int32_t make_resident(TextPos* p) {
     LocalTrack track(p);
     int32_t last = 0;
     while (p->paged) {
-        int32_t r = p->swap_offset >= st().swap_boundary ? page_in_after() : page_in_before();
+        // A far position comes in by large exchanges rather than one buffer at a time.
+        int32_t ahead = p->swap_offset - st().swap_boundary + 1;
+        int32_t r = ahead > 0 ? page_in_after_up_to(ahead) : page_in_before();
         if (r == kPageFailed) return r;
         last = r;
     }

@@ -1,10 +1,10 @@
 // The renderer's bytes fed to libvterm give back exactly the grid: every
 // cell's glyph, colours and blink, the cursor, and a blank terminal around a
 // grid smaller than it. Random grids, edits and scrolls with fixed seeds.
+#include <gtest/gtest.h>
 #include <vterm.h>
 
-#include <gtest/gtest.h>
-
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -58,8 +58,14 @@ struct Term {
         std::string out;
         render_frame(out);
         bytes += out.size();
+        for (size_t at = out.find("\x1b["); at != std::string::npos;
+             at = out.find("\x1b[", at + 2)) {
+            size_t end = out.find_first_not_of("0123456789", at + 2);
+            if (end != std::string::npos && (out[end] == '@' || out[end] == 'P')) ++shifts;
+        }
         feed(out);
     }
+    int shifts = 0;  // ICH and DCH sent
     VTermScreenCell cell(int r, int c) const {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
@@ -69,8 +75,8 @@ struct Term {
 
 bool colour_is(const VTermColor& col, int pc, bool background, bool truecolor) {
     if (truecolor) {
-        return VTERM_COLOR_IS_RGB(&col) && col.rgb.red == kVga[pc][0] && col.rgb.green == kVga[pc][1] &&
-               col.rgb.blue == kVga[pc][2];
+        return VTERM_COLOR_IS_RGB(&col) && col.rgb.red == kVga[pc][0] &&
+               col.rgb.green == kVga[pc][1] && col.rgb.blue == kVga[pc][2];
     }
     if (!VTERM_COLOR_IS_INDEXED(&col)) return false;
     if (VTERM_COLOR_IS_DEFAULT_FG(&col) || VTERM_COLOR_IS_DEFAULT_BG(&col)) return false;
@@ -92,12 +98,12 @@ bool colour_is(const VTermColor& col, int pc, bool background, bool truecolor) {
             }
             Cell want = *screen_cell(r, c);
             if (ch != cp437_code_point(want.ch))
-                return ::testing::AssertionFailure() << "glyph at " << r << "," << c << ": " << std::hex << ch
-                                                     << " for " << int(want.ch);
+                return ::testing::AssertionFailure() << "glyph at " << r << "," << c << ": "
+                                                     << std::hex << ch << " for " << int(want.ch);
             if (!colour_is(got.fg, want.attr & 0x0F, false, s.truecolor) ||
                 !colour_is(got.bg, (want.attr >> 4) & 0x07, true, s.truecolor))
-                return ::testing::AssertionFailure() << "colour at " << r << "," << c << " for attr "
-                                                     << std::hex << int(want.attr);
+                return ::testing::AssertionFailure() << "colour at " << r << "," << c
+                                                     << " for attr " << std::hex << int(want.attr);
             if (got.attrs.blink != ((want.attr & 0x80) != 0))
                 return ::testing::AssertionFailure() << "blink at " << r << "," << c;
         }
@@ -132,8 +138,8 @@ void random_text_rows(std::mt19937& rng) {
 }
 
 void random_edit(std::mt19937& rng) {
-    std::uniform_int_distribution<int> pick(0, 9), row(1, video_state().screen_rows), col(1, 80), byte(0, 255),
-        attr(0, 255), small(1, 4);
+    std::uniform_int_distribution<int> pick(0, 11), row(1, video_state().screen_rows), col(1, 80),
+        byte(0, 255), attr(0, 255), small(1, 4);
     int rows = video_state().screen_rows;
     uint8_t a = static_cast<uint8_t>(pick(rng) < 5 ? 0x17 : attr(rng));
     switch (pick(rng)) {
@@ -165,7 +171,8 @@ void random_edit(std::mt19937& rng) {
             int count = small(rng) == 1 ? 2 : 1;
             scroll_block(a, up ? 2 : 3, top, 1, bottom, 80, count);
             move_cursor(up ? bottom : top, 1);
-            for (int c = static_cast<int>(rng() % 60); c > 0; --c) put_char_attr(static_cast<uint8_t>(byte(rng)), a);
+            for (int c = static_cast<int>(rng() % 60); c > 0; --c)
+                put_char_attr(static_cast<uint8_t>(byte(rng)), a);
             break;
         }
         case 7: {  // sideways
@@ -176,6 +183,23 @@ void random_edit(std::mt19937& rng) {
             set_cursor_kind(static_cast<int>(rng() % 4));
             break;
         }
+        case 10:
+        case 11: {  // characters typed into or deleted from a row: its tail moves sideways
+            int r = row(rng) - 1, c = col(rng) - 1, n = small(rng);
+            Cell* line = screen_cell(r, 0);
+            int keep = std::max(0, 80 - c - n);
+            if (pick(rng) < 6) {
+                std::memmove(line + c + n, line + c, sizeof(Cell) * keep);
+                for (int k = c; k < std::min(80, c + n); ++k)
+                    line[k] = Cell{static_cast<uint8_t>(byte(rng)), a};
+            } else {
+                std::memmove(line + c, line + c + n, sizeof(Cell) * keep);
+                uint8_t edge = pick(rng) < 5 ? line[79].attr : a;
+                for (int k = c + keep; k < 80; ++k) line[k] = Cell{' ', edge};
+            }
+            move_cursor(r + 1, std::min(80, c + n + 1));
+            break;
+        }
         default: {
             move_cursor(row(rng), col(rng));
             break;
@@ -184,6 +208,7 @@ void random_edit(std::mt19937& rng) {
 }
 
 void run_seeds(int term_rows, int term_cols, int grid_rows, bool truecolor) {
+    int shifts = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
         reset_video();
@@ -201,18 +226,31 @@ void run_seeds(int term_rows, int term_cols, int grid_rows, bool truecolor) {
             t.frame();
             ASSERT_TRUE(matches(t, term_rows, term_cols)) << "seed " << seed << " step " << step;
         }
+        shifts += t.shifts;
+    }
+    // Rows shifted sideways went as ICH or DCH where the grid is the terminal's width.
+    if (term_cols == kScreenCols) {
+        EXPECT_GT(shifts, 0);
     }
 }
 
 }  // namespace
 
-TEST(RenderVterm, RandomGridsAndEdits80x25) { run_seeds(25, 80, 25, false); }
+TEST(RenderVterm, RandomGridsAndEdits80x25) {
+    run_seeds(25, 80, 25, false);
+}
 
-TEST(RenderVterm, RandomGridsAndEdits80x43) { run_seeds(43, 80, 43, false); }
+TEST(RenderVterm, RandomGridsAndEdits80x43) {
+    run_seeds(43, 80, 43, false);
+}
 
-TEST(RenderVterm, GridInTheCornerOfALargerTerminal) { run_seeds(30, 100, 25, false); }
+TEST(RenderVterm, GridInTheCornerOfALargerTerminal) {
+    run_seeds(30, 100, 25, false);
+}
 
-TEST(RenderVterm, TruecolorPalette) { run_seeds(25, 80, 25, true); }
+TEST(RenderVterm, TruecolorPalette) {
+    run_seeds(25, 80, 25, true);
+}
 
 TEST(RenderVterm, RepaintAfterResizeAndTheTooSmallNotice) {
     std::mt19937 rng(7);

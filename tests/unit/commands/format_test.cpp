@@ -9,6 +9,7 @@
 
 #include "editor_screen.h"
 #include "key_script.h"
+#include "platform/memory.h"
 #include "settings/setup_values.h"
 #include "ui/keycodes.h"
 
@@ -77,6 +78,7 @@ TEST_F(FormatTest, IndentAndUndent) {
          script_keys({KEY_RIGHT}) + format('I', {"4"}, "CB"), "ab\r\n    cd\r\n"},
         {"a range ending at a line start leaves that line", 1, "ab\r\ncd\r\n",
          script_keys({KEY_DOWN}) + format('I', {"4"}, "TC"), "    ab\r\ncd\r\n"},
+        {"an LF file", 1, "a\n\nb\n", format('I', {"2"}), "  a\n\n  b\n"},
         {"a last line without a line end", 1, "ab\r\ncd", format('I', {"2"}), "  ab\r\n  cd"},
         {"undent 4 breaks a tab into blanks", 1, "\tx\r\n", format('U', {"4"}), "   x\r\n"},
         {"undent 8 of three blanks removes them", 1, "   x\r\n", format('U', {"8"}), "x\r\n"},
@@ -114,6 +116,10 @@ TEST_F(FormatTest, Paragraph) {
          paragraph("5", "10"), "aa\r\n    abcdefghijklmnop\r\n    b\r\n"},
         {"a blank at the end of a line is the gap", 1, "aa \r\nbb\r\n", paragraph("1", "20"),
          "aa bb\r\n"},
+        {"an LF file gets LF breaks", 1, "one two three\nfour\n", paragraph("1", "8"),
+         "one two\nthree\nfour\n"},
+        {"a lone CR first: CR LF breaks", 1, "aa bb\rcc\r", paragraph("1", "3"),
+         "aa\r\nbb\r\ncc\r"},
         {"leading empty lines of the range are skipped", 1, "\r\n\r\naa\r\nbb\r\n",
          paragraph("1", "20"), "\r\n\r\naa bb\r\n"},
     };
@@ -121,6 +127,30 @@ TEST_F(FormatTest, Paragraph) {
         setup().tab_conversion = c.tab_conversion;
         EXPECT_EQ(run(c.text, c.keys), c.expected) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Indent over a file several times the block: the insertions page the start
+// of the range out, and the range's start must still name the first line.
+TEST_F(FormatTest, IndentOverPagedTextKeepsEveryLine) {
+    std::string t, want;
+    for (int line = 0; line < 3000; ++line) {
+        const std::string body = "line " + std::to_string(line) + " of the paged text";
+        const char* eol = line % 2 ? "\n" : "\r\n";
+        t += body + eol;
+        want += "    " + body + eol;
+    }
+    ASSERT_GT(t.size(), 80000u);
+    reset_units();
+    reset_memory();
+    memory_set_limit(64 * 1024 / 16);  // TOQ_MEMORY=64
+    setup().tab_conversion = 1;
+    write_config();
+    start();
+    EXPECT_EQ(run(t, format('I', {"4"})), want);
 }
 
 }  // namespace

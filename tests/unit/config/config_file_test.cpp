@@ -12,12 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/reset.h"
 #include "platform/files.h"
 #include "platform/report.h"
 #include "platform/screen.h"
+#include "platform/self_path.h"
 #include "settings/setup_values.h"
 #include "ui/help.h"
 #include "ui/video.h"
@@ -175,6 +178,165 @@ TEST_F(ConfigFileTest, AReadOnlyProgramDirectoryIsReadAndKeptOnSave) {
     EXPECT_EQ(report_state().errors, std::vector<std::string>{"error writing TOQ.CFG file"});
     umount(mnt.c_str());
     rmdir(mnt.c_str());
+}
+
+// Without TOQ: each user's TOQ.CFG under XDG_CONFIG_HOME or HOME, the
+// shared one in the program directory (here the test program's, which the
+// build gave a TOQ.CFG and TOQ.HLP), the environment put back afterwards.
+class UserConfigTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        for (const char* name : kNames) {
+            const char* v = std::getenv(name);
+            saved_.emplace_back(v ? std::optional<std::string>(v) : std::nullopt);
+        }
+        char tmpl[] = "/tmp/toqusrXXXXXX";
+        dir = mkdtemp(tmpl);
+        unsetenv("TOQ");
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("HOME", dir.c_str(), 1);
+        reset_all_units();
+        video_init();
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < std::size(kNames); ++i) {
+            if (saved_[i]) {
+                setenv(kNames[i], saved_[i]->c_str(), 1);
+            } else {
+                unsetenv(kNames[i]);
+            }
+        }
+        std::filesystem::remove_all(dir);
+        reset_all_units();
+    }
+    static void set(const char* name, const char* value) {
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    static std::string exe_dir() {
+        char d[kPathMax];
+        executable_directory(d, sizeof d);
+        return d;
+    }
+    static std::string shared_config() { return read_all(exe_dir() + "TOQ.CFG"); }
+    static std::string read_all(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static unsigned mode_of(const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+
+    static constexpr const char* kNames[] = {"TOQ", "XDG_CONFIG_HOME", "HOME"};
+    std::vector<std::optional<std::string>> saved_;
+    std::string dir;
+};
+
+TEST_F(UserConfigTest, TheEnvironmentChoosesTheDirectories) {
+    struct Case {
+        const char *toq, *xdg, *home;
+        const char *program, *user;  // nullptr program: the executable's directory
+    } cases[] = {
+        {nullptr, "/x/cfg", "/h", nullptr, "/x/cfg/toq/"},
+        {nullptr, "/x/cfg/", "/h", nullptr, "/x/cfg/toq/"},
+        {nullptr, "relative/cfg", "/h", nullptr, "/h/.config/toq/"},  // not a base directory
+        {nullptr, "", "/h/", nullptr, "/h/.config/toq/"},
+        {nullptr, nullptr, "", nullptr, ""},
+        {nullptr, nullptr, nullptr, nullptr, ""},
+        {"", nullptr, "/h", nullptr, "/h/.config/toq/"},  // an empty TOQ names nothing
+        {"/t", "/x", "/h", "/t/", ""},
+        {"/t/", nullptr, nullptr, "/t/", ""},
+    };
+    for (const Case& c : cases) {
+        set("TOQ", c.toq);
+        set("XDG_CONFIG_HOME", c.xdg);
+        set("HOME", c.home);
+        compute_program_dir();
+        const std::string label = std::string(c.toq ? c.toq : "-") + " " + (c.xdg ? c.xdg : "-") +
+                                  " " + (c.home ? c.home : "-");
+        EXPECT_EQ(program_dir(), c.program ? c.program : exe_dir()) << label;
+        EXPECT_EQ(user_config_dir(), std::string(c.user)) << label;
+        EXPECT_EQ(setup_save_dir(), std::string(c.toq && c.toq[0] ? c.program : c.user)) << label;
+    }
+}
+
+TEST_F(UserConfigTest, TheUsersFileIsReadWhenThereAndTheSharedOneOtherwise) {
+    compute_program_dir();
+    ASSERT_EQ(user_config_dir(), dir + "/.config/toq/");
+    EXPECT_EQ(setup_read_dir(), exe_dir());
+    read_setup_file();
+    EXPECT_TRUE(report_state().errors.empty());  // the build's shared file
+
+    std::filesystem::create_directories(dir + "/.config/toq");
+    SetupValues mine = setup_defaults();
+    mine.right_margin = 77;
+    std::string bytes(kConfigFileBytes, '\0');
+    setup_file_image(mine, reinterpret_cast<uint8_t*>(bytes.data()));
+    std::ofstream(dir + "/.config/toq/TOQ.CFG", std::ios::binary) << bytes;
+    EXPECT_EQ(setup_read_dir(), dir + "/.config/toq/");
+    read_setup_file();
+    EXPECT_EQ(setup().right_margin, 77);
+
+    // With TOQ set the user's file is not looked at.
+    setenv("TOQ", dir.c_str(), 1);
+    compute_program_dir();
+    reset_setup();
+    read_setup_file();
+    EXPECT_EQ(report_state().errors, std::vector<std::string>{"Can't open TOQ.CFG"});
+    EXPECT_EQ(setup().right_margin, setup_defaults().right_margin);
+}
+
+// The first save makes the missing directories private and leaves those
+// that were there as they were; the shared file is never written.
+TEST_F(UserConfigTest, SavingMakesTheUsersDirectoryPrivate) {
+    const std::string before = shared_config();
+    ASSERT_EQ(before.size(), static_cast<size_t>(kConfigFileBytes));
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    setenv("XDG_CONFIG_HOME", (dir + "/a/b").c_str(), 1);
+    compute_program_dir();
+    setup().right_margin = 70;
+    save_setup(nullptr);
+    EXPECT_TRUE(report_state().errors.empty());
+    EXPECT_EQ(mode_of(dir), 0755u);
+    for (const char* sub : {"/a", "/a/b", "/a/b/toq"}) EXPECT_EQ(mode_of(dir + sub), 0700u) << sub;
+    EXPECT_EQ(read_all(dir + "/a/b/toq/TOQ.CFG").size(), static_cast<size_t>(kConfigFileBytes));
+    EXPECT_EQ(shared_config(), before);
+
+    reset_setup();
+    read_setup_file();
+    EXPECT_EQ(setup().right_margin, 70);
+    // A second save finds the directory there.
+    save_setup(nullptr);
+    EXPECT_TRUE(report_state().errors.empty());
+}
+
+TEST_F(UserConfigTest, NoPlaceToSaveSaysWhyAndWritesNothing) {
+    const std::string before = shared_config();
+    std::ofstream(dir + "/file") << "x";
+    struct Case {
+        std::string xdg;  // "" unset
+        const char* home;
+        const char* message;
+    } cases[] = {
+        {dir + "/file", nullptr, "error writing TOQ.CFG file: Invalid path"},
+        {dir + "/file/below", nullptr, "error writing TOQ.CFG file: Invalid path"},
+        {"", nullptr, "error writing TOQ.CFG file: HOME is not set"},
+        {"", "", "error writing TOQ.CFG file: HOME is not set"},
+    };
+    for (const Case& c : cases) {
+        set("XDG_CONFIG_HOME", c.xdg.empty() ? nullptr : c.xdg.c_str());
+        set("HOME", c.home);
+        compute_program_dir();
+        reset_report();
+        save_setup(nullptr);
+        EXPECT_EQ(report_state().errors, std::vector<std::string>{c.message}) << c.xdg;
+    }
+    EXPECT_EQ(read_all(dir + "/file"), "x");
+    EXPECT_EQ(shared_config(), before);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@
 namespace {
 
 class Paging : public StoreTest {
-protected:
+   protected:
     // Current on byte index, paged in as the editor's motion would.
     void go(uint32_t index) {
         cur_pos(kCurrent) = pos_at(index);
@@ -71,7 +71,8 @@ TEST_F(Paging, ABigFileLoadsWalksEditsAndSavesByteForByte) {
 
     // Markers at both ends and in the middle keep their bytes through a walk
     // to the bottom and back, line by line, as the cursor keys go.
-    const std::vector<uint32_t> marks = {3, static_cast<uint32_t>(t.size() / 2), static_cast<uint32_t>(t.size()) - 7};
+    const std::vector<uint32_t> marks = {3, static_cast<uint32_t>(t.size() / 2),
+                                         static_cast<uint32_t>(t.size()) - 7};
     for (size_t i = 0; i < marks.size(); ++i) cur_pos(static_cast<int>(i)) = pos_at(marks[i]);
     go(0);
     size_t line = 0;
@@ -87,7 +88,8 @@ TEST_F(Paging, ABigFileLoadsWalksEditsAndSavesByteForByte) {
     EXPECT_TRUE(cur_pos(kTop).paged);
     while (prev_line(&cur_pos(kCurrent))) --line;
     EXPECT_EQ(line, 0u);
-    for (size_t i = 0; i < marks.size(); ++i) EXPECT_TRUE(designates(cur_pos(static_cast<int>(i)), starts, marks[i]));
+    for (size_t i = 0; i < marks.size(); ++i)
+        EXPECT_TRUE(designates(cur_pos(static_cast<int>(i)), starts, marks[i]));
     expect_ok();
 
     // Paging out and in again leaves the logical sequence as it was.
@@ -110,7 +112,9 @@ TEST_F(Paging, ABigFileLoadsWalksEditsAndSavesByteForByte) {
     ASSERT_EQ(delete_between(2, 4), 1);
     t.erase(2, 2);
     go(static_cast<uint32_t>(t.size()) - 10);
-    ASSERT_EQ(delete_between(static_cast<uint32_t>(t.size()) - 10, static_cast<uint32_t>(t.size()) - 8), 1);
+    ASSERT_EQ(
+        delete_between(static_cast<uint32_t>(t.size()) - 10, static_cast<uint32_t>(t.size()) - 8),
+        1);
     t.erase(t.size() - 10, 2);
     expect_ok();
 
@@ -172,7 +176,7 @@ TEST_F(Paging, DeletionsReachIntoPagedText) {
         c.b = on_char(t, c.b);
         ASSERT_EQ(load(t), 1) << c.name;
         cur_pos(0) = pos_at(on_char(t, c.a + (c.b - c.a) / 2));  // inside: goes to a
-        cur_pos(1) = pos_at(c.b);                                 // on b: goes to a
+        cur_pos(1) = pos_at(c.b);                                // on b: goes to a
         uint32_t after = c.b == n ? n : c.b + (t[c.b] == '\r' && t[c.b + 1] == '\n' ? 2 : 1);
         cur_pos(2) = pos_at(after);
         go(on_char(t, c.current));
@@ -180,7 +184,8 @@ TEST_F(Paging, DeletionsReachIntoPagedText) {
         std::string want = t.substr(0, c.a) + t.substr(c.b);
         EXPECT_EQ(text(), want) << c.name;
         std::vector<uint32_t> starts = model_line_starts(want);
-        for (int k : {0, 1, 6, 7}) EXPECT_TRUE(designates(cur_pos(k), starts, c.a)) << c.name << " " << k;
+        for (int k : {0, 1, 6, 7})
+            EXPECT_TRUE(designates(cur_pos(k), starts, c.a)) << c.name << " " << k;
         EXPECT_TRUE(designates(cur_pos(2), starts, c.a + after - c.b)) << c.name;
         expect_ok();
     }
@@ -320,7 +325,8 @@ TEST_F(Paging, EveryFailingSwapPieceLeavesTheTextWhole) {
         auto walked = [&](const char* name, uint32_t goal, const char* typed) {
             uint32_t at = static_cast<uint32_t>(index_of(c));
             if (!designates(c, want, at)) *why += std::string(name) + " lost its place ";
-            if (at != goal && report_state().errors.empty()) *why += std::string(name) + " stopped silently ";
+            if (at != goal && report_state().errors.empty())
+                *why += std::string(name) + " stopped silently ";
             if (type_at_current(typed) == 1) want.insert(at, typed);
         };
         while (next_line(&c)) {
@@ -361,6 +367,47 @@ TEST_F(Paging, EveryFailingSwapPieceLeavesTheTextWhole) {
         why.clear();
         EXPECT_TRUE(scenario(n, &why)) << "piece " << n << ": " << why;
         EXPECT_FALSE(report_state().errors.empty()) << "piece " << n;
+    }
+}
+
+// Goto Bottom and back over a text many times the text area: the far end
+// comes in by exchanges of the whole in-memory text, and a read or write that
+// fails part way leaves the text whole, with Current on a character of it.
+TEST_F(Paging, AFarPositionComesInWholeAndEveryFailingPieceLeavesTheTextWhole) {
+    const std::string t = numbered_lines(3000, 60);  // 180 KB, six text areas
+    write_file("orig.txt", t);
+    FilesState& f = files_state();
+    int pieces = 0;
+    auto scenario = [&](int fail_at, std::string* why) -> bool {
+        if (load(t, "orig.txt") != 1) {
+            *why = "load";
+            return false;
+        }
+        reset_report();
+        files_fail_io_after(fail_at);
+        uint32_t before = f.read_pieces + f.write_pieces;
+        uint64_t moved = store_state().stats.moved_bytes;
+        cur_pos(kCurrent) = cur_pos(kBottom);
+        int32_t r = make_current_resident();
+        // One buffer at a time would move the in-memory text once per buffer.
+        if (fail_at == 0 && store_state().stats.moved_bytes - moved > 2 * t.size())
+            *why += "the in-memory text moved once per buffer ";
+        cur_pos(kCurrent) = cur_pos(kTop);
+        make_current_resident();
+        files_fail_io_after(0);
+        pieces = static_cast<int>(f.read_pieces + f.write_pieces - before);
+        if (r == kPageFailed && report_state().errors.empty()) *why += "failed silently ";
+        std::string check;
+        if (!check_store(&check)) *why += "check: " + check + " ";
+        if (text() != t) *why += "text differs ";
+        return why->empty();
+    };
+    std::string why;
+    ASSERT_TRUE(scenario(0, &why)) << why;
+    ASSERT_GT(pieces, 20);
+    for (int n = 1; n <= pieces; n += 3) {
+        why.clear();
+        EXPECT_TRUE(scenario(n, &why)) << "piece " << n << ": " << why;
     }
 }
 
