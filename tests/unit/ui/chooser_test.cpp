@@ -177,8 +177,7 @@ TEST_F(ChooserTest, ScrollsByRowsAndPages) {
 TEST_F(ChooserTest, NamesWithBlanksAroundThemAsTheListShowsThem) {
     setup().file_name_keep = 0;  // each case types into an empty field
     subdir(" sp");
-    for (const char* f : {" lead.txt", " both.txt", "both.txt", "plain.txt", "trail.txt ",
-                          " sp/x"})
+    for (const char* f : {" lead.txt", " both.txt", "both.txt", "plain.txt", "trail.txt ", " sp/x"})
         file(f);
     struct Case {
         const char* typed;
@@ -186,16 +185,19 @@ TEST_F(ChooserTest, NamesWithBlanksAroundThemAsTheListShowsThem) {
         const char* name;
     };
     const Case cases[] = {
-        {" lead.txt", "/", " lead.txt"},  {" both.txt", "/", " both.txt"},
-        {"both.txt", "/", "both.txt"},    {"trail.txt ", "/", "trail.txt "},
-        {"  plain.txt ", "/", "plain.txt"}, {" new.txt", "/", "new.txt"},
-        {" sp/x", "/ sp/", "x"},          {" lead.txt ", "/", "lead.txt"},
+        {" lead.txt", "/", " lead.txt"},
+        {" both.txt", "/", " both.txt"},
+        {"both.txt", "/", "both.txt"},
+        {"trail.txt ", "/", "trail.txt "},
+        {"  plain.txt ", "/", "plain.txt"},
+        {" new.txt", "/", "new.txt"},
+        {" sp/x", "/ sp/", "x"},
+        {" lead.txt ", "/", "lead.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.typed + "\"");
         ASSERT_NE(choose(Keys{}.text(c.typed).then({KEY_ENTER})), nullptr);
-        EXPECT_EQ(list_row(4),
-                  expected_row({" sp/", " both.txt", " lead.txt", "both.txt"}, 0));
+        EXPECT_EQ(list_row(4), expected_row({" sp/", " both.txt", " lead.txt", "both.txt"}, 0));
         EXPECT_EQ(std::string(out_dir), dir + c.dir);
         EXPECT_STREQ(out_name, c.name);
         close_windows_to(win);
