@@ -26,12 +26,12 @@ void keyboard_set_script_hook(void (*hook)());
 // sets the 8th bit for Alt) are read again at the next key.
 void reset_keyboard();
 
-// Bracketed paste. While pastes are blocks (the editing loop), a paste is
-// read as one key word 0 and its block waits for take_paste until the next
-// key is read (a dialog that gets the 0 ignores it); key_waiting is false
-// while it waits, so that a look at the type-ahead never reads past it. Otherwise its printable
-// characters and tabs come as typed keys. A paste longer than kPasteMax bytes
-// is cut there and says so.
+// Bracketed paste. While pastes are blocks (the editing loop's own key read),
+// a paste is read as one key word 0 and its block waits for take_paste until
+// the next key is read; key_waiting is false while it waits, so that a look
+// at the type-ahead never reads past it. Otherwise (a dialog) its printable
+// characters and tabs come as typed keys, from a script's paste word too. A
+// paste longer than kPasteMax bytes is cut there and says so.
 constexpr size_t kPasteMax = 1 << 20;
 void keyboard_paste_blocks(bool on);
 bool paste_waiting();
