@@ -8,10 +8,10 @@
 
 namespace {
 constexpr const char* kUsage =
-    "usage: toq [--] [FILE]     edit FILE (\"prn\" prints)\n"
-    "       toq --keys          show what each key of this terminal sends\n"
-    "       toq -V, --version   print the version\n"
-    "       toq -h, --help      this text\n";
+    "usage: toq [--] [FILE ...]  edit the FILEs, up to ten (\"prn\" prints)\n"
+    "       toq --keys           show what each key of this terminal sends\n"
+    "       toq -V, --version    print the version\n"
+    "       toq -h, --help       this text\n";
 
 bool is(const char* arg, const char* brief, const char* full) {
     return std::strcmp(arg, brief) == 0 || std::strcmp(arg, full) == 0;

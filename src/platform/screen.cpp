@@ -16,33 +16,31 @@ namespace {
 // IBM code page 437 with the glyphs a PC shows for the control codes.
 constexpr char32_t kCp437[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C,
-    0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x20,   0x21,   0x22,   0x23,
-    0x24,   0x25,   0x26,   0x27,   0x28,   0x29,   0x2A,   0x2B,   0x2C,   0x2D,   0x2E,   0x2F,
-    0x30,   0x31,   0x32,   0x33,   0x34,   0x35,   0x36,   0x37,   0x38,   0x39,   0x3A,   0x3B,
-    0x3C,   0x3D,   0x3E,   0x3F,   0x40,   0x41,   0x42,   0x43,   0x44,   0x45,   0x46,   0x47,
-    0x48,   0x49,   0x4A,   0x4B,   0x4C,   0x4D,   0x4E,   0x4F,   0x50,   0x51,   0x52,   0x53,
-    0x54,   0x55,   0x56,   0x57,   0x58,   0x59,   0x5A,   0x5B,   0x5C,   0x5D,   0x5E,   0x5F,
-    0x60,   0x61,   0x62,   0x63,   0x64,   0x65,   0x66,   0x67,   0x68,   0x69,   0x6A,   0x6B,
-    0x6C,   0x6D,   0x6E,   0x6F,   0x70,   0x71,   0x72,   0x73,   0x74,   0x75,   0x76,   0x77,
-    0x78,   0x79,   0x7A,   0x7B,   0x7C,   0x7D,   0x7E,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F,
+    0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
+    0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
+    0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F,
+    0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F,
+    0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E,
     0x2302,                                                          // 7F
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4,
-    0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C,
-    0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0,
-    0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264,
-    0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 // clang-format on
@@ -273,7 +271,14 @@ Horizontal horizontal_move(int r, int from, int c, int* cost) {
 void move_to(std::string& o, int r, int c) {
     ScreenState& s = g_screen;
     if (s.term_row == r && s.term_col == c) return;
-    ++g_jumps;
+    // A gap of a few one-byte cells (the blank between two words) is always
+    // cheapest rewritten: every control sequence costs three bytes or more.
+    if (s.term_row == r && s.term_col >= 0 && c > s.term_col && c - s.term_col <= 3 &&
+        rewrite_cost(r, c) == c - s.term_col) {
+        for (int k = s.term_col; k < c; ++k) emit_glyph(o, grid_at(r, k).ch);
+        s.term_col = c;
+        return;
+    }
     int best = cup_len(r, c);
     bool relative = false;
     int vertical = 0;  // bytes of the row change
@@ -287,6 +292,8 @@ void move_to(std::string& o, int r, int c) {
         how = horizontal_move(r, from, c, &across);
         if (vertical + across < best) relative = true;
     }
+    // Unchanged cells rewritten in passing do not end a run.
+    if (!(relative && dr == 0 && how == Horizontal::rewrite)) ++g_jumps;
     if (!relative) {
         put_cup(o, r, c);
         s.term_row = r;
@@ -449,6 +456,11 @@ void shift_row(std::string& o, int r, int f, int n) {
     }
 }
 
+bool row_same(int r) {
+    return g_screen.row_known[r] &&
+           std::memcmp(&grid_at(r, 0), &shown_at(r, 0), sizeof(Cell) * kScreenCols) == 0;
+}
+
 // A row whose tail moved sideways (a character typed or deleted in a line)
 // goes cheaper as ICH or DCH and the few cells around it: each way is tried
 // on the model and the shortest kept. They shift the terminal's whole row,
@@ -456,10 +468,14 @@ void shift_row(std::string& o, int r, int f, int n) {
 // nothing to shift.
 void render_row(std::string& o, int r, bool cleared) {
     ScreenState& s = g_screen;
+    if (row_same(r)) return;
     int first = 0;
     while (first < kScreenCols && cell_same(r, first)) ++first;
-    if (first == kScreenCols) return;
-    if (cleared || !s.row_known[r] || s.term_cols != kScreenCols || s.overdrawn) {
+    int last = kScreenCols - 1;
+    while (last > first && cell_same(r, last)) --last;
+    // A shift and the cells it leaves cost more than a few cells rewritten.
+    if (cleared || !s.row_known[r] || s.term_cols != kScreenCols || s.overdrawn ||
+        last - first < 4) {
         paint_row(o, r);
         return;
     }
@@ -742,6 +758,46 @@ void begin_full_repaint(std::string& o) {
     s.full_repaint = false;
 }
 
+// The renderer's whole model of the terminal, to try a frame two ways.
+struct FrameModel {
+    Cell shown[kMaxCells];
+    bool row_known[kMaxScreenRows];
+    int pen, term_row, term_col, shown_shape, shown_visible, jumps;
+};
+
+void save_frame(FrameModel& m) {
+    const ScreenState& s = g_screen;
+    std::memcpy(m.shown, s.shown, sizeof m.shown);
+    std::memcpy(m.row_known, s.row_known, sizeof m.row_known);
+    m.pen = s.pen;
+    m.term_row = s.term_row;
+    m.term_col = s.term_col;
+    m.shown_shape = s.shown_shape;
+    m.shown_visible = s.shown_visible;
+    m.jumps = g_jumps;
+}
+
+void restore_frame(const FrameModel& m) {
+    ScreenState& s = g_screen;
+    std::memcpy(s.shown, m.shown, sizeof m.shown);
+    std::memcpy(s.row_known, m.row_known, sizeof m.row_known);
+    s.pen = m.pen;
+    s.term_row = m.term_row;
+    s.term_col = m.term_col;
+    s.shown_shape = m.shown_shape;
+    s.shown_visible = m.shown_visible;
+    g_jumps = m.jumps;
+}
+
+// The rows in order, `last` (-1: none) after the others, then the cursor.
+void render_rows(std::string& o, bool whole, int last) {
+    for (int r = 0; r < g_screen.rows; ++r) {
+        if (r != last) render_row(o, r, whole);
+    }
+    if (last >= 0) render_row(o, last, whole);
+    render_cursor(o);
+}
+
 void render_frame(std::string& out) {
     ScreenState& s = g_screen;
     if (s.term_rows < s.rows || s.term_cols < kScreenCols) {
@@ -758,21 +814,35 @@ void render_frame(std::string& out) {
     } else if (!s.scroll_overflow && !s.overdrawn) {
         for (int i = 0; i < s.scroll_count; ++i) replay_scroll(o, s.scrolls[i]);
     }
-    bool scrolled = !o.empty();
     s.scroll_count = 0;
     s.scroll_overflow = false;
-    // The cursor's row last, so that its changes tend to end where the
-    // cursor goes; a full repaint keeps the rows in order for CR LF steps.
+    // A frame of few jumps may go cheaper with the cursor's row last, as its
+    // changes then tend to end where the cursor goes: both ways are tried.
     int last =
         whole || s.shape == CursorShape::hidden ? -1 : std::clamp(s.cursor_row, 0, s.rows - 1);
-    for (int r = 0; r < s.rows; ++r) {
-        if (r != last) render_row(o, r, whole);
+    // Only a changed row below the cursor's can make the order matter.
+    int lowest = s.rows - 1;
+    while (lowest > last && row_same(lowest)) --lowest;
+    if (last >= 0 && (lowest <= last || row_same(last))) last = -1;
+    static FrameModel before, natural;
+    if (last >= 0) save_frame(before);
+    size_t head = o.size();
+    render_rows(o, whole, -1);
+    if (last >= 0 && g_jumps <= kMaxPlainJumps) {
+        save_frame(natural);
+        restore_frame(before);
+        static std::string other;
+        other.assign(o, 0, head);
+        render_rows(other, false, last);
+        if (other.size() < o.size()) {
+            o.swap(other);
+        } else {
+            restore_frame(natural);
+        }
     }
-    if (last >= 0) render_row(o, last, whole);
-    render_cursor(o);
     if (o.empty()) return;
-    // A few jumps in one write leave nothing half drawn to see.
-    bool bracket = whole || scrolled || g_jumps > kMaxPlainJumps;
+    // A few runs in one write leave nothing half drawn to see.
+    bool bracket = whole || g_jumps > kMaxPlainJumps;
     if (bracket) out += kSyncBegin;
     out += o;
     if (bracket) out += kSyncEnd;

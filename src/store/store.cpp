@@ -198,6 +198,26 @@ int32_t write_entry(uint32_t* entry, uint32_t entry_last, uint32_t value) {
 }
 }  // namespace
 
+namespace {
+// The index of the first CR, LF or end mark in bytes[i, n), or n: eight bytes
+// at a time, each tested against the three at once.
+uint32_t next_line_byte(const uint8_t* bytes, uint32_t i, uint32_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    auto holds = [](uint64_t w, uint8_t b) {
+        uint64_t x = w ^ (kOnes * b);
+        return (x - kOnes) & ~x & kHighs;
+    };
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        if (holds(w, kCr) | holds(w, kLf) | holds(w, kEot)) break;
+    }
+    while (i < n && bytes[i] != kEot && !is_eol(bytes[i])) ++i;
+    return i;
+}
+}  // namespace
+
 int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry, uint32_t entry_last,
                    bool join_lf, bool lf_follows) {
     if (join_lf && *scan <= last && byte_at(*scan) == kLf) {
@@ -223,14 +243,15 @@ int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry, u
     mem_at(last);
     const uint8_t* bytes = mem_at(start);
     for (uint32_t i = 0; i < n; ++i) {
-        uint8_t ch = bytes[i];
-        if (ch != kEot && !is_eol(ch)) {
-            if (++k > 0xFFFF) {
-                *scan = start + i;
-                return kScanLineTooLong;
-            }
-            continue;
+        uint32_t j = next_line_byte(bytes, i, n);
+        if (j > i && (k >= 0xFFFF || j - i > 0xFFFF - k)) {
+            *scan = start + i + (k >= 0xFFFF ? 0 : 0xFFFF - k);  // the byte one too many
+            return kScanLineTooLong;
         }
+        k += j - i;
+        i = j;
+        if (i == n) break;
+        uint8_t ch = bytes[i];
         if (ch == kEot) {
             *scan = start + i;
             int32_t r = write_entry(entry, entry_last, k + 1);

@@ -282,33 +282,49 @@ int32_t exchange_piece_after(int32_t k) {
     return k;
 }
 
-// The same for a k beyond one buffer: piece by piece in place, then one
-// rotation puts the new bytes after the rest; a k of the whole in-memory text
-// moves nothing in memory. A piece that fails ends the step with those done.
-int32_t exchange_after(int32_t k) {
+// Exchanges up to `want` bytes of memory from `mem` with the swap bytes from
+// `at`, piece by piece through the swap buffer; from the start, or from the
+// end, so that the pieces done are one run at the side the step comes from
+// even when a piece fails. Returns the bytes exchanged.
+uint32_t exchange_in_place(uint32_t mem, int32_t at, uint32_t want, bool from_end) {
     StoreState& s = st();
-    if (k <= buf_size()) return exchange_piece_after(k);
-    uint32_t len = s.text_end - s.text_start + 1;
-    uint32_t want = static_cast<uint32_t>(k);
     uint32_t done = 0;
     while (done < want) {
         uint32_t n = std::min(want - done, static_cast<uint32_t>(buf_size()));
-        int32_t at = s.swap_boundary + static_cast<int32_t>(done);
-        if (!swap_read(s.swap_buffer, n, at)) break;
-        if (!swap_write(s.text_start + done, n, at)) {
-            swap_write(s.swap_buffer, n, at);
+        uint32_t off = from_end ? want - done - n : done;
+        int32_t where = at + static_cast<int32_t>(off);
+        if (!swap_read(s.swap_buffer, n, where)) break;
+        if (!swap_write(mem + off, n, where)) {
+            swap_write(s.swap_buffer, n, where);
             break;
         }
-        copy_ascending(s.swap_buffer, s.text_start + done, n);
+        copy_ascending(s.swap_buffer, mem + off, n);
         done += n;
     }
+    return done;
+}
+
+// Rotates the in-memory text left by `by` bytes.
+void rotate_text(uint32_t by) {
+    StoreState& s = st();
+    uint32_t len = s.text_end - s.text_start + 1;
+    if (by == 0 || by >= len) return;
+    uint8_t* first = mem_at(s.text_start);
+    mem_at(s.text_end);
+    std::rotate(first, first + by, first + len);
+    s.stats.moved_bytes += len;
+}
+
+// The same for a k beyond one buffer: in place, then one rotation puts the
+// new bytes after the rest; a k of the whole in-memory text moves nothing in
+// memory. A piece that fails ends the step with those done.
+int32_t exchange_after(int32_t k) {
+    StoreState& s = st();
+    if (k <= buf_size()) return exchange_piece_after(k);
+    uint32_t done =
+        exchange_in_place(s.text_start, s.swap_boundary, static_cast<uint32_t>(k), false);
     if (done == 0) return kPageFailed;
-    if (done < len) {
-        uint8_t* first = mem_at(s.text_start);
-        mem_at(s.text_end);
-        std::rotate(first, first + done, first + len);
-        s.stats.moved_bytes += len;
-    }
+    rotate_text(done);
     uint32_t in = s.text_end - done + 1;
     adjust_for_paging(-static_cast<int32_t>(done), s.text_start, in, s.text_start + done,
                       s.area_end);
@@ -376,24 +392,44 @@ int32_t exchange_before(int32_t k, uint32_t out) {
     adjust_for_paging(k, out, s.text_start, s.text_start, out - 1);
     return k;
 }
-}  // namespace
 
-int32_t page_in_before() {
+// The same with the end of the in-memory text for a k beyond one buffer:
+// in place, then one rotation puts the new bytes first.
+int32_t exchange_end_before(int32_t k) {
+    StoreState& s = st();
+    uint32_t want = static_cast<uint32_t>(k);
+    if (k <= buf_size()) return exchange_before(k, s.text_end - want + 1);
+    uint32_t done = exchange_in_place(s.text_end - want + 1, s.swap_boundary - k, want, true);
+    if (done == 0) return kPageFailed;
+    rotate_text(s.text_end - s.text_start + 1 - done);
+    s.swap_boundary -= static_cast<int32_t>(done);
+    uint32_t out = s.text_end - done + 1;
+    adjust_for_paging(static_cast<int32_t>(done), out, s.text_start, s.text_start, out - 1);
+    return static_cast<int32_t>(done);
+}
+
+// Brings in up to `want` bytes before text_start: one buffer when there is
+// room to spare or a slot above is in memory, else an exchange of at most
+// the in-memory text with its end.
+int32_t page_in_before_up_to(int32_t want) {
     StoreState& s = st();
     int32_t k = min32(s.swap_boundary, buf_size());
     if (k <= 0) return kPageFailed;
     const SwappingNotice notice;
-    int32_t r;
-    if (static_cast<uint32_t>(k + buf_size()) < room_after_current()) {
-        r = prepend_before(k);
-    } else if (slot_above_in_memory()) {
+    if (static_cast<uint32_t>(k + buf_size()) < room_after_current()) return prepend_before(k);
+    if (slot_above_in_memory()) {
         k = min32(k, static_cast<int32_t>(byte_distance(current_limit(), s.area_end)));
-        r = exchange_before(k, s.area_end - static_cast<uint32_t>(k) + 1);
+        int32_t r = exchange_before(k, s.area_end - static_cast<uint32_t>(k) + 1);
         if (r != kPageFailed) s.text_end += static_cast<uint32_t>(k);
-    } else {
-        r = exchange_before(k, s.text_end - static_cast<uint32_t>(k) + 1);
+        return r;
     }
-    return r;
+    int32_t len = static_cast<int32_t>(s.text_end - s.text_start + 1);
+    return exchange_end_before(min32(s.swap_boundary, std::max(k, min32(want, len))));
+}
+}  // namespace
+
+int32_t page_in_before() {
+    return page_in_before_up_to(0);
 }
 
 int32_t make_resident(TextPos* p) {
@@ -402,7 +438,8 @@ int32_t make_resident(TextPos* p) {
     while (p->paged) {
         // A far position comes in by large exchanges rather than one buffer at a time.
         int32_t ahead = p->swap_offset - st().swap_boundary + 1;
-        int32_t r = ahead > 0 ? page_in_after_up_to(ahead) : page_in_before();
+        int32_t r = ahead > 0 ? page_in_after_up_to(ahead)
+                              : page_in_before_up_to(st().swap_boundary - p->swap_offset);
         if (r == kPageFailed) return r;
         last = r;
     }

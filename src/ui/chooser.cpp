@@ -245,6 +245,18 @@ bool take_new_path(const std::string& typed, std::string* dir, std::string* mask
 
 // ---- accepting a name -----------------------------------------------------
 
+// A typed name as its directory, completed against the browsing directory, and
+// its name; false when either would not fit the out buffers.
+bool split_name(const std::string& t, std::string* dir, std::string* name) {
+    const size_t slash = t.rfind('/');
+    const std::string dir_part = slash == std::string::npos ? "" : t.substr(0, slash + 1);
+    *name = slash == std::string::npos ? t : t.substr(slash + 1);
+    *dir = !dir_part.empty() && dir_part[0] == '/' ? dir_part
+                                                   : dir_prefix(g_paths.browse_dir) + dir_part;
+    return dir->size() < static_cast<size_t>(kPathMax) &&
+           name->size() < static_cast<size_t>(kOutNameSize);
+}
+
 bool accept_name(const char* typed, bool must_exist, char* out_dir, char* out_name) {
     char dir[kPathMax], name[kOutNameSize], path[kPathMax];
     if (!resolve_name(typed, dir, name) || !join_path(path, dir, name)) {
@@ -295,24 +307,24 @@ bool is_directory(const char* path) {
 
 bool resolve_name(const char* typed, char* out_dir, char* out_name) {
     out_dir[0] = out_name[0] = '\0';
-    const char* p = typed ? typed : "";
-    while (*p == ' ') ++p;
-    size_t n = std::strlen(p);
-    while (n > 0 && p[n - 1] == ' ') --n;
-    const std::string t(p, n);
+    const std::string whole = typed ? typed : "";
+    const size_t from = whole.find_first_not_of(' ');
+    const std::string t =
+        from == std::string::npos ? "" : whole.substr(from, whole.find_last_not_of(' ') + 1 - from);
+    std::string dir, name;
+    // Linux names may start or end with blanks: a name as it stands in the
+    // directory (as the list shows it) is that file, not a new one.
+    if (t != whole && split_name(whole, &dir, &name) && !name.empty() &&
+        path_exists((dir + name).c_str())) {
+        copy_text(out_dir, kPathMax, dir);
+        copy_text(out_name, kOutNameSize, name);
+        return true;
+    }
     if (is_printer_name(t)) {
         copy_text(out_name, kOutNameSize, "LST:");
         return true;
     }
-    const size_t slash = t.rfind('/');
-    const std::string dir_part = slash == std::string::npos ? "" : t.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? t : t.substr(slash + 1);
-    const std::string dir = !dir_part.empty() && dir_part[0] == '/'
-                                ? dir_part
-                                : dir_prefix(g_paths.browse_dir) + dir_part;
-    if (dir.size() >= static_cast<size_t>(kPathMax) ||
-        name.size() >= static_cast<size_t>(kOutNameSize))
-        return false;
+    if (!split_name(t, &dir, &name)) return false;
     copy_text(out_dir, kPathMax, dir);
     copy_text(out_name, kOutNameSize, name);
     return true;

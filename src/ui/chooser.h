@@ -59,9 +59,10 @@ void set_listing_memory(uint8_t* base, uint32_t size);  // nullptr: the store's 
 Window* choose_file(int top, int left, const char* title, char* out_dir, char* out_name,
                     bool must_exist);
 
-// Splits a typed name and completes it against the browsing directory. False
-// only when the result would not fit the buffers (the directory kPathMax
-// bytes, the name kOutNameSize).
+// Splits a typed name and completes it against the browsing directory; blanks
+// around it are dropped unless the name with them exists. False only when the
+// result would not fit the buffers (the directory kPathMax bytes, the name
+// kOutNameSize).
 bool resolve_name(const char* typed, char* out_dir, char* out_name);
 
 bool ask_new_path(

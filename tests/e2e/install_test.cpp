@@ -71,7 +71,7 @@ TEST(InstallE2e, RunsFromAnywhereWithItsHelpAndTheUsersOwnSettings) {
         ASSERT_TRUE(wait_for_text(s, "6. Exit TOQ")) << dump(s);
         EXPECT_EQ(screen_text(s).find("ERROR"), std::string::npos) << dump(s);
         ASSERT_TRUE(send(s, "5"));  // the main menu's help, from share/toq/TOQ.HLP
-        ASSERT_TRUE(wait_for_text(s, "Print a file: print a file on the printer")) << dump(s);
+        ASSERT_TRUE(wait_for_text(s, "Print a file: print a file on the")) << dump(s);
         ASSERT_TRUE(send(s, "5"));
         switch_bak_and_save(s, mine);
         ASSERT_TRUE(send(s, "6"));

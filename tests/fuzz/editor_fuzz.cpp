@@ -221,6 +221,15 @@ void write_config(Rng& rng, const std::string& dir) {
     std::ofstream(dir + "TOQ.CFG", std::ios::binary) << bytes;
 }
 
+void dump_screen() {
+    std::fprintf(stderr, "the screen:\n");
+    for (int r = 0; r < screen_rows(); ++r) {
+        std::string row;
+        for (int col = 0; col < kScreenCols; ++col) row += cp437_utf8(screen_cell(r, col)->ch);
+        std::fprintf(stderr, "%s\n", row.c_str());
+    }
+}
+
 // Before every key: the store whole, now and then a frame for another size.
 void before_key() {
     Run& run = *g_run;
@@ -244,6 +253,7 @@ void before_key() {
                      run.result.what.c_str(), shape_name(run.result.shape), run.result.block_kb);
         const int played = std::min(run.step, static_cast<int>(run.keys->size()));
         for (int i = 0; i < played; ++i) std::fprintf(stderr, " %02X", key_code_of((*run.keys)[i]));
+        dump_screen();
         if (const char* keep = std::getenv("TOQ_FUZZ_KEEP"))
             std::ofstream(keep, std::ios::binary) << run.file;
         std::fprintf(stderr, "\nthe file begins:");
@@ -272,12 +282,8 @@ void before_key() {
     if (keyboard_script_left() > 0) return;
     // Used up: close whatever is open until the loop ends.
     if (++run.closing_rounds > kClosingRounds) {
-        std::fprintf(stderr, "fuzz: the editing loop does not end; the screen:\n");
-        for (int r = 0; r < screen_rows(); ++r) {
-            std::string row;
-            for (int col = 0; col < kScreenCols; ++col) row += cp437_utf8(screen_cell(r, col)->ch);
-            std::fprintf(stderr, "%s\n", row.c_str());
-        }
+        std::fprintf(stderr, "fuzz: the editing loop does not end\n");
+        dump_screen();
         std::abort();
     }
     // "Y" answers the questions that Esc asks ("ABORT(Y/N)?").

@@ -1,7 +1,8 @@
 // The Other command on the headless screen: two panes after a second file,
 // zoom and back, the divider's limits, the menu's file items, ages, the
-// eleventh file, a failed load, closing among three files, several files on
-// the command line, and switching files several times the memory block.
+// eleventh file, a failed load, a name starting with a blank, closing among
+// three files, several files on the command line, and switching files several
+// times the memory block.
 #include "editor/other_file.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,20 @@ TEST_F(OtherTest, TheEleventhFileIsRefused) {
     }
     run(script_keys({KEY_ALT_Q, 'A'}));
     EXPECT_EQ(editor().loop_exit, 1);
+}
+
+TEST_F(OtherTest, AFileWhoseNameStartsWithABlankOpensAsItIs) {
+    write_file(" lead.txt", lines_of("L", 30));
+    setup().split_screen = 0;
+    open_first("b.txt");
+    run(open_other(" lead.txt"));
+    ASSERT_EQ(store_state().last_slot, 1);
+    EXPECT_STREQ(store_state().slots[current()].name, " lead.txt");
+    expect_rows(4, 25, "L", 1, kNormal);
+    // A typed name with a blank before it that names no file still loses it.
+    run(open_other(" c.txt"));
+    EXPECT_STREQ(store_state().slots[current()].name, "c.txt");
+    expect_rows(4, 25, "c", 1, kNormal);
 }
 
 TEST_F(OtherTest, AFailedLoadLeavesTheFileThatWasCurrent) {

@@ -75,6 +75,19 @@ TEST_F(Render, SmallFramesGoWithoutBrackets) {
     EXPECT_EQ(frame(), framed("\x1b[11;41Hy\n\by\n\by\n\by\n\by\x1b[6;14H"));
 }
 
+TEST_F(Render, TheCursorsRowGoesLastWhereThatIsShorter) {
+    put(5, 9, "a", 0x07);
+    put(20, 0, "b", 0x07);
+    screen_set_cursor(5, 10);
+    // Row 21 first: the "a" then leaves the cursor where it belongs.
+    EXPECT_EQ(frame(), "\x1b[21Hb\x1b[6;10Ha");
+    // In order where that is shorter: the cursor's row is above the other.
+    put(5, 10, "c", 0x07);
+    put(6, 0, "d", 0x07);
+    screen_set_cursor(6, 1);
+    EXPECT_EQ(frame(), "c\r\nd");
+}
+
 TEST_F(Render, CursorTakesTheShortestMove) {
     struct Case {
         int from_row, from_col, row, col;
@@ -264,14 +277,14 @@ TEST_F(Render, FullWidthScrollIsReplayedAsAScroll) {
     for (int c = 0; c < 80; ++c) *screen_cell(23, c) = Cell{' ', 0x17};
     screen_note_scroll(2, 23, 1, 0x17);
     put(23, 0, "line 24", 0x17);
-    EXPECT_EQ(frame(), framed("\x1b[3;24r\x1b[S\x1b[r\x1b[24Hline 24\x1b[H"));
+    EXPECT_EQ(frame(), "\x1b[3;24r\x1b[S\x1b[r\x1b[24Hline 24\x1b[H");
     // Down by two: the same, the other way.
     for (int r = 23; r >= 4; --r)
         for (int c = 0; c < 80; ++c) *screen_cell(r, c) = *screen_cell(r - 2, c);
     for (int r = 2; r < 4; ++r)
         for (int c = 0; c < 80; ++c) *screen_cell(r, c) = Cell{' ', 0x17};
     screen_note_scroll(2, 23, -2, 0x17);
-    EXPECT_EQ(frame(), framed("\x1b[3;24r\x1b[2T\x1b[r\x1b[H"));
+    EXPECT_EQ(frame(), "\x1b[3;24r\x1b[2T\x1b[r\x1b[H");
 }
 
 TEST_F(Render, ScrollThatDoesNotPayIsNotReplayed) {

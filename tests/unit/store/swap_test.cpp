@@ -370,8 +370,8 @@ TEST_F(Paging, EveryFailingSwapPieceLeavesTheTextWhole) {
     }
 }
 
-// Goto Bottom and back over a text many times the text area: the far end
-// comes in by exchanges of the whole in-memory text, and a read or write that
+// Goto Bottom and back over a text many times the text area: the far ends
+// come in by exchanges of the whole in-memory text, and a read or write that
 // fails part way leaves the text whole, with Current on a character of it.
 TEST_F(Paging, AFarPositionComesInWholeAndEveryFailingPieceLeavesTheTextWhole) {
     const std::string t = numbered_lines(3000, 60);  // 180 KB, six text areas
@@ -392,8 +392,11 @@ TEST_F(Paging, AFarPositionComesInWholeAndEveryFailingPieceLeavesTheTextWhole) {
         // One buffer at a time would move the in-memory text once per buffer.
         if (fail_at == 0 && store_state().stats.moved_bytes - moved > 2 * t.size())
             *why += "the in-memory text moved once per buffer ";
+        moved = store_state().stats.moved_bytes;
         cur_pos(kCurrent) = cur_pos(kTop);
         make_current_resident();
+        if (fail_at == 0 && store_state().stats.moved_bytes - moved > 2 * t.size())
+            *why += "back to the top, the in-memory text moved once per buffer ";
         files_fail_io_after(0);
         pieces = static_cast<int>(f.read_pieces + f.write_pieces - before);
         if (r == kPageFailed && report_state().errors.empty()) *why += "failed silently ";

@@ -172,6 +172,39 @@ TEST_F(ChooserTest, ScrollsByRowsAndPages) {
     }
 }
 
+// Names may start or end with blanks: the list shows them so, and the name
+// typed as listed is that file; blanks around any other name are dropped.
+TEST_F(ChooserTest, NamesWithBlanksAroundThemAsTheListShowsThem) {
+    setup().file_name_keep = 0;  // each case types into an empty field
+    subdir(" sp");
+    for (const char* f : {" lead.txt", " both.txt", "both.txt", "plain.txt", "trail.txt ", " sp/x"})
+        file(f);
+    struct Case {
+        const char* typed;
+        const char* dir;  // under the browsing directory
+        const char* name;
+    };
+    const Case cases[] = {
+        {" lead.txt", "/", " lead.txt"},
+        {" both.txt", "/", " both.txt"},
+        {"both.txt", "/", "both.txt"},
+        {"trail.txt ", "/", "trail.txt "},
+        {"  plain.txt ", "/", "plain.txt"},
+        {" new.txt", "/", "new.txt"},
+        {" sp/x", "/ sp/", "x"},
+        {" lead.txt ", "/", "lead.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        ASSERT_NE(choose(Keys{}.text(c.typed).then({KEY_ENTER})), nullptr);
+        EXPECT_EQ(list_row(4), expected_row({" sp/", " both.txt", " lead.txt", "both.txt"}, 0));
+        EXPECT_EQ(std::string(out_dir), dir + c.dir);
+        EXPECT_STREQ(out_name, c.name);
+        close_windows_to(win);
+    }
+    EXPECT_TRUE(report_state().errors.empty());
+}
+
 TEST_F(ChooserTest, MustExistAsksAgainAfterFileNotFound) {
     file("here.txt");
     ASSERT_NE(

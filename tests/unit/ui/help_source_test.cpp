@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "ui/help_file.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -151,18 +152,23 @@ TEST(HelpSource, TheProjectSourceHoldsEveryPageAskedFor) {
 
 // Where the editor opens each page: the right column its callers give. A page
 // ends left of that column only when it is narrower than the column less 4;
-// a wider one starts at column 1, across the caller's own window.
+// a wider one starts at column 1, across the caller's own window. A caller
+// that stays on the screen beside its help also names the first column it
+// leaves free there.
 struct Caller {
     const char* subjects;
     int first_page, last_page;
     int right;
     const char* who;
+    int free_from = 1;
 };
+// The main menu's bars, 22 cells from column 30 less the shift, end left of this.
+constexpr int kMainMenuFree = 30 - kHelpShift + 22;
 // clang-format off
 constexpr Caller kCallers[] = {
     {"cqABCDEFGHILMNOPQRSTUWXZ", 1, 1, 71, "the Help command"},
     {"I",       1,  1, 78, "drop-down insert"},
-    {"1",       2,  2, 80, "the main menu"},
+    {"1",       2,  2, 80, "the main menu beside its moved bars", kMainMenuFree},
     {"QGPOFBU", 2,  2, 67, "a pop-up menu at the automatic column"},
     {"F",       2,  2, 58, "Format's range prompt at column 1"},
     {"B",       2,  2, 60, "Bridge's range prompt at column 3"},
@@ -188,6 +194,10 @@ TEST(HelpSource, EveryPageEndsLeftOfItsCallersColumn) {
             ++callers;
             EXPECT_LT(width, c.right - 4) << "page " << page << " of \"" << subject << "\" is "
                                           << width << " columns wide for " << c.who;
+            // The viewer's placement of a page that fits.
+            EXPECT_GE(c.right - width - 4, c.free_from)
+                << "page " << page << " of \"" << subject << "\", " << width
+                << " columns wide, covers " << c.who << " left of column " << c.free_from;
         }
         EXPECT_GT(callers, 0) << "page " << page << " of \"" << subject << "\"";
     }
