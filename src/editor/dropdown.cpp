@@ -74,7 +74,7 @@ void commit_rubout(View& v) {
     DropDownState& g = g_drop;
     if (!g.rubout_pending) return;
     g.rubout_pending = false;
-    if (!pos_equal(current(), g.rubout_start)) delete_range(current(), g.rubout_start);
+    if (!pos_equal(current(), g.rubout_start)) delete_span(&current(), g.rubout_start);
     place_cursor(v);
 }
 
@@ -414,13 +414,14 @@ void abort_insert(View& v) {
     DropDownState& g = g_drop;
     commit_rubout(v);
     pending_clear(&held());
-    if (!pos_equal(g.start, current())) delete_range(g.start, current());
+    // Painting may have paged either end out: delete_span brings them back.
+    if (!pos_equal(g.start, current())) delete_span(&g.start, current());
     current() = g.start;
     if (g.wrap_count != 0) {
         TextPos a = g.wrap_point, b = g.wrap_point;
         LocalTrack track_a(&a), track_b(&b);
         advance_by(&b, g.wrap_count);
-        if (delete_range(a, b) && pending_put(&held(), kBlank, 1)) pending_flush(&held(), &a);
+        if (delete_span(&a, b) && pending_put(&held(), kBlank, 1)) pending_flush(&held(), &a);
     }
     repaint_view(v, kSelNormal);
     g.done = true;

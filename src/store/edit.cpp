@@ -434,9 +434,14 @@ int delete_range(TextPos a, TextPos b) {
     for_current_named([&](TextPos& p) {
         if (is_top(p)) return;
         if (!p.paged && p.addr > a.addr) {
+            // Tested before the move: a span longer than a's address would
+            // take the subtraction below zero.
+            if (p.addr < b.addr) {
+                p = a;
+                return;
+            }
             p.addr -= n;
             p.line = static_cast<uint16_t>(p.line - k);
-            if (p.addr < a.addr) p = a;
             if (p.line == a.line) p.offset = static_cast<uint16_t>(p.addr - a.addr + a.offset);
         } else if (p.paged && p.swap_offset >= sig) {
             bool on_b_line = p.line == b.line;

@@ -13,6 +13,7 @@
 #include "editor_screen.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
 #include "ui/keycodes.h"
@@ -110,6 +111,31 @@ TEST_F(DropDownTest, GraphicsModeTypesCtrlMAsAByte) {
                     right(1) + script_keys({KEY_ALT_T, KEY_INS, KEY_CTRL_M, KEY_INS, KEY_ALT_T})),
               "a\x8D"
               "b\r\n");
+}
+
+// A 64 KB block, too small for two long lines: painting the shifted view
+// pages the insert's start out, and the abort still takes out just the typed
+// text (the store is checked at every key).
+class DropDownPagingTest : public DropDownTest {
+   protected:
+    void SetUp() override {
+        EditorScreenTest::SetUp();
+        memory_set_limit(64 * 1024 / 16);
+        start();
+        setup().insert_type = 1;
+        setup().auto_indent = 0;
+    }
+    void TearDown() override {
+        DropDownTest::TearDown();
+        memory_set_limit(0);
+    }
+};
+
+TEST_F(DropDownPagingTest, AnAbortAfterTheViewPagedTheInsertStartOut) {
+    const std::string text = std::string(65516, 'w') + "\r\n" + std::string(65509, 'w') + "\r\n";
+    const std::string got =
+        after(text, script_keys({KEY_INS, '1', '6', KEY_CTRL_HOME, KEY_ESC, 'Y'}));
+    EXPECT_TRUE(got == text) << got.size() << " bytes, begins " << got.substr(0, 8);
 }
 
 class DropDownWindowTest : public EditWindowTest {

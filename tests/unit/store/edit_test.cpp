@@ -320,6 +320,21 @@ TEST_F(Edit, DeletionMovesPositionsOutOfTheSpanToItsStart) {
     }
 }
 
+// A span longer than its start's address (a big block, the text near the
+// start of its area): the positions inside it still end at a, not below it.
+TEST_F(Edit, ASpanLongerThanTheAddressOfItsStartMovesItsPositionsToItsStart) {
+    setup(0x2000);
+    const uint32_t n = store_state().text_start + 4000;
+    const std::string t = numbered_lines(n / 40 + 1, 40).substr(0, n) + "\r\nend";
+    ASSERT_EQ(load(t), 1);
+    ASSERT_FALSE(cur_pos(kBottom).paged);
+    set_marks({1, static_cast<int>(n / 2), static_cast<int>(n + 2)});
+    ASSERT_EQ(delete_range(pos_at(0), pos_at(n)), 1);
+    EXPECT_EQ(text(), "\r\nend");
+    expect_marks("\r\nend", {0, 0, 2}, "whole-text span");
+    expect_ok();
+}
+
 // Erase deletes from Current itself: when an LF meets a lone CR there, the
 // named position goes past the joined pair once, like a local one.
 TEST_F(Edit, DeleteSpanFromCurrentStepsPastAJoinedPairOnce) {
