@@ -304,6 +304,7 @@ uint16_t next_script_word() {
                 paste_as_keys();
                 continue;
             }
+            return 0;  // no key: the reader asks for the block, as read_item
         }
         return word;
     }

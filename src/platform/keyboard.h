@@ -38,7 +38,8 @@ bool paste_waiting();
 // The waiting block as code page 437 bytes; false when none waits. Taken once.
 bool take_paste(std::string* text, bool* too_long);
 // Tests: the script word kScriptPasteWord brings these bytes as a paste.
-constexpr uint16_t kScriptPasteWord = 0;
+// It is no key's word: a script's 0 stays the unknown key a dialog beeps at.
+constexpr uint16_t kScriptPasteWord = 0xFFFF;
 void keyboard_script_paste(const std::string& bytes);
 // Pasted UTF-8 as code page 437: a character without a glyph there becomes
 // "?", a byte that is no UTF-8 stays as it is.
