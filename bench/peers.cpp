@@ -19,9 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "common/bench_util.h"
 #include "settings/setup_values.h"
 
 namespace {
+
+using bench::on_path;
+using bench::sleeping;
+using bench::toq_beside_us;
+using bench::write_file;
 
 using Clock = std::chrono::steady_clock;
 
@@ -86,21 +92,10 @@ std::string make_text(unsigned seed, size_t lo, size_t hi, size_t max_lines, siz
     return text;
 }
 
-bool write_file(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 // TOQ stops at start-up with an error box when it finds no settings file, so
 // it gets one with the built-in settings (overwrite mode, as it ships).
 bool write_settings(const std::string& dir) {
-    std::string image(2 + sizeof(SetupValues), '\0');
-    image[0] = static_cast<char>(kSetupVersion & 0xff);
-    image[1] = static_cast<char>(kSetupVersion >> 8);
-    std::memcpy(&image[2], &setup_defaults(), sizeof(SetupValues));
-    return write_file(dir + "/TOQ.CFG", image);
+    return bench::write_settings(dir, setup_defaults());
 }
 
 // ---------------------------------------------------------------------------
@@ -135,20 +130,6 @@ struct Editor {
     std::string path;  // empty: not there
     std::string why;   // why it is not measured
 };
-
-std::string on_path(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
 
 bool apt_install(const std::string& names) {
     std::string cmd = "apt-get install -y" + names +
@@ -190,16 +171,6 @@ void find_peers(Editor eds[]) {
             eds[e].why = "left out by TOQ_PEERS";
         }
     }
-}
-
-std::string toq_beside_us() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "";
-    self[n] = '\0';
-    std::string dir(self);
-    dir.resize(dir.rfind('/') + 1);
-    return dir + "toq";
 }
 
 std::vector<std::string> editor_argv(const Editor& e, const std::string& file) {
@@ -266,22 +237,6 @@ std::string visible_text(const std::string& raw) {
         }
     }
     return out;
-}
-
-// Running, or in a disk wait, counts as still busy with the keys.
-bool sleeping(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* f = std::fopen(path, "r");
-    if (!f) return true;
-    char buf[512];
-    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = '\0';
-    const char* paren = std::strrchr(buf, ')');
-    if (!paren || paren[1] == '\0') return true;
-    char state = paren[2];
-    return state != 'R' && state != 'D';
 }
 
 void note_modes(Session& s, const std::string& raw) {

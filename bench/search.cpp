@@ -22,6 +22,7 @@
 
 #include "app/loop.h"
 #include "app/startup.h"
+#include "common/bench_util.h"
 #include "editor/editor.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -31,6 +32,12 @@
 #include "ui/keycodes.h"
 
 namespace {
+
+using bench::minus;
+using bench::on_path;
+using bench::sleeping;
+using bench::toq_beside_us;
+using bench::write_file;
 
 using Clock = std::chrono::steady_clock;
 
@@ -75,13 +82,6 @@ std::string make_text(int lines, size_t width, int the) {
     return t;
 }
 
-bool write_file(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 std::string read_file(const std::string& path) {
     std::string out;
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -100,54 +100,12 @@ size_t count_of(const std::string& s, const std::string& what) {
 }
 
 bool write_settings(const std::string& dir) {
-    std::string image(2 + sizeof(SetupValues), '\0');
-    image[0] = static_cast<char>(kSetupVersion & 0xff);
-    image[1] = static_cast<char>(kSetupVersion >> 8);
     SetupValues v = setup_defaults();
     v.make_bak = 0;
-    std::memcpy(&image[2], &v, sizeof v);
-    return write_file(dir + "/TOQ.CFG", image);
+    return bench::write_settings(dir, v);
 }
 
 // ---- editors on ptys ----------------------------------------------------
-
-std::string on_path(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
-std::string toq_beside_us() {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "";
-    self[n] = '\0';
-    std::string dir(self);
-    dir.resize(dir.rfind('/') + 1);
-    return dir + "toq";
-}
-
-bool sleeping(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* f = std::fopen(path, "r");
-    if (!f) return true;
-    char buf[512];
-    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = '\0';
-    const char* paren = std::strrchr(buf, ')');
-    if (!paren || paren[1] == '\0') return true;
-    return paren[2] != 'R' && paren[2] != 'D';
-}
 
 struct Pty {
     pid_t pid = -1;
@@ -308,19 +266,6 @@ double edit_headless(const std::string& dir, const char* name, const std::vector
     const auto t0 = Clock::now();
     editing_loop(nullptr, &exit_flag);
     return ms_since(t0);
-}
-
-// Best of three, less the same run with no keys before Quit (load, open, paint).
-// The store's traffic of the command alone: the run's less the baseline's.
-StoreStats minus(const StoreStats& a, const StoreStats& b) {
-    StoreStats d;
-    d.moved_bytes = a.moved_bytes - b.moved_bytes;
-    d.move_pieces = a.move_pieces - b.move_pieces;
-    d.swap_read_bytes = a.swap_read_bytes - b.swap_read_bytes;
-    d.swap_written_bytes = a.swap_written_bytes - b.swap_written_bytes;
-    d.file_read_bytes = a.file_read_bytes - b.file_read_bytes;
-    d.file_written_bytes = a.file_written_bytes - b.file_written_bytes;
-    return d;
 }
 
 // Best of three, less the same run with no keys before Quit (load, open, paint).

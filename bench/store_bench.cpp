@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/bench_util.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
@@ -32,6 +33,8 @@
 extern char** environ;
 
 namespace {
+
+using bench::minus;
 
 constexpr int kRuns = 5;  // best of, for every timed step
 
@@ -98,17 +101,6 @@ Row row(const char* what) {
     Row r;
     r.what = what;
     return r;
-}
-
-StoreStats minus(const StoreStats& a, const StoreStats& b) {
-    StoreStats d;
-    d.moved_bytes = a.moved_bytes - b.moved_bytes;
-    d.move_pieces = a.move_pieces - b.move_pieces;
-    d.swap_read_bytes = a.swap_read_bytes - b.swap_read_bytes;
-    d.swap_written_bytes = a.swap_written_bytes - b.swap_written_bytes;
-    d.file_read_bytes = a.file_read_bytes - b.file_read_bytes;
-    d.file_written_bytes = a.file_written_bytes - b.file_written_bytes;
-    return d;
 }
 
 void print_row(const Row& r) {
