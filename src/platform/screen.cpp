@@ -601,15 +601,19 @@ void render_cursor(std::string& o) {
     s.shown_visible = 1;
 }
 
-void forget_terminal() {
-    ScreenState& s = g_screen;
-    s.full_repaint = true;
+// Nothing is known of what the terminal shows, its pen, cursor or scrolls.
+void forget_terminal_state(ScreenState& s) {
     s.pen = kPenUnknown;
     s.term_row = s.term_col = -1;
     s.shown_shape = -1;
     s.shown_visible = -1;
     s.scroll_count = 0;
     s.scroll_overflow = false;
+}
+
+void forget_terminal() {
+    g_screen.full_repaint = true;
+    forget_terminal_state(g_screen);
 }
 
 void render_notice(std::string& o) {
@@ -707,14 +711,8 @@ void screen_hand_over() {
 }
 
 void screen_overdrawn() {
-    ScreenState& s = g_screen;
-    s.overdrawn = true;
-    s.pen = kPenUnknown;
-    s.term_row = s.term_col = -1;
-    s.shown_shape = -1;
-    s.shown_visible = -1;
-    s.scroll_count = 0;
-    s.scroll_overflow = false;
+    g_screen.overdrawn = true;
+    forget_terminal_state(g_screen);
 }
 
 void screen_set_terminal_size(int rows, int cols) {
