@@ -14,18 +14,7 @@ namespace {
 using namespace e2e;
 
 void write_config(const std::string& dir) {
-    const SetupValues v = setup_defaults();
-    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF),
-                         static_cast<char>(kSetupVersion >> 8)};
-    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-    write_file(dir + "/TOQ.CFG", bytes);
-}
-
-std::vector<std::string> toq_env(const TempDir& dir) {
-    auto env = base_env();
-    set_env(env, "TOQ", dir.path);
-    set_env(env, "HOME", dir.path);
-    return env;
+    write_settings(dir, setup_defaults());
 }
 
 // The text's colours: normal is bright white on blue, the highlight grey.

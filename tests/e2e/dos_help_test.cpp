@@ -24,11 +24,7 @@ std::string pane_flag(TmuxSession& t, const char* format) {
 
 // The program directory: the built-in settings and the built help file.
 void program_files(const TempDir& dir) {
-    const SetupValues& v = setup_defaults();
-    std::string config = {static_cast<char>(kSetupVersion & 0xFF),
-                          static_cast<char>(kSetupVersion >> 8)};
-    config.append(reinterpret_cast<const char*>(&v), sizeof v);
-    write_file(dir.path + "/TOQ.CFG", config);
+    write_settings(dir.path, setup_defaults());
     const std::string binary = TOQ_BINARY;
     write_file(dir.path + "/TOQ.HLP", read_file(binary.substr(0, binary.rfind('/')) + "/TOQ.HLP"));
 }
@@ -37,9 +33,7 @@ void program_files(const TempDir& dir) {
 // the shell and "shell$ " as its prompt.
 bool start_toq(TmuxSession& t, const TempDir& dir, const std::string& memory_kb = "") {
     program_files(dir);
-    auto env = base_env();
-    set_env(env, "TOQ", dir.path);
-    set_env(env, "HOME", dir.path);
+    auto env = toq_env(dir);
     set_env(env, "COMSPEC", "/bin/sh");
     set_env(env, "PS1", "shell$ ");
     if (!memory_kb.empty()) set_env(env, "TOQ_MEMORY", memory_kb);

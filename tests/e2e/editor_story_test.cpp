@@ -21,17 +21,12 @@ using namespace e2e;
 void write_config(const std::string& dir) {
     SetupValues v = setup_defaults();
     v.word_wrap = 1;
-    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF),
-                         static_cast<char>(kSetupVersion >> 8)};
-    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-    write_file(dir + "/TOQ.CFG", bytes);
+    write_settings(dir, v);
 }
 
 bool start_toq(TmuxSession& t, const TempDir& dir, const std::string& args,
                const std::string& memory_kb = "") {
-    auto env = base_env();
-    set_env(env, "TOQ", dir.path);
-    set_env(env, "HOME", dir.path);
+    auto env = toq_env(dir);
     if (!memory_kb.empty()) set_env(env, "TOQ_MEMORY", memory_kb);
     return start(t, std::string(TOQ_BINARY) + " " + args, env, 25, 80, dir.path);
 }

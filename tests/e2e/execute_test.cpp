@@ -21,10 +21,7 @@ void write_config(const std::string& dir, const std::string& path) {
     SetupValues v = setup_defaults();
     std::snprintf(v.programs[0].prompt, sizeof v.programs[0].prompt, "Build");
     std::snprintf(v.programs[0].path, sizeof v.programs[0].path, "%s", path.c_str());
-    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF),
-                         static_cast<char>(kSetupVersion >> 8)};
-    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-    write_file(dir + "/TOQ.CFG", bytes);
+    write_settings(dir, v);
 }
 
 // A word of `stty -a`, such as "icanon" (on) or "-icanon" (off).
@@ -51,9 +48,7 @@ TEST(ExecuteE2e, TheProgramsOutputStaysUnderTheAfterRunMenu) {
     chmod(script.c_str(), 0755);
     write_config(dir.path, script);
     write_file(dir.path + "/notes.txt", "first line\nsecond line\n");
-    auto env = base_env();
-    set_env(env, "TOQ", dir.path);
-    set_env(env, "HOME", dir.path);
+    auto env = toq_env(dir);
 
     VtermSession s;
     ASSERT_TRUE(start(s, {TOQ_BINARY, "notes.txt"}, env, 25, 80, dir.path));

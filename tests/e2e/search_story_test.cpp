@@ -14,11 +14,7 @@ namespace {
 using namespace e2e;
 
 void write_config(const std::string& dir) {
-    const SetupValues& v = setup_defaults();
-    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF),
-                         static_cast<char>(kSetupVersion >> 8)};
-    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-    write_file(dir + "/TOQ.CFG", bytes);
+    write_settings(dir, setup_defaults());
 }
 
 std::string without_eot(std::string s) {
@@ -33,9 +29,7 @@ TEST(SearchStory, LocateReplaceAndParagraph) {
                "The cat sat.\r\nA bobcat and a cat.\r\nthe cat again\r\n\r\n"
                "one two three four five six seven eight nine ten\r\n");
     TmuxSession t;
-    auto env = base_env();
-    set_env(env, "TOQ", dir.path);
-    set_env(env, "HOME", dir.path);
+    auto env = toq_env(dir);
     ASSERT_TRUE(start(t, std::string(TOQ_BINARY) + " notes.txt", env, 25, 80, dir.path)) << t.error;
     ASSERT_TRUE(wait_for_text(t, "The cat sat.")) << capture(t);
 
@@ -121,9 +115,7 @@ int col_of(const VtermSession& s, int row, const std::string& text) {
 }
 
 bool start_toq(VtermSession& s, const TempDir& dir, const std::string& file) {
-    auto env = base_env();
-    set_env(env, "TOQ", dir.path);
-    set_env(env, "HOME", dir.path);
+    auto env = toq_env(dir);
     return start(s, {TOQ_BINARY, file}, env, 25, 80, dir.path);
 }
 

@@ -17,10 +17,7 @@ namespace {
 using namespace e2e;
 
 std::string defaults_file() {
-    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF),
-                         static_cast<char>(kSetupVersion >> 8)};
-    bytes.append(reinterpret_cast<const char*>(&setup_defaults()), sizeof(SetupValues));
-    return bytes;
+    return settings_image(setup_defaults());
 }
 
 bool start_toq(TmuxSession& t, const TempDir& dir, bool with_toq_dir) {

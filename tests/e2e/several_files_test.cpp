@@ -16,11 +16,7 @@ using namespace e2e;
 
 TEST(SeveralFiles, SplitSwitchBridgeWriteAndClose) {
     TempDir dir;
-    SetupValues v = setup_defaults();
-    std::string cfg = {static_cast<char>(kSetupVersion & 0xFF),
-                       static_cast<char>(kSetupVersion >> 8)};
-    cfg.append(reinterpret_cast<const char*>(&v), sizeof v);
-    write_file(dir.path + "/TOQ.CFG", cfg);
+    write_settings(dir.path, setup_defaults());
     const std::string a = "alpha one\r\nalpha two\r\n";
     const std::string b = "bravo one\r\nbravo two\r\n";
     std::string c;
@@ -29,9 +25,7 @@ TEST(SeveralFiles, SplitSwitchBridgeWriteAndClose) {
     write_file(dir.path + "/b.txt", b);
     write_file(dir.path + "/c.txt", c);
 
-    auto env = base_env();
-    set_env(env, "TOQ", dir.path);
-    set_env(env, "HOME", dir.path);
+    auto env = toq_env(dir);
     set_env(env, "TOQ_MEMORY", "64");
     TmuxSession t;
     ASSERT_TRUE(start(t, std::string(TOQ_BINARY) + " a.txt b.txt c.txt", env, 25, 80, dir.path))

@@ -21,17 +21,7 @@ using namespace e2e;
 void write_config(const std::string& dir) {
     SetupValues v = setup_defaults();
     v.default_mode = 1;
-    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF),
-                         static_cast<char>(kSetupVersion >> 8)};
-    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-    write_file(dir + "/TOQ.CFG", bytes);
-}
-
-std::vector<std::string> toq_env(const TempDir& dir) {
-    auto env = base_env();
-    set_env(env, "TOQ", dir.path);
-    set_env(env, "HOME", dir.path);
-    return env;
+    write_settings(dir, v);
 }
 
 // toq on notes.txt with "xy" typed and on the screen.

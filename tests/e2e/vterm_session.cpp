@@ -275,6 +275,24 @@ std::string read_file(const std::string& path) {
     return out.str();
 }
 
+std::string settings_image(const SetupValues& v) {
+    std::string bytes = {static_cast<char>(kSetupVersion & 0xFF),
+                         static_cast<char>(kSetupVersion >> 8)};
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return bytes;
+}
+
+bool write_settings(const std::string& dir, const SetupValues& v) {
+    return write_file(dir + "/TOQ.CFG", settings_image(v));
+}
+
+std::vector<std::string> toq_env(const TempDir& dir) {
+    auto env = base_env();
+    set_env(env, "TOQ", dir.path);
+    set_env(env, "HOME", dir.path);
+    return env;
+}
+
 bool start(VtermSession& s, const std::vector<std::string>& argv,
            const std::vector<std::string>& env, int rows, int cols, const std::string& cwd) {
     if (s.vt || argv.empty()) return false;

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/setup_values.h"
+
 namespace e2e {
 
 // Generous: a sanitizer build on a busy two-core machine starts slowly. Waits
@@ -94,6 +96,13 @@ struct TempDir {
 };
 bool write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);  // "" when it cannot be read
+
+// The bytes of a TOQ.CFG holding v, and that file written into dir.
+std::string settings_image(const SetupValues& v);
+bool write_settings(const std::string& dir, const SetupValues& v);
+
+// base_env with TOQ and HOME both set to dir.
+std::vector<std::string> toq_env(const TempDir& dir);
 
 // --- running ------------------------------------------------------------------
 
