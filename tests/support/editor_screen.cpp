@@ -17,6 +17,7 @@
 #include "commands/locate.h"
 #include "editor/editor.h"
 #include "editor/status_line.h"
+#include "key_script.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -40,6 +41,19 @@ namespace fs = std::filesystem;
 std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+void take_screen_then_text(int& stage, void (*take_screen)(), std::string& text,
+                           std::initializer_list<KeyCode> leave) {
+    EditorScreenTest::check_live_store("at a key wait", true);
+    if (stage == 2 || keyboard_script_left() != 0) return;
+    if (stage++ == 0) {
+        take_screen();
+        keyboard_use_script(script_keys({KEY_ESC}));
+        return;
+    }
+    text = slot_text(store_state().current_slot);
+    keyboard_use_script(script_keys(leave));
 }
 
 void EditorScreenTest::SetUp() {

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "ui/keycodes.h"
 
 class EditorScreenTest : public ::testing::Test {
    public:
@@ -44,6 +47,13 @@ class EditorScreenTest : public ::testing::Test {
     std::string dir_;  // ends in "/"
     std::string old_cwd_;
 };
+
+// A script hook's step for a test that looks at the editor once its keys are
+// used up: at that key wait take_screen() and press Esc, which flushes typing
+// still pending; at the next, the current text into text, then the keys of
+// leave. stage goes 0, 1, 2 and from 2 on nothing more is done.
+void take_screen_then_text(int& stage, void (*take_screen)(), std::string& text,
+                           std::initializer_list<KeyCode> leave);
 
 // Concatenation of key scripts.
 std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b);

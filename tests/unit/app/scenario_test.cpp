@@ -171,17 +171,14 @@ struct Seen {
 };
 Seen g_seen;
 
+void take_screen() {
+    g_seen.screen = joined_rows();
+}
+
 void take_when_used_up() {
-    EditorScreenTest::check_live_store("at a key wait", true);
-    if (g_seen.stage == 2 || keyboard_script_left() != 0) return;
-    if (g_seen.stage++ == 0) {
-        g_seen.screen = joined_rows();
-        keyboard_use_script(script_keys({KEY_ESC}));
-        return;
-    }
-    g_seen.text = slot_text(store_state().current_slot);
     // Out of any other dialog, then abandon: the text is taken.
-    keyboard_use_script(script_keys({KEY_ESC, KEY_ESC, KEY_ALT_Q, 'A'}));
+    take_screen_then_text(g_seen.stage, take_screen, g_seen.text,
+                          {KEY_ESC, KEY_ESC, KEY_ALT_Q, 'A'});
 }
 
 std::vector<std::string> case_names() {

@@ -16,21 +16,10 @@ namespace {
 
 class Blocks : public EditWindowTest {
    protected:
-    void place(uint32_t index) {
-        current() = pos_at(index);
-        repaint_view(v(), kSelNormal);
-        settle();
-    }
     void run(void (*command)(View&, int), std::initializer_list<KeyCode> k) {
         keys(k);
         command(v(), 1);
         settle();
-    }
-    std::string undeleted() {
-        const uint32_t at = store_state().undelete_buffer + 2;
-        std::string out;
-        for (uint32_t i = 0; i < undelete_count(); ++i) out += static_cast<char>(byte_at(at + i));
-        return out;
     }
     int64_t cursor() { return index_of(current()); }
     const std::vector<std::string>& errors() { return report_state().errors; }

@@ -20,11 +20,6 @@ class Deletion : public EditWindowTest {
         EditWindowTest::SetUp();
         bells_ = keyboard_bells();
     }
-    void place(uint32_t index) {
-        current() = pos_at(index);
-        repaint_view(v(), kSelNormal);
-        settle();
-    }
     void minus(int times = 1) {
         for (int i = 0; i < times; ++i) {
             delete_char_command(v(), 1);
@@ -44,12 +39,6 @@ class Deletion : public EditWindowTest {
         erase_command(v(), 1);
         v().goal_col = v().col;
         settle();
-    }
-    std::string undeleted() {
-        const uint32_t at = store_state().undelete_buffer + 2;
-        std::string out;
-        for (uint32_t i = 0; i < undelete_count(); ++i) out += static_cast<char>(byte_at(at + i));
-        return out;
     }
     int bells_ = 0;
 };

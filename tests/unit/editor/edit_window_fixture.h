@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/loop.h"
+#include "commands/copy_move.h"
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
@@ -17,6 +18,7 @@
 #include "platform/screen.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
+#include "store/store.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
 #include "ui/keycodes.h"
@@ -76,6 +78,19 @@ class EditWindowTest : public StoreTest {
     }
     // What the loop does before every key.
     static void settle() { show_columns(v(), window_top(), v().col, v().col); }
+    // The cursor put on a character of the text, the window painted for it.
+    void place(uint32_t index) {
+        current() = pos_at(index);
+        repaint_view(v(), kSelNormal);
+        settle();
+    }
+    // The undelete buffer's bytes.
+    static std::string undeleted() {
+        const uint32_t at = store_state().undelete_buffer + 2;
+        std::string out;
+        for (uint32_t i = 0; i < undelete_count(); ++i) out += static_cast<char>(byte_at(at + i));
+        return out;
+    }
 
     // The window must look as a fresh paint from WindowTop would, and the
     // View must agree with Current.

@@ -39,21 +39,17 @@ struct Seen {
 };
 Seen g_seen;
 
+void take_screen() {
+    g_seen.rows = screen_rows_text();
+    read_cursor(&g_seen.cursor_row, &g_seen.cursor_col);
+    const View& v = editor().view;
+    g_seen.first_col = v.first_col;
+    g_seen.view_row = v.row;
+    g_seen.view_col = v.col;
+}
+
 void take_when_used_up() {
-    EditorScreenTest::check_live_store("at a key wait", true);
-    if (g_seen.stage == 2 || keyboard_script_left() != 0) return;
-    if (g_seen.stage++ == 0) {
-        g_seen.rows = screen_rows_text();
-        read_cursor(&g_seen.cursor_row, &g_seen.cursor_col);
-        const View& v = editor().view;
-        g_seen.first_col = v.first_col;
-        g_seen.view_row = v.row;
-        g_seen.view_col = v.col;
-        keyboard_use_script(script_keys({KEY_ESC}));
-        return;
-    }
-    g_seen.text = slot_text(store_state().current_slot);
-    keyboard_use_script(script_keys({KEY_ALT_Q, 'A'}));
+    take_screen_then_text(g_seen.stage, take_screen, g_seen.text, {KEY_ALT_Q, 'A'});
 }
 
 std::vector<std::string> split_lines(const std::string& text, const std::string& eol) {

@@ -30,11 +30,6 @@ std::string seen(int from, int to) {
 
 class Markers : public EditWindowTest {
    protected:
-    void place(uint32_t index) {
-        current() = pos_at(index);
-        repaint_view(v(), kSelNormal);
-        settle();
-    }
     // alt-P with the keys for its menu.
     void pointer(std::initializer_list<KeyCode> k) {
         keys(k);
