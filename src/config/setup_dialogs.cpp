@@ -48,18 +48,32 @@ bool edit_format_line(Window* w, char line[kFormatColumns]) {
     }
 }
 
-void edit_printer_string(char* setting, const char* title) {
-    constexpr int kLength = 40;
-    Window* w = open_window(true, 14, 2, 4, 44, title, "<Esc> to exit", kClassSetup);
+// A one-line text setting in a four-row box: the copy edited, written only
+// when the field ends with Enter.
+struct TextDialog {
+    const char* title;
+    const char* hint;
+    int cols;  // the box's width
+    const char* ask;
+    int col;     // where the prompt and the field start
+    int length;  // the field's, at most kMostText
+};
+constexpr int kMostText = 63;
+
+void edit_text_setting(char* setting, size_t size, const TextDialog& d) {
+    Window* w = open_window(true, 14, 2, 4, d.cols, d.title, d.hint, kClassSetup);
     if (!w) return;
-    wprint(w, 1, 2, "Enter new string:");
-    char text[kLength + 1];
-    setting_text(text, setting, sizeof text);
-    window_goto(w, 2, 2);
-    if (edit_field(w, kLength, text, false) == 1) {
-        set_setting_text(setting, sizeof setup().setup_string, text);
-    }
+    wprint(w, 1, d.col, d.ask);
+    char text[kMostText + 1];
+    setting_text(text, setting, static_cast<size_t>(d.length) + 1);
+    window_goto(w, 2, d.col);
+    if (edit_field(w, d.length, text, false) == 1) set_setting_text(setting, size, text);
     close_windows_to(w);
+}
+
+void edit_printer_string(char* setting, const char* title) {
+    edit_text_setting(setting, sizeof setup().setup_string,
+                      {title, "<Esc> to exit", 44, "Enter new string:", 2, 40});
 }
 
 }  // namespace
@@ -118,19 +132,9 @@ void close_swap_path(char* path, int size) {
 }
 
 void swap_path_dialog() {
-    constexpr int kLength = 63;
     char* setting = setup().swap_path;
-    Window* w = open_window(true, 14, 2, 4, 69, "SWAP PATH", "", kClassSetup);
-    if (w) {
-        wprint(w, 1, 3, "Enter new path:");
-        char text[kLength + 1];
-        setting_text(text, setting, sizeof setup().swap_path);
-        window_goto(w, 2, 3);
-        if (edit_field(w, kLength, text, false) == 1) {
-            set_setting_text(setting, sizeof setup().swap_path, text);
-        }
-        close_windows_to(w);
-    }
+    edit_text_setting(setting, sizeof setup().swap_path,
+                      {"SWAP PATH", "", 69, "Enter new path:", 3, kMostText});
     close_swap_path(setting, sizeof setup().swap_path);
 }
 
