@@ -257,7 +257,7 @@ void loop_step(View& v) {
         count = 1;
         // A paste the repaint's look at the type-ahead took is acted on first.
         if (!paste_waiting())
-            key = get_command_key(view_window(v), v.row, v.col - v.h_offset, &count);
+            key = get_editing_key(view_window(v), v.row, v.col - v.h_offset, &count);
     }
     e.pending_key = KEY_NONE;
     e.pending_count = 1;
@@ -322,7 +322,6 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     Window* w = open_edit_window();
     set_view_window(v, w);
     store_state().slots[0].window = v.window;
-    keyboard_paste_blocks(true);  // from the first repaint's look at the type-ahead on
     init_view(v);
     pending_clear(&store_state().pending);
     if (e.more_count > 0) open_listed_files(v, e.more_files, e.more_count);
@@ -330,7 +329,6 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     e.more_count = 0;
 
     while (!e.loop_exit) loop_step(v);
-    keyboard_paste_blocks(false);
 
     close_help_file();
     close_swap_file();

@@ -1,8 +1,9 @@
 // Unsaved work at a forced end: the typed characters still held are put into
 // the text, then every open file whose text changed since it was loaded or
-// saved is written to a new file beside it (or in $HOME, else $TMPDIR, when
-// its own directory cannot take it), created exclusively with the original's
-// permissions. Nothing is shown: the terminal may be gone.
+// saved is written to a new file beside it (the printer's to LST.SAV in the
+// current directory), or in $HOME, else $TMPDIR, when that directory cannot
+// take it, created exclusively with the original's permissions. Nothing is
+// shown: the terminal may be gone.
 #include "editor/rescue.h"
 
 #include <algorithm>
@@ -71,25 +72,31 @@ int write_copy_in(const char* dir, const char* name, unsigned mode, char* saved_
 void write_rescue_copy() {
     const StoreState& s = store_state();
     const FileSlot& slot = s.slots[s.current_slot];
-    if (slot.name[0] == '\0' || std::strcmp(slot.name, "LST:") == 0) return;
+    if (slot.name[0] == '\0') return;
+    // The printer's text has no file beside which to go: LST.SAV here.
+    const bool printer = std::strcmp(slot.name, "LST:") == 0;
+    const char* stem = printer ? "LST" : slot.name;
     char original[kPathMax];
     if (!join_path(original, slot.path, slot.name))
         std::snprintf(original, kPathMax, "%s", slot.name);
-    const int mode = file_mode(original);
+    const int mode = printer ? -1 : file_mode(original);
     char dirs[3][kPathMax];
-    const int count = rescue_dirs(slot.path, dirs);
+    const int count = rescue_dirs(printer ? "" : slot.path, dirs);
     int err = 0;
     for (int i = 0; i < count; ++i) {
         char saved_as[kPathMax];
-        err = write_copy_in(dirs[i], slot.name, mode < 0 ? kNewFileMode : unsigned(mode), saved_as);
+        err = write_copy_in(dirs[i], stem, mode < 0 ? kNewFileMode : unsigned(mode), saved_as);
         if (err == 0) {
-            add_line("toq: the unsaved text of %s is in %s\n", original, saved_as);
+            add_line(printer ? "toq: the unsaved printer text (%s) is in %s\n"
+                             : "toq: the unsaved text of %s is in %s\n",
+                     original, saved_as);
             return;
         }
     }
     char why[96];
-    add_line("toq: the unsaved text of %s could not be saved: %s\n", original,
-             disk_error_text(err, why, sizeof why));
+    add_line(printer ? "toq: the unsaved printer text (%s) could not be saved: %s\n"
+                     : "toq: the unsaved text of %s could not be saved: %s\n",
+             original, disk_error_text(err, why, sizeof why));
 }
 
 }  // namespace

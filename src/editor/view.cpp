@@ -172,7 +172,8 @@ bool type_ahead_stop(View& v, int row) {
     EditorState& e = editor();
     if (e.pending_key != KEY_NONE || !key_waiting()) return false;
     int count = 1;
-    const uint8_t k = get_command_key(view_window(v), row, 1, &count);
+    // The key is the editing loop's: a paste there is its block.
+    const uint8_t k = get_editing_key(view_window(v), row, 1, &count);
     e.pending_key = k;
     e.pending_count = static_cast<int16_t>(count);
     TextPos& current = cur_pos(kCurrent);

@@ -155,18 +155,6 @@ int wait_limit_ms() {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// While the terminal is too small for the grid nobody sees what a key does:
-// keys wait in the terminal, and only signals and a hangup are acted on.
-void wait_for_room() {
-    term_service_signals();
-    screen_flush();
-    if (!term_too_small()) return;  // the resize came while serviced
-    struct pollfd p[2] = {{term_input_fd(), 0, 0}, {term_wake_fd(), POLLIN, 0}};
-    if (poll(p, p[1].fd >= 0 ? 2 : 1, -1) <= 0) return;
-    if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) term_exit(SIGHUP);
-    term_service_signals();
-}
-
 bool queue_starts_with(const char* mark, size_t len) {
     return queued() >= len && std::memcmp(g_keys.queue + g_keys.head, mark, len) == 0;
 }
@@ -202,6 +190,34 @@ void collect_paste() {
         fill(kPasteSilenceMs);
     }
     if (g_keys.head == g_keys.tail) g_keys.head = g_keys.tail = 0;
+}
+
+// Throws away what is queued while the terminal is too small; a paste goes
+// whole, even when its end comes after the terminal has grown.
+void discard_queued() {
+    DecodedKey k;
+    size_t used = 0;
+    while (term_too_small() && peek(&k, &used)) {
+        const bool paste = used == kMarkLen && queue_starts_with(kPasteStart, kMarkLen);
+        KeyEvent dropped;
+        take(used, k, &dropped);
+        if (paste) collect_paste();
+        g_keys.paste.text.clear();
+    }
+}
+
+// While the terminal is too small for the grid nobody sees what a key does:
+// keys typed meanwhile are thrown away, and only signals and a hangup are
+// acted on.
+void wait_for_room() {
+    g_keys.paste.keys.clear();
+    g_keys.paste.key_pos = 0;
+    discard_queued();
+    term_service_signals();
+    screen_flush();
+    if (!term_too_small()) return;  // the resize came while serviced
+    fill(wait_limit_ms());
+    discard_queued();
 }
 
 // A paste given to a dialog: its characters as typed keys, without line
@@ -265,23 +281,33 @@ void read_item(KeyEvent* event, bool flush_screen) {
 }
 
 uint16_t next_script_word() {
-    if (g_keys.script_hook) g_keys.script_hook();
-    if (g_keys.script_pos >= g_keys.script.size()) {
-        // A dialog that refuses Esc would wait for ever on a used-up script:
-        // end the test run with a clear word instead of hanging it.
-        if (++g_keys.script_overrun > kScriptOverrunLimit) {
-            std::fprintf(stderr, "key script used up: a dialog keeps refusing Esc\n");
-            std::abort();
+    for (;;) {
+        if (g_keys.script_hook) g_keys.script_hook();
+        KeyEvent pasted;
+        if (take_paste_key(&pasted)) return pasted.word;
+        if (g_keys.script_pos >= g_keys.script.size()) {
+            // A dialog that refuses Esc would wait for ever on a used-up script:
+            // end the test run with a clear word instead of hanging it.
+            if (++g_keys.script_overrun > kScriptOverrunLimit) {
+                std::fprintf(stderr, "key script used up: a dialog keeps refusing Esc\n");
+                std::abort();
+            }
+            return kEscWord;
         }
-        return kEscWord;
+        const uint16_t word = g_keys.script[g_keys.script_pos++];
+        const bool paste = word == kScriptPasteWord;
+        g_keys.paste.ready = paste && g_keys.paste.blocks;  // as read_item
+        if (paste) {
+            g_keys.paste.text = g_keys.paste.script_text;
+            g_keys.paste.overflow = false;
+            if (!g_keys.paste.blocks) {
+                paste_as_keys();
+                continue;
+            }
+            return 0;  // no key: the reader asks for the block, as read_item
+        }
+        return word;
     }
-    const uint16_t word = g_keys.script[g_keys.script_pos++];
-    g_keys.paste.ready = word == kScriptPasteWord && g_keys.paste.blocks;  // as read_item
-    if (g_keys.paste.ready) {
-        g_keys.paste.text = g_keys.paste.script_text;
-        g_keys.paste.overflow = false;
-    }
-    return word;
 }
 
 }  // namespace
@@ -308,9 +334,9 @@ void read_key_event(KeyEvent* event) {
 bool key_waiting() {
     // Nothing is read past a paste block until it is taken.
     if (g_keys.paste.ready) return false;
+    if (g_keys.paste.key_pos < g_keys.paste.keys.size()) return true;
     if (g_keys.scripted) return g_keys.script_pos < g_keys.script.size();
     if (term_input_fd() < 0) return false;
-    if (g_keys.paste.key_pos < g_keys.paste.keys.size()) return true;
     configure();
     fill(0);
     for (;;) {
@@ -349,6 +375,8 @@ void keyboard_use_script(const std::vector<uint16_t>& words) {
     g_keys.script = words;
     g_keys.script_pos = 0;
     g_keys.script_overrun = 0;
+    g_keys.paste.keys.clear();
+    g_keys.paste.key_pos = 0;
 }
 
 void keyboard_use_terminal() {

@@ -26,19 +26,20 @@ void keyboard_set_script_hook(void (*hook)());
 // sets the 8th bit for Alt) are read again at the next key.
 void reset_keyboard();
 
-// Bracketed paste. While pastes are blocks (the editing loop), a paste is
-// read as one key word 0 and its block waits for take_paste until the next
-// key is read (a dialog that gets the 0 ignores it); key_waiting is false
-// while it waits, so that a look at the type-ahead never reads past it. Otherwise its printable
-// characters and tabs come as typed keys. A paste longer than kPasteMax bytes
-// is cut there and says so.
+// Bracketed paste. While pastes are blocks (the editing loop's own key read),
+// a paste is read as one key word 0 and its block waits for take_paste until
+// the next key is read; key_waiting is false while it waits, so that a look
+// at the type-ahead never reads past it. Otherwise (a dialog) its printable
+// characters and tabs come as typed keys, from a script's paste word too. A
+// paste longer than kPasteMax bytes is cut there and says so.
 constexpr size_t kPasteMax = 1 << 20;
 void keyboard_paste_blocks(bool on);
 bool paste_waiting();
 // The waiting block as code page 437 bytes; false when none waits. Taken once.
 bool take_paste(std::string* text, bool* too_long);
 // Tests: the script word kScriptPasteWord brings these bytes as a paste.
-constexpr uint16_t kScriptPasteWord = 0;
+// It is no key's word: a script's 0 stays the unknown key a dialog beeps at.
+constexpr uint16_t kScriptPasteWord = 0xFFFF;
 void keyboard_script_paste(const std::string& bytes);
 // Pasted UTF-8 as code page 437: a character without a glyph there becomes
 // "?", a byte that is no UTF-8 stays as it is.

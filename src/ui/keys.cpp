@@ -141,6 +141,13 @@ uint8_t get_command_key(const Window* w, int row, int col, int* count) {
     }
 }
 
+uint8_t get_editing_key(const Window* w, int row, int col, int* count) {
+    keyboard_paste_blocks(true);
+    const uint8_t k = get_command_key(w, row, col, count);
+    keyboard_paste_blocks(false);
+    return k;
+}
+
 uint8_t ask_key(Window* w, int row, int col, const char* allowed, bool esc_allowed) {
     for (;;) {
         const uint8_t k = upper_letter(get_command_key(w, row, col, nullptr));

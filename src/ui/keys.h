@@ -27,6 +27,9 @@ void reset_keys();  // no macro playing, the stack empty
 uint8_t read_raw_key(const Window* w, int row, int col);
 uint8_t next_key(const Window* w, int row, int col);
 uint8_t get_command_key(const Window* w, int row, int col, int* count);  // count may be null
+// The editing loop's own read: a paste comes as KEY_NONE with its block waiting
+// (take_paste); every other read gets a paste as typed keys.
+uint8_t get_editing_key(const Window* w, int row, int col, int* count);
 uint8_t ask_key(Window* w, int row, int col, const char* allowed, bool esc_allowed);
 uint8_t read_key_after_text(const Window* w, int row, int col, const char* text);
 bool key_waiting();  // the console input status, from the platform keyboard

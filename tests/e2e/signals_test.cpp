@@ -155,6 +155,42 @@ TEST(Signals, BracketedPasteIsOneLiteralBlock) {
               "xy0\r\n    4\r\n        8\r\n    4\r\n0alp");
 }
 
+// A paste into a dialog's field is typed there: the Locate text, the name
+// to write to.
+TEST(Signals, BracketedPasteIntoAFieldIsTypedText) {
+    TempDir dir;
+    VtermSession s;
+    ASSERT_TRUE(start_typed(s, dir, "alpha C00007\r\n")) << dump(s);
+    ASSERT_TRUE(send(s, "\x1bl"));  // Locate
+    ASSERT_TRUE(send(s, "\x1b[200~C00007\x1b[201~"));
+    ASSERT_TRUE(send(s, "\r\r"));
+    ASSERT_TRUE(wait_for_text(s, "Col:    9")) << dump(s);
+    ASSERT_TRUE(send(s, "\x1bw"));  // Write, top to bottom
+    ASSERT_TRUE(send(s, "tb"));
+    ASSERT_TRUE(send(s, "\x1b[200~pasted.txt\x1b[201~\r"));
+    ASSERT_TRUE(send(s, "z"));
+    ASSERT_TRUE(wait_for_text(s, "xyalpha zC00007")) << dump(s);
+    EXPECT_EQ(read_file(dir.path + "/pasted.txt").substr(0, 14), "xyalpha C00007");
+}
+
+// Keys typed while only "terminal too small" shows are thrown away: the
+// Alt-Q A typed then abandons nothing.
+TEST(Signals, KeysTypedWhileTheTerminalIsTooSmallDoNothing) {
+    TempDir dir;
+    VtermSession s;
+    ASSERT_TRUE(start_typed(s, dir)) << dump(s);
+    resize(s, 20, 70);
+    ASSERT_TRUE(send_signal(s, SIGWINCH));
+    ASSERT_TRUE(wait_for_text(s, "terminal too small")) << dump(s);
+    ASSERT_TRUE(send(s, "\x1bqa"));
+    usleep(500 * 1000);  // read (and thrown away) while still too small
+    resize(s, 25, 80);
+    ASSERT_TRUE(send_signal(s, SIGWINCH));
+    ASSERT_TRUE(wait_for_text(s, "notes.txt")) << dump(s);
+    ASSERT_TRUE(send(s, "z"));
+    EXPECT_TRUE(wait_for_text(s, "xyzalpha")) << dump(s);
+}
+
 // Job control in a real shell: the stop gives the terminal back to it, fg
 // brings the editor back with everything painted.
 TEST(Signals, StopFromOutsideAndForegroundAgain) {

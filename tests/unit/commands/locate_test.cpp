@@ -108,6 +108,15 @@ TEST_F(LocateTest, LocateCases) {
     }
 }
 
+// A paste into the field is typed text there (its line end left out), not a
+// block for the editing loop.
+TEST_F(LocateTest, PasteIntoTheFieldIsTypedText) {
+    keyboard_script_paste("C00007\r\n");
+    const Keys k = keys({KEY_ALT_L}) + Keys{kScriptPasteWord} + keys({KEY_ENTER, KEY_ENTER});
+    EXPECT_EQ(run("x C00007", k), "x XC00007");
+    EXPECT_EQ(bells(), 0);
+}
+
 TEST_F(LocateTest, FarMatchesJumpAndNearOnesStep) {
     std::string lines;
     for (int i = 0; i < 200; ++i) lines += "line " + std::to_string(i) + "\r\n";

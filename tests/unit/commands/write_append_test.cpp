@@ -10,6 +10,7 @@
 
 #include "key_script.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
 #include "several_files.h"
@@ -70,6 +71,16 @@ TEST_F(WriteAppendTest, WriteOffersAnEmptyFieldForTheFileItself) {
     run(write_all_to("b"));  // typed over "a.txt" it would have been "b.txt"
     EXPECT_EQ(read_file("b"), "abc\r\n");
     EXPECT_FALSE(file_exists("b.txt"));
+    EXPECT_EQ(read_file("a.txt"), "abc\r\n");
+}
+
+TEST_F(WriteAppendTest, PasteIntoTheFileNameIsTypedText) {
+    write_file("a.txt", "abc\r\n");
+    open_first("a.txt");
+    keyboard_script_paste("pasted.txt");
+    run(script_keys({KEY_ALT_W, 'T', 'B'}) + std::vector<uint16_t>{kScriptPasteWord} +
+        script_keys({KEY_ENTER}));
+    EXPECT_EQ(read_file("pasted.txt"), "abc\r\n");
     EXPECT_EQ(read_file("a.txt"), "abc\r\n");
 }
 

@@ -124,6 +124,30 @@ TEST_F(RescueTest, ChangedFileGoesToSavWithTheCharactersStillHeld) {
     EXPECT_EQ(read_file("notes.txt"), "alpha\r\nbeta\r\n");  // the file itself is untouched
 }
 
+// The printer has no directory: its text goes to LST.SAV (numbered past an
+// older one) in the current directory, beside the other files' copies.
+TEST_F(RescueTest, PrinterTextGoesToLstSavHere) {
+    write_file("LST.SAV", "older copy");
+    FileSlot& slot = store_state().slots[0];
+    slot.path[0] = '\0';
+    std::snprintf(slot.name, sizeof slot.name, "LST:");
+    View& v = editor().view;
+    ASSERT_EQ(load_file(&v), 1);
+    cur_pos(kCurrent) = cur_pos(kTop);
+    cur_pos(kWindowTop) = cur_pos(kTop);
+    set_view_window(v, open_window(false, 3, 0, 24, 82, slot.name, "", 0));
+    for (char c : std::string("PRINTME"))
+        pending_put(&store_state().pending, static_cast<uint8_t>(c), 1);
+    reset_rescue();
+    save_unsaved_files(SIGHUP);
+    EXPECT_EQ(read_file("LST.SAV"), "older copy");
+    EXPECT_EQ(read_file("LST.1.SAV").substr(0, 7), "PRINTME");
+    EXPECT_FALSE(file_exists("LST:.SAV"));
+    ASSERT_EQ(rescue_state().count, 1);
+    EXPECT_EQ(std::string(rescue_state().lines[0]),
+              "toq: the unsaved printer text (LST:) is in LST.1.SAV\n");
+}
+
 TEST_F(RescueTest, NothingWrittenWithoutChangesSinceTheSaveOrOutsideTheLoop) {
     write_file("notes.txt", "alpha\r\n");
     open_as_in_the_loop("notes.txt");

@@ -213,9 +213,10 @@ TEST_F(KeyboardPty, PasteCutAcrossReadsAndPasteWithoutItsEnd) {
     EXPECT_EQ(text, "two");
 }
 
-// Keys typed while the terminal is too small wait for it to grow; nothing
-// is read meanwhile.
-TEST_F(KeyboardPty, KeysWaitWhileTheTerminalIsTooSmall) {
+// Keys typed while the terminal is too small are thrown away, unseen; so is a
+// paste begun then, to its end after the terminal has grown. The first key
+// after that is the first read.
+TEST_F(KeyboardPty, KeysTypedWhileTheTerminalIsTooSmallAreThrownAway) {
     struct winsize small {};
     small.ws_row = 20;
     small.ws_col = 70;
@@ -223,21 +224,25 @@ TEST_F(KeyboardPty, KeysWaitWhileTheTerminalIsTooSmall) {
     raise(SIGWINCH);
     term_service_signals();
     ASSERT_TRUE(term_too_small());
-    type("k");
+    type("\x1bqa\x1b[200~ab");
     static std::atomic<bool> grown{false};
     grown = false;
     std::thread later([this] {
         usleep(200 * 1000);
+        ASSERT_EQ(write(master, "cd", 2), 2);
         struct winsize big {};
         big.ws_row = 25;
         big.ws_col = 80;
         ioctl(master, TIOCSWINSZ, &big);
         grown = true;
         kill(getpid(), SIGWINCH);
+        usleep(100 * 1000);  // the resize is seen before the rest comes
+        ASSERT_EQ(write(master, "e\x1b[201~z", 8), 8);
     });
-    EXPECT_EQ(wait_key_word(), 0x256B);
+    EXPECT_EQ(wait_key_word(), 0x2C7A);
     EXPECT_TRUE(grown);
     later.join();
+    EXPECT_FALSE(key_waiting());
     EXPECT_NE(shown().find("terminal too small"), std::string::npos);
 }
 
