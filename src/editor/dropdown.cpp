@@ -61,8 +61,7 @@ bool flush_held() {
     DropDownState& g = g_drop;
     const PendingInsert& pi = held();
     const bool pairs = pi.last >= 0 && byte_at(pi.buffer) == kLf && pos_equal(current(), g.start) &&
-                       current().offset == 0 && current().line > 0 &&
-                       byte_before(current()) == kCr;
+                       current().offset == 0 && current().line > 0 && byte_before(current()) == kCr;
     if (pending_flush(&held(), &current()) == 0) return false;
     if (pairs) g.start_paired = true;
     return true;

@@ -88,8 +88,8 @@ TEST_F(DropDownTest, AnAbortAfterALineBreakThatJoinedALoneCr) {
     EXPECT_EQ(after(text, down + script_keys({KEY_INS, KEY_ENTER, KEY_ESC, 'Y'})), text);
     EXPECT_EQ(after(text, down + script_keys({KEY_INS, KEY_ENTER, 'a', KEY_ESC, 'Y'})), text);
     EXPECT_EQ(after(text, down + script_keys({KEY_INS, KEY_ENTER, KEY_BACKSPACE, KEY_INS})), text);
-    EXPECT_EQ(after(text, down + script_keys({KEY_INS, KEY_ENTER, KEY_BACKSPACE, KEY_BACKSPACE,
-                                              KEY_INS})),
+    EXPECT_EQ(after(text, down + script_keys(
+                                     {KEY_INS, KEY_ENTER, KEY_BACKSPACE, KEY_BACKSPACE, KEY_INS})),
               text);
 }
 
