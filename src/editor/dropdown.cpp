@@ -58,7 +58,22 @@ void place_cursor(const View& v) {
 }
 
 bool flush_held() {
-    return pending_flush(&held(), &current()) != 0;
+    DropDownState& g = g_drop;
+    const PendingInsert& pi = held();
+    const bool pairs = pi.last >= 0 && byte_at(pi.buffer) == kLf && pos_equal(current(), g.start) &&
+                       current().offset == 0 && current().line > 0 && byte_before(current()) == kCr;
+    if (pending_flush(&held(), &current()) == 0) return false;
+    if (pairs) g.start_paired = true;
+    return true;
+}
+
+// Takes the typed LF back out of the pair before the start.
+void split_start_pair() {
+    DropDownState& g = g_drop;
+    if (!g.start_paired) return;
+    g.start_paired = false;
+    if (!pos_equal(current(), g.start)) return;
+    if (split_pair_before(&current())) g.start = current();
 }
 
 // n copies of c into the held text; a full buffer goes into the text first.
@@ -308,6 +323,10 @@ bool rub_out_char(View& v) {
         pi.insert_at = pi.last + 1;
         pending_back(&pi);
         pending_delete(&pi);
+    } else if (pos_equal(current(), g.start) && g.start_paired) {
+        commit_rubout(v);
+        split_start_pair();
+        over_break = true;
     } else if (pos_equal(current(), g.start)) {
         beep();
         return false;
@@ -417,6 +436,7 @@ void abort_insert(View& v) {
     // Painting may have paged either end out: delete_span brings them back.
     if (!pos_equal(g.start, current())) delete_span(&g.start, current());
     current() = g.start;
+    split_start_pair();
     if (g.wrap_count != 0) {
         TextPos a = g.wrap_point, b = g.wrap_point;
         LocalTrack track_a(&a), track_b(&b);

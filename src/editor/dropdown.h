@@ -17,6 +17,9 @@ struct DropDownState {
     // abort, as the typed text after it is removed.
     TextPos wrap_point;
     uint16_t wrap_count = 0;
+    // The typed text began with an LF that paired with a lone CR before the
+    // start, which stands after the pair: an abort or a rub-out splits it.
+    bool start_paired = false;
     bool done = false;
 };
 

@@ -226,6 +226,12 @@ int update_lines(TextPos* d, uint32_t g) {
         // of the line before: its line starts one byte later.
         TextPos& wt = cur_pos(kWindowTop);
         if (!wt.paged && wt.addr == at && &wt != d) wt.addr += 1;
+        // So do tracked local positions left there (an insert start): none
+        // may stand between the CR and the LF.
+        for (int i = 0; i < S.local_count; ++i) {
+            TextPos* p = S.locals[i];
+            if (p != d && p != &wt && !p->paged && p->addr == at) p->addr += 1;
+        }
     }
     if (join_after) step_past_pair(d->addr, d);
     return 1;
@@ -450,6 +456,32 @@ int delete_range(TextPos a, TextPos b) {
         }
     });
     if (join) join_lone_lf(a.addr, a.line);
+    show_size_free();
+    return 1;
+}
+
+int split_pair_before(TextPos* p) {
+    StoreState& S = st();
+    LocalTrack track(p);
+    make_resident(p);
+    if (p->paged || p->offset != 0 || p->line == 0) return 0;
+    // The pair belongs to the line before p, so it is in memory once the
+    // text before the memory has come in far enough.
+    while (p->addr < S.text_start + 2 && cur_pos(kTop).paged) {
+        if (page_in_before() == kPageFailed) return 0;
+    }
+    if (p->addr < S.text_start + 2) return 0;
+    const uint32_t lf = p->addr - 1;
+    // An LF at p would pair with the CR again.
+    if (byte_at(lf) != kLf || byte_at(lf - 1) != kCr || byte_at(p->addr) == kLf) return 0;
+    S.slots[S.current_slot].changed = 1;
+    copy_ascending(p->addr, lf, S.text_end - p->addr + 1);
+    S.text_end -= 1;
+    set_entry(p->line - 1u, static_cast<uint16_t>(entry_at(p->line - 1u) - 1));
+    for_current_named([&](TextPos& q) {
+        if (!is_top(q) && !q.paged && q.addr > lf) q.addr -= 1;
+    });
+    if (!is_named(p)) p->addr -= 1;
     show_size_free();
     return 1;
 }

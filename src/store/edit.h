@@ -23,6 +23,11 @@ uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s);
 // when the joined line would be longer than a line can be.
 int delete_range(TextPos a, TextPos b);
 int delete_span(TextPos* a, TextPos b);
+// p at a line start after a CR LF: the LF goes and the CR ends the line
+// before alone again, which undoes an inserted LF that paired with a lone CR.
+// 0, with nothing changed, when there is no such pair (or an LF at p would
+// pair with the CR again).
+int split_pair_before(TextPos* p);
 
 // The byte a position designates, and the byte before it, wherever they are.
 uint8_t pos_byte(const TextPos& p);

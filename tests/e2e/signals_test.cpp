@@ -193,7 +193,9 @@ TEST(Signals, StopFromOutsideAndForegroundAgain) {
         << t.error;
     ASSERT_TRUE(wait_for_text(t, "ready$")) << capture(t);
     ASSERT_TRUE(send_text(t, std::string(TOQ_BINARY) + " notes.txt\n"));
-    ASSERT_TRUE(wait_for_text(t, "notes.txt")) << capture(t);
+    // Not the file's name: the shell echoes that before the editor runs, and
+    // keys sent then are flushed when the editor takes the terminal.
+    ASSERT_TRUE(wait_for_text(t, "Line:     1")) << capture(t);
     ASSERT_TRUE(send_text(t, "xy"));
     ASSERT_TRUE(wait_for_text(t, "xyalpha")) << capture(t);
     std::string shell;

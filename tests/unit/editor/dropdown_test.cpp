@@ -79,6 +79,20 @@ TEST_F(DropDownTest, LineBreaksOfAnLfAndACrLfFile) {
     EXPECT_EQ(after("12345\r\nnext\r\n", keys), "12a\r\nb345\r\nnext\r\n");
 }
 
+// The LF an Enter types at a line start after a lone CR pairs with that CR;
+// the abort takes the LF back out of the pair (the store is checked at every
+// key).
+TEST_F(DropDownTest, AnAbortAfterALineBreakThatJoinedALoneCr) {
+    const std::string text = "x\n\rline\n";
+    const std::vector<uint16_t> down = script_keys({KEY_DOWN, KEY_DOWN});
+    EXPECT_EQ(after(text, down + script_keys({KEY_INS, KEY_ENTER, KEY_ESC, 'Y'})), text);
+    EXPECT_EQ(after(text, down + script_keys({KEY_INS, KEY_ENTER, 'a', KEY_ESC, 'Y'})), text);
+    EXPECT_EQ(after(text, down + script_keys({KEY_INS, KEY_ENTER, KEY_BACKSPACE, KEY_INS})), text);
+    EXPECT_EQ(after(text, down + script_keys(
+                                     {KEY_INS, KEY_ENTER, KEY_BACKSPACE, KEY_BACKSPACE, KEY_INS})),
+              text);
+}
+
 TEST_F(DropDownTest, RubOutAtTheInsertStartBeeps) {
     const int before = keyboard_bells();
     EXPECT_EQ(after("12345\r\n", right(2) + script_keys({KEY_INS, KEY_BACKSPACE, KEY_INS})),
