@@ -24,6 +24,7 @@
 
 namespace {
 
+using bench::Lcg;
 using bench::on_path;
 using bench::sleeping;
 using bench::toq_beside_us;
@@ -55,14 +56,6 @@ const char* const kWords[] = {"line", "of",    "words",  "for",    "paging", "th
                               "so",   "every", "editor", "shows",  "same",   "cells",   "one",
                               "key",  "moves", "down",   "page",   "typed",  "middle",  "end"};
 constexpr unsigned kWordCount = sizeof kWords / sizeof kWords[0];
-
-struct Lcg {
-    unsigned state;
-    unsigned next() {
-        state = state * 1103515245u + 12345u;
-        return (state >> 16) & 0x7fff;
-    }
-};
 
 std::string word_line(Lcg& r, size_t want) {
     std::string line;

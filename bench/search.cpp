@@ -33,6 +33,7 @@
 
 namespace {
 
+using bench::Lcg;
 using bench::minus;
 using bench::on_path;
 using bench::sleeping;
@@ -52,14 +53,6 @@ const char* const kWords[] = {"line", "of",     "words", "for",   "paging", "a",
                               "that", "keeps",  "each",  "row",   "short",  "enough", "to",
                               "fit",  "screen", "and",   "never", "wraps",  "so",     "every"};
 constexpr unsigned kWordCount = sizeof kWords / sizeof kWords[0];
-
-struct Lcg {
-    unsigned state;
-    unsigned next() {
-        state = state * 1103515245u + 12345u;
-        return (state >> 16) & 0x7fff;
-    }
-};
 
 // lines lines of about width bytes, CR LF ended, with `the` occurrences of "the".
 std::string make_text(int lines, size_t width, int the) {

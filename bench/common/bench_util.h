@@ -15,6 +15,15 @@
 
 namespace bench {
 
+// The same pseudo-random text on every run and machine.
+struct Lcg {
+    unsigned state;
+    unsigned next() {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fff;
+    }
+};
+
 inline bool write_file(const std::string& path, const std::string& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
