@@ -10,8 +10,9 @@
 
 namespace {
 
-const char* const kWords[] = {"the", "editor", "keeps", "every", "line", "of", "text", "in", "one", "block",
-                              "and", "pages", "it", "to", "a", "swap", "file", "when", "memory", "runs", "out"};
+const char* const kWords[] = {"the", "editor", "keeps", "every", "line",   "of",   "text",
+                              "in",  "one",    "block", "and",   "pages",  "it",   "to",
+                              "a",   "swap",   "file",  "when",  "memory", "runs", "out"};
 
 // A line of prose of 30 to 78 characters, different for each n.
 std::string prose(int n) {
@@ -34,7 +35,8 @@ void text_row(int row, int n, uint8_t attr) {
 void editor_screen(int first_line) {
     clear_block(0x70, 1, 1, 1, 80);
     move_cursor(1, 1);
-    put_text("TOQ: Help Insert Erase Pointer Goto Copy Move Zap Undel Locate Replace Quit Next", 0x70);
+    put_text("TOQ: Help Insert Erase Pointer Goto Copy Move Zap Undel Locate Replace Quit Next",
+             0x70);
     clear_block(0x1E, 2, 1, 1, 80);
     move_cursor(2, 1);
     put_text("Line 1     Col 1     Insert   FILE.TXT", 0x1E);
@@ -70,11 +72,13 @@ int main() {
     start();
     editor_screen(0);
     size_t full = frame_bytes();
-    double full_us = per_frame_us([](int i) {
-        screen_invalidate();
-        editor_screen(i % 50);
-        frame_bytes();
-    }, loops);
+    double full_us = per_frame_us(
+        [](int i) {
+            screen_invalidate();
+            editor_screen(i % 50);
+            frame_bytes();
+        },
+        loops);
 
     start();
     editor_screen(0);
@@ -83,11 +87,13 @@ int main() {
     put_char_attr('x', 0x17);
     move_cursor(10, 41);
     size_t one_cell = frame_bytes();
-    double cell_us = per_frame_us([](int i) {
-        move_cursor(10, 40);
-        put_char_attr(static_cast<uint8_t>('a' + i % 26), 0x17);
-        frame_bytes();
-    }, loops);
+    double cell_us = per_frame_us(
+        [](int i) {
+            move_cursor(10, 40);
+            put_char_attr(static_cast<uint8_t>('a' + i % 26), 0x17);
+            frame_bytes();
+        },
+        loops);
 
     start();
     editor_screen(0);
@@ -96,11 +102,13 @@ int main() {
     text_row(25, 26, 0x17);
     move_cursor(25, 1);
     size_t scroll = frame_bytes();
-    double scroll_us = per_frame_us([](int i) {
-        scroll_block(0x17, 2, 3, 1, 25, 80, 1);
-        text_row(25, 27 + i, 0x17);
-        frame_bytes();
-    }, loops);
+    double scroll_us = per_frame_us(
+        [](int i) {
+            scroll_block(0x17, 2, 3, 1, 25, 80, 1);
+            text_row(25, 27 + i, 0x17);
+            frame_bytes();
+        },
+        loops);
 
     start();
     editor_screen(0);

@@ -8,9 +8,13 @@ namespace {
 EditorState g_editor;
 }
 
-EditorState& editor() { return g_editor; }
+EditorState& editor() {
+    return g_editor;
+}
 
-void reset_editor() { g_editor = EditorState{}; }
+void reset_editor() {
+    g_editor = EditorState{};
+}
 
 Window* view_window(const View& v) {
     if (v.window < 1 || v.window > kWindowPool) return nullptr;

@@ -19,7 +19,9 @@ uint32_t paragraphs_from_env() {
 }
 }  // namespace
 
-MemoryState& memory_state() { return g_memory; }
+MemoryState& memory_state() {
+    return g_memory;
+}
 
 void reset_memory() {
     uint32_t limit = g_memory.limit_paragraphs;
@@ -32,7 +34,8 @@ uint32_t largest_block_paragraphs() {
 }
 
 void memory_set_limit(uint32_t paragraphs) {
-    g_memory.limit_paragraphs = paragraphs > kFullBlockParagraphs ? kFullBlockParagraphs : paragraphs;
+    g_memory.limit_paragraphs =
+        paragraphs > kFullBlockParagraphs ? kFullBlockParagraphs : paragraphs;
 }
 
 uint32_t take_block(uint32_t paragraphs) {
@@ -50,9 +53,13 @@ uint8_t* mem_at(uint32_t addr) {
     return g_memory.bytes.data() + (addr - kBlockBase);
 }
 
-uint32_t block_start() { return kBlockBase; }
+uint32_t block_start() {
+    return kBlockBase;
+}
 
-uint32_t block_last() { return kBlockBase + g_memory.paragraphs * 16 - 1; }
+uint32_t block_last() {
+    return kBlockBase + g_memory.paragraphs * 16 - 1;
+}
 
 void shrink_memory(uint32_t last_in_use) {
     g_memory.shrunk_to = (last_in_use - kBlockBase) / 16 + 1;

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-constexpr uint32_t kBlockBase = 0x10;         // linear address of the block's first byte
+constexpr uint32_t kBlockBase = 0x10;              // linear address of the block's first byte
 constexpr uint32_t kFullBlockParagraphs = 0xA000;  // 640 KB in 16-byte paragraphs
 
 struct MemoryState {
-    std::vector<uint8_t> bytes;  // taken once; never reallocated while in use
-    uint32_t paragraphs = 0;     // granted size P
+    std::vector<uint8_t> bytes;     // taken once; never reallocated while in use
+    uint32_t paragraphs = 0;        // granted size P
     uint32_t limit_paragraphs = 0;  // largest size the "system" grants; 0 = from TOQ_MEMORY
-    uint32_t shrunk_to = 0;      // paragraphs while shrunk around a child program, else 0
+    uint32_t shrunk_to = 0;         // paragraphs while shrunk around a child program, else 0
 };
 
 MemoryState& memory_state();

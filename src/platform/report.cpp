@@ -27,11 +27,17 @@ const char* const kMessages[10] = {
 };
 }  // namespace
 
-ReportState& report_state() { return g_report; }
+ReportState& report_state() {
+    return g_report;
+}
 
-void reset_report() { g_report = ReportState{}; }
+void reset_report() {
+    g_report = ReportState{};
+}
 
-void set_report_hooks(const ReportHooks& hooks) { g_report.hooks = hooks; }
+void set_report_hooks(const ReportHooks& hooks) {
+    g_report.hooks = hooks;
+}
 
 const char* message_text(int number) {
     if (number < 0 || number >= 10) return "";

@@ -19,10 +19,10 @@ constexpr int kMaxCells = kScreenCols * kMaxScreenRows;
 enum class CursorShape : uint8_t { underline, block, bar, hidden };
 
 struct ScrollNote {
-    int16_t top;     // 0-based grid rows, inclusive
+    int16_t top;  // 0-based grid rows, inclusive
     int16_t bottom;
-    int16_t count;   // > 0 up, < 0 down
-    uint8_t attr;    // attribute of the rows blanked
+    int16_t count;  // > 0 up, < 0 down
+    uint8_t attr;   // attribute of the rows blanked
 };
 constexpr int kMaxScrollNotes = 8;
 
@@ -47,11 +47,11 @@ struct ScreenState {
     // Another program wrote over the shown cells: only cells that change in
     // the grid are sent, one by one, until the next full repaint.
     bool overdrawn = false;
-    int pen = -1;           // attribute of the current SGR; -1 unknown, -2 default
-    int term_row = -1;      // terminal cursor, -1 unknown
+    int pen = -1;       // attribute of the current SGR; -1 unknown, -2 default
+    int term_row = -1;  // terminal cursor, -1 unknown
     int term_col = -1;
-    int shown_shape = -1;   // CursorShape sent, -1 unknown
-    int shown_visible = -1; // 1 shown, 0 hidden, -1 unknown
+    int shown_shape = -1;    // CursorShape sent, -1 unknown
+    int shown_visible = -1;  // 1 shown, 0 hidden, -1 unknown
     ScrollNote scrolls[kMaxScrollNotes];
     int scroll_count = 0;
     bool scroll_overflow = false;

@@ -287,8 +287,8 @@ void read_size() {
 }
 
 void make_raw(struct termios* t) {
-    t->c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                         ICRNL | IXON | IXOFF);
+    t->c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                         IXON | IXOFF);
     t->c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t->c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t->c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -316,7 +316,9 @@ void drain_wake_pipe() {
     }
 }
 
-void at_exit_restore() { term_end(); }
+void at_exit_restore() {
+    term_end();
+}
 
 void repaint() {
     if (g_term.repaint_hook) g_term.repaint_hook();
@@ -324,8 +326,12 @@ void repaint() {
 
 }  // namespace
 
-const char* term_start_modes() { return kStartModes; }
-const char* term_exit_modes() { return kExitModes; }
+const char* term_start_modes() {
+    return kStartModes;
+}
+const char* term_exit_modes() {
+    return kExitModes;
+}
 
 bool term_begin() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
@@ -375,11 +381,17 @@ void term_end() {
     }
 }
 
-bool term_active() { return g_term.active; }
+bool term_active() {
+    return g_term.active;
+}
 
-int term_input_fd() { return g_term.active ? g_term.in_fd : -1; }
+int term_input_fd() {
+    return g_term.active ? g_term.in_fd : -1;
+}
 
-int term_wake_fd() { return g_term.active ? g_term.wake[0] : -1; }
+int term_wake_fd() {
+    return g_term.active ? g_term.wake[0] : -1;
+}
 
 namespace {
 // Waits until the terminal takes output. A quit signal that comes while it
@@ -420,7 +432,9 @@ void term_size(int* rows, int* cols) {
     *cols = g_term.active ? g_term.cols : 0;
 }
 
-bool term_too_small() { return g_term.active && (g_term.rows < 25 || g_term.cols < 80); }
+bool term_too_small() {
+    return g_term.active && (g_term.rows < 25 || g_term.cols < 80);
+}
 
 void term_suspend() {
     if (!g_term.active || g_term.suspended) return;
@@ -459,9 +473,13 @@ void term_take_back() {
     term_write(kStartModes + kAltScreenOn.size(), kTakeBackLength);
 }
 
-void term_set_exit_hook(void (*hook)(int sig)) { g_term.exit_hook = hook; }
+void term_set_exit_hook(void (*hook)(int sig)) {
+    g_term.exit_hook = hook;
+}
 
-void term_set_repaint_hook(void (*hook)()) { g_term.repaint_hook = hook; }
+void term_set_repaint_hook(void (*hook)()) {
+    g_term.repaint_hook = hook;
+}
 
 void term_set_fatal_unlink(const char* path) {
     g_term.fatal_path_set = 0;
@@ -490,7 +508,9 @@ void term_exit(int sig) {
     _exit(0);
 }
 
-bool term_signal_pending() { return g_term.winch || g_term.quit_sig; }
+bool term_signal_pending() {
+    return g_term.winch || g_term.quit_sig;
+}
 
 void term_service_signals() {
     if (!g_term.active) return;

@@ -4,15 +4,15 @@
 #pragma once
 #include <cstddef>
 
-bool term_begin();   // false when there is no terminal (stdin/stdout not a tty)
-void term_end();     // restores modes, screen and cursor; safe to call twice
+bool term_begin();  // false when there is no terminal (stdin/stdout not a tty)
+void term_end();    // restores modes, screen and cursor; safe to call twice
 bool term_active();
 int term_input_fd();
 // Every byte, waiting while the terminal takes nothing; a quit signal during
 // that wait ends the program (see term_exit).
 bool term_write(const char* data, size_t n);
-void term_size(int* rows, int* cols);         // 0, 0 when no terminal is attached
-bool term_too_small();  // attached and under 80 columns or 25 rows
+void term_size(int* rows, int* cols);  // 0, 0 when no terminal is attached
+bool term_too_small();                 // attached and under 80 columns or 25 rows
 
 // term_begin on given descriptors (a pty in tests); the same as term_begin
 // otherwise. Both must be terminals.

@@ -35,4 +35,3 @@ uint8_t read_key_after_text(const Window* w, int row, int col, const char* text)
 bool key_waiting();  // the console input status, from the platform keyboard
 void beep();
 int show_key(Window* w, uint8_t code);  // cells used
-

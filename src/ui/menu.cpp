@@ -16,7 +16,6 @@
 
 namespace {
 
-
 struct MenuItem {
     const char* label;
     int length;

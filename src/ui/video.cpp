@@ -30,7 +30,9 @@ Rect clip(Rect r) {
     return r;
 }
 
-Cell* cell_at(int row, int col) { return screen_cell(row - 1, col - 1); }
+Cell* cell_at(int row, int col) {
+    return screen_cell(row - 1, col - 1);
+}
 
 void store(int row, int col, Cell c) {
     if (Cell* p = cell_at(row, col)) *p = c;
@@ -41,10 +43,16 @@ Cell fetch(int row, int col) {
     return p ? *p : kOffScreen;
 }
 
-int cur_row() { return screen_state().cursor_row + 1; }
-int cur_col() { return screen_state().cursor_col + 1; }
+int cur_row() {
+    return screen_state().cursor_row + 1;
+}
+int cur_col() {
+    return screen_state().cursor_col + 1;
+}
 
-void set_cursor(int row, int col) { screen_set_cursor(row - 1, col - 1); }
+void set_cursor(int row, int col) {
+    screen_set_cursor(row - 1, col - 1);
+}
 
 void apply_cursor_shape() {
     int top = g_video.cursor_top;
@@ -62,7 +70,9 @@ void apply_cursor_shape() {
     screen_set_cursor_shape(shape);
 }
 
-void recompute_cursor_bottom() { g_video.cursor_bottom = g_video.video_mode >= 7 ? 13 : 7; }
+void recompute_cursor_bottom() {
+    g_video.cursor_bottom = g_video.video_mode >= 7 ? 13 : 7;
+}
 
 // The one-cell display service: the cell at the cursor, then the cursor on.
 void write_at_cursor(uint8_t ch, uint8_t attr) {
@@ -122,7 +132,9 @@ void push_cell(Cell c) {
 
 }  // namespace
 
-VideoState& video_state() { return g_video; }
+VideoState& video_state() {
+    return g_video;
+}
 
 void reset_video() {
     g_video = VideoState{};
@@ -172,11 +184,20 @@ void video_shutdown() {
 void set_cursor_kind(int kind) {
     int bottom = g_video.cursor_bottom;
     switch (kind) {
-        case 0: g_video.cursor_top = static_cast<int16_t>(bottom - 1); break;
-        case 1: g_video.cursor_top = 0; break;
-        case 2: g_video.cursor_top = static_cast<int16_t>(bottom / 2); break;
-        case 3: g_video.cursor_top = kHideBit; break;
-        default: break;
+        case 0:
+            g_video.cursor_top = static_cast<int16_t>(bottom - 1);
+            break;
+        case 1:
+            g_video.cursor_top = 0;
+            break;
+        case 2:
+            g_video.cursor_top = static_cast<int16_t>(bottom / 2);
+            break;
+        case 3:
+            g_video.cursor_top = kHideBit;
+            break;
+        default:
+            break;
     }
     apply_cursor_shape();
 }
@@ -235,7 +256,8 @@ void scroll_block(uint8_t attr, int kind, int top, int left, int bottom, int rig
         case kScrollDown:
             scroll_vertical(r, count, false, attr);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

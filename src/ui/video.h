@@ -26,12 +26,12 @@ struct VideoState {
     bool mono_adapter = false;  // the adapter reports mode 7
     bool headless_ega = false;  // ega_active without a terminal
 
-    uint8_t* save_stack = nullptr;  // kSaveStackBytes; the store hands its own
+    uint8_t* save_stack = nullptr;            // kSaveStackBytes; the store hands its own
     uint8_t own_stack[kSaveStackBytes] = {};  // used until it does
-    uint16_t save_pos = 0;          // running pointer, in bytes
+    uint16_t save_pos = 0;                    // running pointer, in bytes
     SavePush pushes[kMaxSavePushes];
-    int push_depth = 0;             // may exceed kMaxSavePushes (those are refused)
-    int refused_pushes = 0;         // total, for tests and diagnosis
+    int push_depth = 0;      // may exceed kMaxSavePushes (those are refused)
+    int refused_pushes = 0;  // total, for tests and diagnosis
 
     const char* esc_key_name = "";  // "<Esc>" after video_init
 };

@@ -15,8 +15,12 @@ WindowPool g_pool;
 constexpr uint8_t kFrameTopLeft = 0xC9, kFrameTopRight = 0xBB, kFrameBottomLeft = 0xC8,
                   kFrameBottomRight = 0xBC, kFrameHorizontal = 0xCD, kFrameVertical = 0xBA;
 
-int rows_on_screen() { return video_state().screen_rows; }
-int cols_on_screen() { return video_state().screen_cols; }
+int rows_on_screen() {
+    return video_state().screen_rows;
+}
+int cols_on_screen() {
+    return video_state().screen_cols;
+}
 
 void copy_text(char* out, const char* in) {
     std::snprintf(out, kWindowText, "%s", in ? in : "");
@@ -75,9 +79,13 @@ void draw_edge_label(Window* w, int row, const char* text) {
 }
 }  // namespace
 
-WindowPool& window_pool() { return g_pool; }
+WindowPool& window_pool() {
+    return g_pool;
+}
 
-void reset_windows() { std::memset(&g_pool, 0, sizeof g_pool); }
+void reset_windows() {
+    std::memset(&g_pool, 0, sizeof g_pool);
+}
 
 Window* open_window(bool save, int top, int left, int height, int width, const char* title,
                     const char* prompt, int colour_class) {
@@ -210,7 +218,9 @@ void put_char(const Window* w, uint8_t ch) {
     if (w) put_char_attr(ch, w->attr_current);
 }
 
-void window_put_char(const Window* w, uint8_t ch) { put_char(w, ch); }
+void window_put_char(const Window* w, uint8_t ch) {
+    put_char(w, ch);
+}
 
 void clear_to_line_end(const Window* w) {
     if (!w) return;
@@ -246,7 +256,9 @@ void restore_screen(const Window* w) {
     if (w) restore_block(w->top + 1, w->left + 1, w->top + w->inner_rows, w->left + w->inner_cols);
 }
 
-void window_cursor_kind(const Window*, int kind) { set_cursor_kind(kind); }
+void window_cursor_kind(const Window*, int kind) {
+    set_cursor_kind(kind);
+}
 
 void print_command_line(Window* w, const char* text) {
     if (!w || !text) return;
@@ -283,14 +295,18 @@ struct Expander {
             case 'c':
                 if (static_cast<uint8_t>(value) != 0) text[0] = static_cast<char>(value);
                 break;
-            case 'd': std::snprintf(text, sizeof text, "%d", value); break;
+            case 'd':
+                std::snprintf(text, sizeof text, "%d", value);
+                break;
             case 'x':
-                std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(static_cast<uint16_t>(value)));
+                std::snprintf(text, sizeof text, "%x",
+                              static_cast<unsigned>(static_cast<uint16_t>(value)));
                 break;
             case 's':
                 if (a && a->text) std::snprintf(text, sizeof text, "%s", a->text);
                 break;
-            default: break;
+            default:
+                break;
         }
         // Padded to the width, within the conversion buffer.
         int length = static_cast<int>(std::strlen(text));

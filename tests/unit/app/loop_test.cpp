@@ -117,7 +117,8 @@ TEST_F(LoopTest, InsertTypeDecidesWhatInsAndAltIDo) {
         SCOPED_TRACE(int(c.key) + 1000 * c.insert_type);
         setup().insert_type = c.insert_type;
         editor().insert_mode = 0;
-        edit("notes.txt", script_keys({c.key}) + (c.drops ? script_keys({c.key}) : kNoKeys) + kAbandon);
+        edit("notes.txt",
+             script_keys({c.key}) + (c.drops ? script_keys({c.key}) : kNoKeys) + kAbandon);
         EXPECT_EQ(screen_row_text(2), status_row("    1 ", "   1   ", c.word));
     }
 }

@@ -58,7 +58,7 @@ TEST_F(QuitTest, AbandonLeavesTheFileAndLandsInTheMainMenu) {
 TEST_F(QuitTest, KeepAndExitSavesAndEndsTheProgram) {
     run_main_menu({"notes.txt"}, script_keys({KEY_ALT_Q, 'K', '4', 'x'}));
     EXPECT_EQ(read_file("notes.txt"), kSaved);
-    EXPECT_EQ(keyboard_script_left(), 2);          // no main menu after it
+    EXPECT_EQ(keyboard_script_left(), 2);                                   // no main menu after it
     EXPECT_EQ(screen_row_text(14), std::string(33, ' ') + "Keeping File");  // window row 11 of 22
 }
 

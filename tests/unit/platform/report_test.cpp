@@ -1,12 +1,14 @@
 // The reporting path: recorded messages before any window is installed, and
 // the numbered messages' texts.
-#include <gtest/gtest.h>
-
 #include "platform/report.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 std::vector<std::string> g_shown;
-void record_box(const char* text) { g_shown.emplace_back(text); }
+void record_box(const char* text) {
+    g_shown.emplace_back(text);
+}
 }  // namespace
 
 TEST(Report, RecordsUntilAnErrorBoxIsInstalled) {

@@ -1,6 +1,9 @@
 // The terminal layer on a pty: the modes go on at start and off on every way
 // out (term_end, a fatal signal, SIGTERM), and the saved termios comes back.
+#include "platform/terminal.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -9,11 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <string>
-
-#include "platform/terminal.h"
 
 namespace {
 
@@ -46,8 +45,12 @@ struct Pty {
     }
 };
 
-std::string start_modes() { return term_start_modes(); }
-std::string exit_modes() { return term_exit_modes(); }
+std::string start_modes() {
+    return term_start_modes();
+}
+std::string exit_modes() {
+    return term_exit_modes();
+}
 
 }  // namespace
 
@@ -208,10 +211,13 @@ TEST(Terminal, FatalSignalRestoresUnlinksAndReraises) {
     ASSERT_GE(fd, 0);
     close(fd);
     std::string out;
-    int status = run_child(pty, [&] {
-        term_set_fatal_unlink(path);
-        raise(SIGABRT);
-    }, &out);
+    int status = run_child(
+        pty,
+        [&] {
+            term_set_fatal_unlink(path);
+            raise(SIGABRT);
+        },
+        &out);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
     EXPECT_EQ(out, start_modes() + exit_modes());
@@ -247,15 +253,18 @@ TEST(Terminal, SigtermRunsTheExitHookAtTheNextWait) {
     static const char* hook_path;
     hook_path = path;
     std::string out;
-    int status = run_child(pty, [] {
-        term_set_exit_hook([](int sig) {
-            int f = open(hook_path, O_CREAT | O_WRONLY, 0600);
-            if (f >= 0 && sig == SIGTERM) (void)!write(f, "saved", 5);
-            if (f >= 0) close(f);
-        });
-        raise(SIGTERM);  // arrives while busy: only flagged
-        term_service_signals();
-    }, &out);
+    int status = run_child(
+        pty,
+        [] {
+            term_set_exit_hook([](int sig) {
+                int f = open(hook_path, O_CREAT | O_WRONLY, 0600);
+                if (f >= 0 && sig == SIGTERM) (void)!write(f, "saved", 5);
+                if (f >= 0) close(f);
+            });
+            raise(SIGTERM);  // arrives while busy: only flagged
+            term_service_signals();
+        },
+        &out);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(out, start_modes() + exit_modes());
@@ -271,14 +280,17 @@ TEST(Terminal, SecondSigtermDuringTheHookLeavesAtOnce) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
     std::string out;
-    int status = run_child(pty, [] {
-        term_set_exit_hook([](int) {
+    int status = run_child(
+        pty,
+        [] {
+            term_set_exit_hook([](int) {
+                raise(SIGTERM);
+                _exit(92);  // not reached: the second signal ends the program
+            });
             raise(SIGTERM);
-            _exit(92);  // not reached: the second signal ends the program
-        });
-        raise(SIGTERM);
-        term_service_signals();
-    }, &out);
+            term_service_signals();
+        },
+        &out);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(out, start_modes() + exit_modes());

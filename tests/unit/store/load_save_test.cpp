@@ -29,7 +29,9 @@ uint32_t first_read() {
     return s.area_end - s.text_start + 1 - static_cast<uint32_t>(s.swap_buffer_size);
 }
 
-std::string filler(uint32_t n) { return numbered_lines(n / 30 + 1, 38).substr(0, n); }
+std::string filler(uint32_t n) {
+    return numbered_lines(n / 30 + 1, 38).substr(0, n);
+}
 
 class Load : public StoreTest {};
 
@@ -47,7 +49,10 @@ TEST_F(Load, StoresTheBytesUpToTheFirstCtrlZ) {
         {"empty file", "", ""},
         {"no final line end", "ab\r\ncd", "ab\r\ncd"},
         {"ends with Ctrl-Z", "ab\r\n\x1a", "ab\r\n"},
-        {"Ctrl-Z in the middle", "ab\x1a" "cd\r\n", "ab"},
+        {"Ctrl-Z in the middle",
+         "ab\x1a"
+         "cd\r\n",
+         "ab"},
         {"starts with a line feed", "\nab", "\nab"},
         {"lone CR and lone LF", "a\rb\nc\r", "a\rb\nc\r"},
         {"fills the first read exactly", filler(r), filler(r)},
@@ -67,7 +72,8 @@ TEST_F(Load, StoresTheBytesUpToTheFirstCtrlZ) {
         EXPECT_EQ(text(), c.text) << c.name;
         EXPECT_EQ(cur_pos(kBottom).line + 1u, model_line_starts(c.text).size()) << c.name;
         if (c.bytes.find('\x1a') == std::string::npos) {
-            EXPECT_EQ(store_state().stats.file_read_bytes - read, c.bytes.size()) << c.name;  // read once
+            EXPECT_EQ(store_state().stats.file_read_bytes - read, c.bytes.size())
+                << c.name;  // read once
         }
         if (c.text.size() != r) {
             EXPECT_EQ(cur_pos(kBottom).paged != 0, c.text.size() > r) << c.name;
@@ -179,7 +185,7 @@ TEST_F(Load, ALineLongerThanALineCanBeIsRefused) {
 }
 
 class Save : public StoreTest {
-protected:
+   protected:
     void SetUp() override {
         StoreTest::SetUp();
         chosen_ = 0;
@@ -234,7 +240,8 @@ TEST(BackupName, ReplacesTheExtensionOrAppendsOne) {
 }
 
 TEST_F(Save, WritesTheStoredBytesWithTheEndMarkOnlyWhenTheFileHadOne) {
-    for (const std::string& t : {std::string(""), std::string("a\r\nb\tc  \n\r"), std::string("x\r\n\x1a")}) {
+    for (const std::string& t :
+         {std::string(""), std::string("a\r\nb\tc  \n\r"), std::string("x\r\n\x1a")}) {
         ASSERT_EQ(load(t, "f.txt"), 1);
         const std::string& want = t;
         uint64_t written = store_state().stats.file_written_bytes;
@@ -265,7 +272,8 @@ TEST_F(Save, MakesNoBackupWhenNoneIsDue) {
         bool make_bak;
         bool exists;
     };
-    for (Case c : {Case{"a new file", "NEW.TXT", true, false}, Case{"the backup's own name", "X.BAK", true, true},
+    for (Case c : {Case{"a new file", "NEW.TXT", true, false},
+                   Case{"the backup's own name", "X.BAK", true, true},
                    Case{"BAK files off", "OFF.TXT", false, true}}) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directory(dir_);

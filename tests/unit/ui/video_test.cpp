@@ -48,8 +48,8 @@ TEST(Video, ScrollKinds) {
         {1, 1, {"ABCDE", "F GHI", "K LMN", "P QRS", "UVWXY"}},
         {2, 1, {"ABCDE", "FLMNO", "KQRST", "P", "UVWXY"}},
         {3, 2, {"ABCDE", "F", "K", "PGHIJ", "UVWXY"}},
-        {2, 3, {"ABCDE", "F", "K", "P", "UVWXY"}},  // the whole height: all blank
-        {0, 9, {"ABCDE", "F", "K", "P", "UVWXY"}},  // more than the width
+        {2, 3, {"ABCDE", "F", "K", "P", "UVWXY"}},              // the whole height: all blank
+        {0, 9, {"ABCDE", "F", "K", "P", "UVWXY"}},              // more than the width
         {4, 1, {"ABCDE", "FGHIJ", "KLMNO", "PQRST", "UVWXY"}},  // no such kind
         {2, 0, {"ABCDE", "FGHIJ", "KLMNO", "PQRST", "UVWXY"}},  // nothing to move
     };
@@ -87,8 +87,8 @@ TEST(Video, CursorKindsFollowTheScanLines) {
         int top, bottom;
         CursorShape shape;
     } cases[] = {
-        {false, 0, 6, 7, CursorShape::underline}, {false, 1, 0, 7, CursorShape::block},
-        {false, 2, 3, 7, CursorShape::bar},       {false, 3, 0x20, 7, CursorShape::hidden},
+        {false, 0, 6, 7, CursorShape::underline},  {false, 1, 0, 7, CursorShape::block},
+        {false, 2, 3, 7, CursorShape::bar},        {false, 3, 0x20, 7, CursorShape::hidden},
         {true, 0, 12, 13, CursorShape::underline}, {true, 1, 0, 13, CursorShape::block},
         {true, 2, 6, 13, CursorShape::bar},        {true, 3, 0x20, 13, CursorShape::hidden},
     };
@@ -180,7 +180,8 @@ TEST(Video, BothOutputPathsLeaveTheSameCellsAndCursor) {
     struct Step {
         int row, col;
         const char* text;
-    } steps[] = {{1, 1, "Hello"}, {25, 76, "edge!!!"}, {3, 0, "ignored row"}, {30, 5, "off"}, {-2, 3, "x"}};
+    } steps[] = {
+        {1, 1, "Hello"}, {25, 76, "edge!!!"}, {3, 0, "ignored row"}, {30, 5, "off"}, {-2, 3, "x"}};
     std::vector<std::string> rows[2];
     std::vector<std::string> attrs[2];
     int cursor[2][2];
@@ -203,7 +204,7 @@ TEST(Video, BothOutputPathsLeaveTheSameCellsAndCursor) {
     EXPECT_EQ(cursor[0][1], cursor[1][1]);
     EXPECT_EQ(rows[0][0], "Hello█" + marks(74));
     EXPECT_EQ(rows[0][24], marks(75) + "edge!");  // nothing beyond column 80
-    EXPECT_EQ(cursor[0][0], -2);  // the last step's row stands outside the grid
+    EXPECT_EQ(cursor[0][0], -2);                  // the last step's row stands outside the grid
 }
 
 TEST(Video, SaveAndRestorePairUp) {
@@ -235,8 +236,8 @@ TEST(Video, RestoreTouchesOnlyRowsOnTheScreen) {
 
 TEST(Video, RestoreAfterADifferentPushNeverReadsBelowIt) {
     letters();
-    save_block(1, 1, 1, 5);   // 5 cells
-    save_block(2, 1, 1, 2);   // 2 cells
+    save_block(1, 1, 1, 5);     // 5 cells
+    save_block(2, 1, 1, 2);     // 2 cells
     restore_block(1, 1, 1, 5);  // names 5 cells: only the 2 of its push come back
     EXPECT_EQ(video_state().save_pos, 10);
     EXPECT_EQ(top_rows(1), (std::vector<std::string>{"ABCFG"}));
@@ -251,9 +252,9 @@ TEST(Video, AnOverflowingPushIsRefusedAndSoIsItsPop) {
     clear_block(0x07, 1, 1, 25, 80);
     move_cursor(1, 1);
     put_text("keep", 0x07);
-    save_block(1, 1, 25, 80);   // 2000 cells
-    save_block(1, 1, 25, 80);   // 4000: the stack is full
-    save_block(1, 1, 1, 1);     // one more cell: refused
+    save_block(1, 1, 25, 80);  // 2000 cells
+    save_block(1, 1, 25, 80);  // 4000: the stack is full
+    save_block(1, 1, 1, 1);    // one more cell: refused
     EXPECT_EQ(video_state().refused_pushes, 1);
     EXPECT_EQ(video_state().save_pos, kSaveStackBytes);
     clear_block(0x70, 1, 1, 25, 80);

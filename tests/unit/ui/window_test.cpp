@@ -21,7 +21,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 }
 
 class WindowTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         // The main frame: its edges lie just outside the screen.
         main = reset_toolkit();
@@ -104,18 +104,12 @@ struct FormatCase {
 
 TEST_F(WindowTest, FormatDirectivesAndMarkup) {
     const FormatCase cases[] = {
-        {"[%-5s]", 0, "ab", "[ab   ]"},
-        {"[%3d]", -7, nullptr, "[ -7]"},
-        {"[%2d]", 123, nullptr, "[123]"},
-        {"%x", -1, nullptr, "ffff"},
-        {"%c|", 0, nullptr, "|"},
-        {"a@@b", 0, nullptr, "a@b"},
-        {"a@xb", 0, nullptr, "a@xb"},
-        {"end@", 0, nullptr, "end@"},
-        {"@[%d,-]|", 4, nullptr, "----|"},
-        {"@[3,ab]|", 0, nullptr, "ababab|"},
-        {"@[0,z]|", 0, nullptr, "|"},
-        {"%s!", 0, "@c[2]hi", "hi!"},
+        {"[%-5s]", 0, "ab", "[ab   ]"},    {"[%3d]", -7, nullptr, "[ -7]"},
+        {"[%2d]", 123, nullptr, "[123]"},  {"%x", -1, nullptr, "ffff"},
+        {"%c|", 0, nullptr, "|"},          {"a@@b", 0, nullptr, "a@b"},
+        {"a@xb", 0, nullptr, "a@xb"},      {"end@", 0, nullptr, "end@"},
+        {"@[%d,-]|", 4, nullptr, "----|"}, {"@[3,ab]|", 0, nullptr, "ababab|"},
+        {"@[0,z]|", 0, nullptr, "|"},      {"%s!", 0, "@c[2]hi", "hi!"},
         {"@[2,x", 0, nullptr, "2,x"},
     };
     for (const FormatCase& c : cases) {
@@ -127,8 +121,7 @@ TEST_F(WindowTest, FormatDirectivesAndMarkup) {
         }
         std::string want = c.shown;
         EXPECT_EQ(row(1, 1, static_cast<int>(want.size())), want) << c.format;
-        EXPECT_EQ(row(1, static_cast<int>(want.size()) + 1, 80),
-                  std::string(80 - want.size(), ' '))
+        EXPECT_EQ(row(1, static_cast<int>(want.size()) + 1, 80), std::string(80 - want.size(), ' '))
             << c.format;
     }
 }
