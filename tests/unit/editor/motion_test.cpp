@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "edit_window_fixture.h"
+#include "fake_help.h"
 #include "platform/memory.h"
 #include "store/swap.h"
-#include "ui/help_hook.h"
 
 namespace {
 
@@ -295,31 +295,19 @@ TEST_F(Motion, KeypadDigitsGiveARepeatCount) {
     EXPECT_EQ(line(), 42);
 }
 
-// Goto: the items offered, seen by a help hook while the menu is open.
-std::vector<std::string> g_menu_rows;
-char g_help_subject = 0;
-
-Window* capture_menu(int, int, char subject, const char*) {
-    g_help_subject = subject;
-    g_menu_rows.clear();
-    for (int r = 0; r < 25; ++r) {
-        std::string bytes;
-        for (int c = 0; c < kScreenCols; ++c) bytes += static_cast<char>(screen_cell(r, c)->ch);
-        g_menu_rows.push_back(bytes);
-    }
-    return nullptr;
-}
-
 class GotoTest : public Motion {
    protected:
-    // The labels inside the menu window's bars.
+    // The labels inside the menu window's bars, seen by the help stand-in
+    // while the menu was open: rows 4 on, a blank after the side frame, then
+    // the label.
     static std::vector<std::string> offered() {
+        const std::string frame = "\u2551";
         std::vector<std::string> items;
-        // Rows 4 on, the bars at screen columns 61 to 70: a blank, the label.
-        for (int r = 4; r <= static_cast<int>(g_menu_rows.size()); ++r) {
-            const std::string& cells = g_menu_rows[r - 1];
-            if (static_cast<uint8_t>(cells[59]) != 0xBA) break;  // past the side frame
-            std::string label = cells.substr(61, 9);
+        for (size_t r = 3; r < fake_help().rows.size(); ++r) {
+            const std::string& row = fake_help().rows[r];
+            const size_t side = row.find(frame);
+            if (side == std::string::npos) break;  // past the side frame
+            std::string label = row.substr(side + frame.size() + 1, 9);
             while (!label.empty() && label.back() == ' ') label.pop_back();
             items.push_back(label);
         }
@@ -333,13 +321,13 @@ TEST_F(GotoTest, MarkersTwoAndFiveAddTheirItemsBeforeHelp) {
     to_line_start(&cur_pos(1));
     cur_pos(4) = cur_pos(kTop);
     for (int i = 0; i < 122; ++i) next_line(&cur_pos(4));
-    set_menu_help_hook(capture_menu);
+    const FakeHelp& help = use_fake_help();
     keys({'H', KEY_ESC});
     press(KEY_ALT_G);
-    EXPECT_EQ(g_help_subject, 'G');
+    EXPECT_EQ(help.subject, 'G');
     EXPECT_EQ(offered(), (std::vector<std::string>{"Top", "Bottom", "Line #", "2      1",
                                                    "5    123", "Help"}));
-    EXPECT_NE(g_menu_rows[2].find("GOTO"), std::string::npos);
+    EXPECT_NE(help.rows[2].find("GOTO"), std::string::npos);
 }
 
 TEST_F(GotoTest, ChoicesMoveTheCursorAndCentreTheWindow) {
