@@ -109,6 +109,14 @@ void StoreTest::init_positions() {
 }
 
 TextPos StoreTest::pos_at(uint32_t index) {
+    return text_pos_at(index);
+}
+
+int64_t StoreTest::index_of(const TextPos& p) {
+    return text_index_of(p);
+}
+
+TextPos text_pos_at(uint32_t index) {
     TextPos p = cur_pos(kTop);
     make_resident(&p);
     while (index > 0) {
@@ -119,7 +127,7 @@ TextPos StoreTest::pos_at(uint32_t index) {
     return p;
 }
 
-int64_t StoreTest::index_of(const TextPos& p) {
+int64_t text_index_of(const TextPos& p) {
     return logical_index(p) - logical_index(cur_pos(kTop));
 }
 

@@ -48,3 +48,7 @@ class StoreTest : public ::testing::Test {
 };
 
 uint32_t paragraphs_for_text_area(uint32_t bytes);  // a block with at least that area
+
+// The position of the index-th byte of the current text, and back.
+TextPos text_pos_at(uint32_t index);
+int64_t text_index_of(const TextPos& p);
