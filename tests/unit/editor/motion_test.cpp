@@ -1,7 +1,10 @@
-// Cursor motion on the headless screen: the text boundaries and their beeps,
-// the goal column through short and tabbed lines, the one-row scrolls at the
-// window edges, paging, word moves, sideways and line scrolls, keypad counts,
-// Goto with its marker items and Goto Line, and motion through paged text.
+// Cursor motion on the headless screen, where the window and the View are
+// looked at: the goal column through short and tabbed lines, the one-row
+// scrolls at the window edges, paging, sideways and line scrolls, keypad
+// counts, Goto with its marker items and Goto Line, and motion through paged
+// text. The moves that only take the cursor from one place of a text to
+// another (the text boundaries, words, Goto Line 1) are cases in
+// tests/scenarios.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -30,54 +33,8 @@ class Motion : public EditWindowTest {
         v().goal_col = v().col;
         settle();
     }
-    int offset() const { return cur_pos(kCurrent).offset; }
     int bells_ = 0;
 };
-
-TEST_F(Motion, TheTextBoundaries) {
-    struct Case {
-        const char* name;
-        std::string text;
-        uint32_t start;
-        KeyCode key;
-        int n;
-        int line, offset, col, bells;
-    };
-    const Case cases[] = {
-        {"Up on the first line: column 1 and a beep", "abcdef\r\nxyz", 4, KEY_UP, 1, 1, 0, 1, 1},
-        {"Down on the last line: to its end and a beep", "abc\r\nlast one", 6, KEY_DOWN, 1, 2, 8, 9,
-         1},
-        {"Right at the very end beeps and stays", "ab", 2, KEY_RIGHT, 1, 1, 2, 3, 1},
-        {"Left at the very start beeps", "ab", 0, KEY_LEFT, 1, 1, 0, 1, 1},
-        {"Right 5 from two before the end: no beep", "ab", 0, KEY_RIGHT, 5, 1, 2, 3, 0},
-        {"Down 5 with two lines to go ends at the end, no beep", "a\r\nb\r\nc", 0, KEY_DOWN, 5, 3,
-         1, 2, 0},
-        {"Up 3 from line 2: no beep", "a\r\nbb", 4, KEY_UP, 3, 1, 0, 1, 0},
-        {"PgDn at the end beeps", "a\r\nb", 4, KEY_PGDN, 1, 2, 1, 2, 1},
-        {"PgUp at the start beeps", "a\r\nb", 0, KEY_PGUP, 1, 1, 0, 1, 1},
-        {"Right over CR LF goes to the next line", "ab\r\ncd", 2, KEY_RIGHT, 1, 2, 0, 1, 0},
-        {"Left from a line start to the CR", "ab\r\ncd", 4, KEY_LEFT, 1, 1, 2, 3, 0},
-        {"End of a line stops on its CR", "a\tb\r\nc", 0, KEY_END, 1, 1, 3, 9, 0},
-        {"End on the last line stops on the text end", "ab\r\nxyz", 4, KEY_END, 1, 2, 3, 4, 0},
-        {"Home", "ab\r\nxyz", 6, KEY_HOME, 1, 2, 0, 1, 0},
-        {"Tab in overwrite mode: to the next blank", "one two\r\n", 0, KEY_TAB, 1, 1, 3, 4, 0},
-        {"Tab on the last word: to the line end", "one two\r\n", 3, KEY_TAB, 1, 1, 7, 8, 0},
-        {"Left over a control pair", "a\x01z", 2, KEY_LEFT, 1, 1, 1, 2, 0},
-        {"Left after a tab", "\tz", 1, KEY_LEFT, 1, 1, 0, 1, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        open(c.text);
-        place(c.start);
-        const int before = bells();
-        press(c.key, c.n);
-        EXPECT_EQ(line(), c.line);
-        EXPECT_EQ(offset(), c.offset);
-        EXPECT_EQ(v().col, c.col);
-        EXPECT_EQ(bells() - before, c.bells);
-        expect_consistent();
-    }
-}
 
 TEST_F(Motion, DownKeepsTheGoalColumnThroughShortAndTabbedLines) {
     const std::string long_line(40, 'x');
@@ -102,15 +59,6 @@ TEST_F(Motion, DownKeepsTheGoalColumnThroughShortAndTabbedLines) {
         EXPECT_EQ(v().goal_col, 30);
         expect_consistent();
     }
-}
-
-TEST_F(Motion, AGoalInsideATabLandsAfterTheTab) {
-    open("abcdef\r\n\tx\r\n");
-    place(4);  // column 5
-    press(KEY_DOWN);
-    EXPECT_EQ(v().col, 8);
-    EXPECT_EQ(offset(), 1);
-    expect_consistent();
 }
 
 TEST_F(Motion, DownFromTheLastRowButOneScrollsOneRow) {
@@ -173,53 +121,6 @@ TEST_F(Motion, PagingMovesAWindowOfLinesAndCentres) {
     EXPECT_EQ(line(), 1);
     EXPECT_EQ(v().row, 1);
     expect_consistent();
-}
-
-TEST_F(Motion, PageDownKeepsTheGoalColumn) {
-    std::string text;
-    for (int i = 0; i < 60; ++i) text += "0123456789abcdef\r\n";
-    open(text);
-    place(9);
-    press(KEY_PGDN);
-    EXPECT_EQ(v().col, 10);
-    EXPECT_EQ(offset(), 9);
-    expect_consistent();
-}
-
-TEST_F(Motion, WordMoves) {
-    struct Case {
-        const char* name;
-        std::string text;
-        uint32_t start;
-        KeyCode key;
-        int n;
-        uint32_t end;
-        int bells;
-    };
-    const Case cases[] = {
-        {"from the blank after the first word: to the third word", "ab cd ef", 2, KEY_CTRL_RIGHT, 1,
-         6, 0},
-        {"from a word start: to the next word", "ab cd ef", 0, KEY_CTRL_RIGHT, 1, 3, 0},
-        {"twice", "ab cd ef", 0, KEY_CTRL_RIGHT, 2, 6, 0},
-        {"over punctuation and a line end", "ab, (cd\r\n  ef", 0, KEY_CTRL_RIGHT, 2, 11, 0},
-        {"in the last word: to the end, a beep", "ab cd", 3, KEY_CTRL_RIGHT, 1, 5, 1},
-        {"middle of the first word: to the start, a beep", "hello world", 2, KEY_CTRL_LEFT, 1, 0,
-         1},
-        {"from the third word: to the second", "ab cd ef", 6, KEY_CTRL_LEFT, 1, 3, 0},
-        {"from inside a word: to its start", "ab cdef", 5, KEY_CTRL_LEFT, 1, 3, 0},
-        {"back over a line end", "ab\r\n\r\ncd", 6, KEY_CTRL_LEFT, 1, 0, 1},
-        {"back from the text end", "xy ab", 5, KEY_CTRL_LEFT, 1, 3, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        open(c.text);
-        place(c.start);
-        const int before = bells();
-        press(c.key, c.n);
-        EXPECT_EQ(index_of(current()), c.end);
-        EXPECT_EQ(bells() - before, c.bells);
-        expect_consistent();
-    }
 }
 
 TEST_F(Motion, SidewaysScrollsMoveTheViewByOneColumnAndKeepTheCursorInside) {
@@ -386,23 +287,6 @@ TEST_F(GotoTest, GotoLineCentresTheLineAndRefusesNumbersOutOfRange) {
         EXPECT_EQ(window_pool().top_window, view_window(v()));
         expect_consistent();
     }
-}
-
-TEST_F(GotoTest, GotoLineOneLeavesACursorOnLineOneWhereItIs) {
-    open(numbered_lines(50));
-    place(3);
-    keys({'L', '1', KEY_ENTER});
-    press(KEY_ALT_G);
-    EXPECT_EQ(offset(), 3);
-    place(73);  // inside line 10
-    keys({'L', '1', KEY_ENTER});
-    press(KEY_ALT_G);
-    EXPECT_EQ(line(), 1);
-    EXPECT_EQ(offset(), 0);
-    keys({'L', KEY_ESC});  // cancelled: nothing moves
-    press(KEY_ALT_G);
-    EXPECT_EQ(line(), 1);
-    expect_consistent();
 }
 
 // A file larger than a small memory block: the motions run through paged
