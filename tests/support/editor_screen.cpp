@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/loop.h"
 #include "app/reset.h"
@@ -17,6 +15,7 @@
 #include "commands/locate.h"
 #include "editor/editor.h"
 #include "editor/status_line.h"
+#include "file_bytes.h"
 #include "key_script.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -112,16 +111,12 @@ void EditorScreenTest::write_config() {
 }
 
 std::string EditorScreenTest::write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream f(dir_ + name, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    write_bytes(dir_ + name, bytes);
     return dir_ + name;
 }
 
 std::string EditorScreenTest::read_file(const std::string& name) {
-    std::ifstream f(dir_ + name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return read_bytes(dir_ + name);
 }
 
 bool EditorScreenTest::file_exists(const std::string& name) {

@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/reset.h"
+#include "file_bytes.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
@@ -51,16 +50,12 @@ void StoreTest::setup(uint32_t paragraphs) {
 }
 
 std::string StoreTest::write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream f(dir_ + name, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    write_bytes(dir_ + name, bytes);
     return dir_ + name;
 }
 
 std::string StoreTest::read_file(const std::string& name) {
-    std::ifstream f(dir_ + name, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    return read_bytes(dir_ + name);
 }
 
 bool StoreTest::file_exists(const std::string& name) {

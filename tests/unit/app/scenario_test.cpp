@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "editor/editor.h"
 #include "editor/view.h"
 #include "editor_screen.h"
+#include "file_bytes.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -36,13 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kEditedName = "text.txt";
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -274,10 +267,6 @@ void on_key_wait() {
     if (was == 1 && g_run.stage == 2) take_cursor();
 }
 
-std::string slurp_if(const fs::path& p) {
-    return fs::exists(p) ? slurp(p) : "";
-}
-
 std::vector<std::string> case_names() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(TOQ_SCENARIO_DIR)) {
@@ -293,13 +282,12 @@ class Scenario : public EditorScreenTest, public ::testing::WithParamInterface<s
 // writer of a case to read: screen and beeps where the case has them, after
 // where it has one, the text changed or a cursor mark asks for it.
 void write_expectations(const fs::path& dir, const Marked& before) {
-    if (fs::exists(dir / "screen")) std::ofstream(dir / "screen", std::ios::binary) << g_run.screen;
-    if (fs::exists(dir / "beeps")) std::ofstream(dir / "beeps") << g_run.beeps << "\n";
+    if (fs::exists(dir / "screen")) write_bytes(dir / "screen", g_run.screen);
+    if (fs::exists(dir / "beeps")) write_bytes(dir / "beeps", std::to_string(g_run.beeps) + "\n");
     const bool marked =
-        before.cursor != kNoMark || slurp_if(dir / "after").find(kCursorMark) != kNoMark;
+        before.cursor != kNoMark || read_bytes(dir / "after").find(kCursorMark) != kNoMark;
     if (g_run.stage == 2 && (fs::exists(dir / "after") || g_run.text != before.text || marked)) {
-        std::ofstream(dir / "after", std::ios::binary)
-            << with_mark(g_run.text, marked ? g_run.cursor : kNoMark);
+        write_bytes(dir / "after", with_mark(g_run.text, marked ? g_run.cursor : kNoMark));
     }
 }
 
@@ -308,14 +296,14 @@ TEST_P(Scenario, Runs) {
     ASSERT_TRUE(fs::exists(dir / "keys")) << dir << " has no keys file";
     std::string error;
     std::vector<KeyCode> keys;
-    ASSERT_TRUE(parse_keys(slurp(dir / "keys"), &keys, &error)) << error;
+    ASSERT_TRUE(parse_keys(read_bytes(dir / "keys"), &keys, &error)) << error;
     if (fs::exists(dir / "settings")) {
-        ASSERT_TRUE(apply_settings(slurp(dir / "settings"), &error)) << error;
+        ASSERT_TRUE(apply_settings(read_bytes(dir / "settings"), &error)) << error;
         write_config();
     }
     start();
     Marked before;
-    ASSERT_TRUE(take_mark(slurp_if(dir / "before"), &before, &error)) << "before: " << error;
+    ASSERT_TRUE(take_mark(read_bytes(dir / "before"), &before, &error)) << "before: " << error;
     if (fs::exists(dir / "before")) write_file(kEditedName, before.text);
 
     g_run = CaseRun{};
@@ -330,16 +318,16 @@ TEST_P(Scenario, Runs) {
         GTEST_SKIP() << "written " << dir;
     }
     if (fs::exists(dir / "screen")) {
-        EXPECT_EQ(g_run.screen, slurp(dir / "screen")) << "the screen of " << GetParam();
+        EXPECT_EQ(g_run.screen, read_bytes(dir / "screen")) << "the screen of " << GetParam();
     }
     if (fs::exists(dir / "beeps")) {
-        EXPECT_EQ(g_run.beeps, std::atoi(slurp(dir / "beeps").c_str()))
+        EXPECT_EQ(g_run.beeps, std::atoi(read_bytes(dir / "beeps").c_str()))
             << "the beeps of " << GetParam();
     }
     if (g_run.stage != 2) return;
     Marked after = before;
     if (fs::exists(dir / "after")) {
-        ASSERT_TRUE(take_mark(slurp(dir / "after"), &after, &error)) << "after: " << error;
+        ASSERT_TRUE(take_mark(read_bytes(dir / "after"), &after, &error)) << "after: " << error;
     }
     EXPECT_EQ(with_mark(g_run.text, after.cursor == kNoMark ? kNoMark : g_run.cursor),
               with_mark(after.text, after.cursor))
