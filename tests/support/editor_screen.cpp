@@ -15,7 +15,6 @@
 #include "commands/locate.h"
 #include "editor/editor.h"
 #include "editor/status_line.h"
-#include "file_bytes.h"
 #include "key_script.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -108,19 +107,6 @@ void EditorScreenTest::write_config() {
                          static_cast<char>(kSetupVersion >> 8)};
     bytes.append(reinterpret_cast<const char*>(&setup()), sizeof(SetupValues));
     write_file("TOQ.CFG", bytes);
-}
-
-std::string EditorScreenTest::write_file(const std::string& name, const std::string& bytes) {
-    write_bytes(dir_ + name, bytes);
-    return dir_ + name;
-}
-
-std::string EditorScreenTest::read_file(const std::string& name) {
-    return read_bytes(dir_ + name);
-}
-
-bool EditorScreenTest::file_exists(const std::string& name) {
-    return fs::exists(dir_ + name);
 }
 
 int EditorScreenTest::edit(const std::string& name, const std::vector<uint16_t>& keys) {

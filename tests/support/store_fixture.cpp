@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "app/reset.h"
-#include "file_bytes.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
@@ -47,19 +46,6 @@ void StoreTest::setup(uint32_t paragraphs) {
     std::snprintf(::setup().swap_path, sizeof ::setup().swap_path, "%s", dir_.c_str());
     ASSERT_TRUE(setup_store());
     view_ = View{};
-}
-
-std::string StoreTest::write_file(const std::string& name, const std::string& bytes) {
-    write_bytes(dir_ + name, bytes);
-    return dir_ + name;
-}
-
-std::string StoreTest::read_file(const std::string& name) {
-    return read_bytes(dir_ + name);
-}
-
-bool StoreTest::file_exists(const std::string& name) {
-    return fs::exists(dir_ + name);
 }
 
 int StoreTest::load(const std::string& bytes, const std::string& name) {

@@ -7,19 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "file_bytes.h"
 #include "store/store.h"
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public ::testing::Test, public ScratchDir {
    protected:
     void SetUp() override;
     void TearDown() override;
 
     // Starts again on a block of the given number of paragraphs.
     void setup(uint32_t paragraphs);
-    // Writes bytes to a file of the scratch directory.
-    std::string write_file(const std::string& name, const std::string& bytes);
-    std::string read_file(const std::string& name);
-    bool file_exists(const std::string& name);
     // Loads bytes as the current slot's file (empty store: slot 0).
     int load(const std::string& bytes, const std::string& name = "t.txt");
     int load_here(const std::string& bytes, const std::string& name);  // into the current slot
@@ -40,7 +37,6 @@ class StoreTest : public ::testing::Test {
     std::string text(int slot = -1);     // the current slot when -1
     void expect_ok();                    // invariant check, reported on failure
 
-    std::string dir_;
     View view_;
 
    private:
