@@ -40,6 +40,9 @@ const char* message_text(int number);  // "" for a number outside 0 to 9
 // The one way to show a message: the error box once the toolkit installed
 // it, recorded before that and in tests of a layer alone.
 void report_error(const char* text);
+// report_error of the formatted text; 0, so that an operation failing with
+// it ends in `return report_errorf(...)`.
+[[gnu::format(printf, 1, 2)]] int report_errorf(const char* format, ...);
 void report_message(MessageNumber number);  // report_error(message_text(number))
 // report_message when condition holds; condition, so a caller can test and
 // report in one step.
