@@ -452,14 +452,11 @@ void release_other_windows(const View& v) {
 void open_listed_files(View& v, char** names, int count) {
     int opened = 0;
     for (int i = 0; i < count; ++i) {
-        if (!names[i] || std::strlen(names[i]) >= static_cast<size_t>(kPathMax)) {
-            show_disk_error(99);
-            continue;
-        }
         char dir[kPathMax] = {};
         char name[kOutNameSize] = {};
-        if (!resolve_name(names[i], dir, name)) {
-            show_disk_error(99);
+        if (!names[i] || std::strlen(names[i]) >= static_cast<size_t>(kPathMax) ||
+            !resolve_name(names[i], dir, name)) {
+            show_disk_error(kInvalidName);
             continue;
         }
         if (file_count() >= kSlotCount) {
