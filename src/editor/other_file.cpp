@@ -262,7 +262,7 @@ int open_other_file(View& v, Window* menu) {
     Window* chooser = choose_file(6, 5, "OPEN OTHER FILE", dir, name, false);
     close_windows_to(menu);
     if (!chooser) return 0;
-    load_into_new_slot(v, dir, name);
+    (void)load_into_new_slot(v, dir, name);  // a failed load has had its message
     return 1;
 }
 
@@ -465,7 +465,7 @@ void open_listed_files(View& v, char** names, int count) {
         }
         opened += load_into_new_slot(v, dir, name);
     }
-    if (opened > 0) switch_to_slot(v, 0);
+    if (opened > 0) (void)switch_to_slot(v, 0);  // a refusal has had its message
 }
 
 void other_command(View& v, int /*count*/) {
@@ -495,7 +495,7 @@ void other_command(View& v, int /*count*/) {
         }
         if (choice >= kFirstFile) {
             const int i = choice - kFirstFile;
-            switch_to_slot(v, i < st().current_slot ? i : i + 1);
+            (void)switch_to_slot(v, i < st().current_slot ? i : i + 1);
             return;
         }
     }
