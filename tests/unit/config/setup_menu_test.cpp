@@ -212,12 +212,13 @@ TEST_F(SetupMenuTest, ColoursWrapMoveAndReachNewWindows) {
     run(colours + script_keys({' '}));
     EXPECT_EQ(setup().colours[0][kBackground], 1);
     // Normal wraps at 15; Left from Background is Field; Up from the first
-    // class is "Error".
+    // class is "Error", with Field still the attribute chosen.
     run(colours + script_keys({KEY_RIGHT, ' '}));
     EXPECT_EQ(setup().colours[0][kNormal], 0);
     run(colours + script_keys({KEY_LEFT, ' ', KEY_UP, ' '}));
     EXPECT_EQ(setup().colours[0][kField], 0);
-    EXPECT_EQ(setup().colours[kClassError][kBackground], 5);
+    EXPECT_EQ(setup().colours[kClassError][kField], 0);
+    EXPECT_EQ(setup().colours[kClassError][kBackground], 4);
 
     // "Menus" Highlight 15 -> 0: a window opened afterwards shows it.
     run(colours + script_keys({KEY_DOWN, KEY_RIGHT, KEY_RIGHT, ' '}));
