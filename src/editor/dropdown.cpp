@@ -450,9 +450,7 @@ void abort_insert(View& v) {
 void help() {
     flush_held();
     set_cursor_kind(kCursorHidden);
-    // The help file has no page of its own for the insert: the Insert topic
-    // tells about it.
-    Window* w = show_help_page(4, 78, 1, 'I', "Drop-Down Insert", "<space> to continue");
+    Window* w = show_help_page(4, 78, 2, 'I', "Drop-Down Insert", "<space> to continue");
     if (w) {
         get_command_key(w, 1, 1, nullptr);
         close_windows_to(w);

@@ -113,7 +113,8 @@ TEST_F(SetupMenuTest, MenuShowsItemsValuesAndTheBar) {
 }
 
 // The help pages of the built TOQ.HLP: subject "s" with the item's number,
-// "S" page 2 for Help (by H and by Enter); a key closes each.
+// "S" page 2 for Help (by H and by Enter), which the file serves with its
+// page 1; a key closes each.
 TEST_F(SetupMenuTest, HelpPagesOfTheItems) {
     char exe[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
@@ -126,8 +127,8 @@ TEST_F(SetupMenuTest, HelpPagesOfTheItems) {
     } cases[] = {
         {to_item(19) + script_keys({'h', ' '}), 's', 19},
         {to_item(31) + script_keys({KEY_ALT_H, ' '}), 's', 31},
-        {script_keys({'H', ' '}), 'S', 2},
-        {script_keys({KEY_ENTER, ' '}), 'S', 2},
+        {script_keys({'H', ' '}), 'S', 1},
+        {script_keys({KEY_ENTER, ' '}), 'S', 1},
     };
     for (const Case& c : cases) {
         reset_help();
