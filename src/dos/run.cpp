@@ -115,7 +115,7 @@ int run_shell(int* error) {
     std::snprintf(command, sizeof command, "%s", shell_command());
     char* argv[] = {command, nullptr};
     int r =
-        run_child(command, argv, false, error, "Type \"EXIT\" to return to TOQ\n", Screen::normal);
+        run_child(command, argv, false, error, "Type \"exit\" to return to TOQ\n", Screen::normal);
     const char* slash = std::strrchr(command, '/');
     char name[kPathMax];
     std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : command);
@@ -285,7 +285,7 @@ int split_arguments(char* text, const char* whole, char* argv[], int capacity) {
 void dos_shell() {
     Window* frame = editor().frame;
     save_screen(frame);
-    wprint(frame, 1, 1, "Type \"EXIT\" to return to TOQ");
+    wprint(frame, 1, 1, "Type \"exit\" to return to TOQ");
     clear_to_window_end(frame);
     window_goto(frame, 2, 1);
     int error = 0;

@@ -278,7 +278,7 @@ void tab(View& v) {
     DropDownState& g = g_drop;
     commit_rubout(v);
     const int t = next_column(kTab, v.col);
-    if (setup().tab_conversion) {
+    if (!indents_with_tabs(store_state().current_slot)) {
         hold(kBlank, t - v.col);
         v.col = t;
         while (v.col > v.last_col) shift_right(v, 1);

@@ -249,13 +249,19 @@ TEST_F(SetupMenuTest, TabStopsFormatLine) {
     run(tabs + std::vector<uint16_t>(45, key_word_of(KEY_TAB)) + script_keys({KEY_ENTER}));
     for (int i = 0; i < kTabStops; ++i) EXPECT_EQ(setup().tab_stops[i], i + 1);
 
-    // Stops past column 80 are dropped on the way through the line.
-    uint16_t stops[kTabStops] = {8, 90, 0};
+    // Stops past column 80 are not on the line and stay as they were, after
+    // those the line sets; 40 stops at most.
+    uint16_t stops[kTabStops] = {8, 90, 97, 0};
     char line[kFormatColumns];
     tab_format_line(stops, line);
+    line[8 - 1] = '.';
+    line[20 - 1] = line[30 - 1] = '>';
     tab_stops_from_line(line, stops);
-    EXPECT_EQ(stops[0], 8);
-    EXPECT_EQ(stops[1], 0);
+    const uint16_t kept[5] = {20, 30, 90, 97, 0};
+    EXPECT_EQ(std::memcmp(stops, kept, sizeof kept), 0);
+    std::memset(line, '>', sizeof line);
+    tab_stops_from_line(line, stops);
+    for (int i = 0; i < kTabStops; ++i) EXPECT_EQ(stops[i], i + 1);
 }
 
 TEST_F(SetupMenuTest, EolnSymbolSwapPathAndPrinterStrings) {
