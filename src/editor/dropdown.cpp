@@ -278,7 +278,7 @@ void tab(View& v) {
     DropDownState& g = g_drop;
     commit_rubout(v);
     const int t = next_column(kTab, v.col);
-    if (setup().tab_conversion) {
+    if (!indents_with_tabs(store_state().current_slot)) {
         hold(kBlank, t - v.col);
         v.col = t;
         while (v.col > v.last_col) shift_right(v, 1);
@@ -450,9 +450,7 @@ void abort_insert(View& v) {
 void help() {
     flush_held();
     set_cursor_kind(kCursorHidden);
-    // The help file has no page of its own for the insert: the Insert topic
-    // tells about it.
-    Window* w = show_help_page(4, 78, 1, 'I', "Drop-Down Insert", "<space> to continue");
+    Window* w = show_help_page(4, 78, 2, 'I', "Drop-Down Insert", "<space> to continue");
     if (w) {
         get_command_key(w, 1, 1, nullptr);
         close_windows_to(w);

@@ -43,6 +43,9 @@ struct EditorState {
     // The command line's further file names, opened once the first is loaded.
     char** more_files = nullptr;
     int more_count = 0;
+    // The line each command-line file starts on (1-based, 0 = the top),
+    // one per name from the first; null when the files came from elsewhere.
+    const long* start_lines = nullptr;
 };
 
 EditorState& editor();

@@ -351,7 +351,12 @@ void goto_line(View&) {
         close_window(w);
         return;
     }
-    const int target = number - 1;
+    move_to_line(number);
+    close_window(w);
+}
+
+void move_to_line(long number) {
+    const long target = number - 1;
     make_current_resident();
     TextPos& c = current();
     while (c.line > target) {
@@ -360,5 +365,11 @@ void goto_line(View&) {
     while (c.line < target) {
         if (!next_line(&c)) break;
     }
-    close_window(w);
+}
+
+void start_at_line(View& v, long number) {
+    if (number <= 1) return;
+    move_to_line(number);
+    window_top() = current();
+    repaint_view(v, kSelNormal);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "editor/editor.h"
+#include "editor/motion.h"
 #include "editor/status_line.h"
 #include "editor/view.h"
 #include "platform/files.h"
@@ -449,7 +450,7 @@ void release_other_windows(const View& v) {
     }
 }
 
-void open_listed_files(View& v, char** names, int count) {
+void open_listed_files(View& v, char** names, int count, const long* lines) {
     int opened = 0;
     for (int i = 0; i < count; ++i) {
         char dir[kPathMax] = {};
@@ -463,7 +464,9 @@ void open_listed_files(View& v, char** names, int count) {
             report_error(kNoMoreSlots);
             break;
         }
-        opened += load_into_new_slot(v, dir, name);
+        if (!load_into_new_slot(v, dir, name)) continue;
+        ++opened;
+        if (lines) start_at_line(v, lines[i]);
     }
     if (opened > 0) (void)switch_to_slot(v, 0);  // a refusal has had its message
 }

@@ -43,7 +43,8 @@ int close_file_in_windows(View& v);
 
 // The files named after the first on the command line, each opened as
 // "Open other file" would (up to ten files in all); the first stays current.
-void open_listed_files(View& v, char** names, int count);
+// lines: the line each file starts on (see start_at_line), or null.
+void open_listed_files(View& v, char** names, int count, const long* lines = nullptr);
 
 // Releases the window of every slot that is not the view's.
 void release_other_windows(const View& v);

@@ -47,7 +47,7 @@ bool indent_on() {
     return setup().auto_indent != 0;
 }
 bool tabs_as_spaces() {
-    return setup().tab_conversion != 0;
+    return !indents_with_tabs(store_state().current_slot);
 }
 uint8_t eoln_symbol() {
     return static_cast<uint8_t>(setup().eoln_symbol);
