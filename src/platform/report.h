@@ -30,7 +30,7 @@ enum MessageNumber {
     kMsgNoUserPrograms = 3,       // "no User programs are installed"
     kMsgDestinationInSource = 4,  // "destination lies inside source"
     kMsgConfigWrite = 5,          // "error writing TOQ.CFG file"
-    kMsgHelpOpen = 6,             // "error opening TOQHELP.TXT file"
+    kMsgHelpOpen = 6,             // "error opening TOQ.HLP file"
     kMsgNoHelp = 7,               // "no help for this subject"
     kMsgHelpRead = 8,             // "error reading from help file "
     kMsgHelpDamaged = 9,          // "help file is damaged"
