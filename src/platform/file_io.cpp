@@ -202,8 +202,7 @@ Handle open_for_reading(const char* dir, const char* name, uint64_t* size, int* 
 }
 
 Handle create_exclusive_file(const char* dir, const char* name, int* err, unsigned mode) {
-    return open_joined(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
-                       mode & 0777, err);
+    return open_joined(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode & 0777, err);
 }
 
 int file_mode(const char* path) {
