@@ -41,10 +41,6 @@ TextPos& current() {
 TextPos& window_top() {
     return cur_pos(kWindowTop);
 }
-int width_of(const View& v) {
-    const Window* w = view_window(v);
-    return w ? w->inner_cols : 0;
-}
 // The file's line break, which a CR put into the held text stands for.
 int break_size() {
     return line_break(store_state().current_slot).size;
@@ -129,7 +125,7 @@ void paint_band(View& v, int from, int to) {
 void shift_right(View& v, int n) {
     commit_rubout(v);
     flush_held();
-    const int width = width_of(v);
+    const int width = view_width(v);
     if (n <= 0 || width <= 0) return;
     int from = v.last_col + 1, to = v.last_col + n;
     if (n < width) {
@@ -147,7 +143,7 @@ void shift_right(View& v, int n) {
 void shift_left(View& v, int n) {
     commit_rubout(v);
     flush_held();
-    const int width = width_of(v);
+    const int width = view_width(v);
     n = std::min<int>(n, v.h_offset);
     if (n <= 0 || width <= 0) return;
     int from = v.first_col - n, to = v.first_col - 1;
@@ -198,7 +194,7 @@ void open_gap(View& v) {
     place_cursor(v);
     clear_to_line_end(w);
     if (v.row < h - 2) {
-        window_scroll(w, kScrollDown, v.row + 1, 1, h, width_of(v), 2);
+        window_scroll(w, kScrollDown, v.row + 1, 1, h, view_width(v), 2);
     } else {
         clear_to_window_end(w);
     }
@@ -299,7 +295,7 @@ int held_width(int col) {
 // Joining the cursor's line to the one above: the rows close up.
 void close_up_rows(View& v) {
     const Window* w = view_window(v);
-    const int h = view_height(v), width = width_of(v);
+    const int h = view_height(v), width = view_width(v);
     if (v.row <= 2 && (current().line != 0 || v.row == 1) && prev_line(&window_top())) {
         window_scroll(w, kScrollDown, 1, 1, 2, width, 1);
         paint_row(v, 1, window_top(), 0);
@@ -382,12 +378,12 @@ void new_line(View& v) {
     const int h = view_height(v);
     if (v.row < h - 2) {
         ++v.row;
-        window_scroll(w, kScrollDown, v.row, 1, h, width_of(v), 1);
+        window_scroll(w, kScrollDown, v.row, 1, h, view_width(v), 1);
     } else {
         TextPos top = window_top();
         if (next_line(&top)) {
             window_top() = top;
-            window_scroll(w, kScrollUp, 1, 1, v.row, width_of(v), 1);
+            window_scroll(w, kScrollUp, 1, 1, v.row, view_width(v), 1);
         }
     }
     v.col = 1;
@@ -410,7 +406,7 @@ void finish(View& v) {
     const Window* w = view_window(v);
     const int h = view_height(v);
     if (v.row < h - 2) {
-        window_scroll(w, kScrollUp, v.row + 1, 1, h, width_of(v), 2);
+        window_scroll(w, kScrollUp, v.row + 1, 1, h, view_width(v), 2);
     } else {
         window_goto(w, v.row + 1, 1);
         clear_to_window_end(w);
@@ -467,12 +463,12 @@ void scroll_text_rows(View& v, bool up) {
         TextPos top = window_top();
         if (!next_line(&top)) return;
         window_top() = top;
-        window_scroll(w, kScrollUp, 1, 1, h, width_of(v), 1);
+        window_scroll(w, kScrollUp, 1, 1, h, view_width(v), 1);
         --v.row;
         paint_bottom(v);
     } else if (!up && !at_text_start(&window_top()) && v.row < h - 2) {
         prev_line(&window_top());
-        window_scroll(w, kScrollDown, 1, 1, h, width_of(v), 1);
+        window_scroll(w, kScrollDown, 1, 1, h, view_width(v), 1);
         paint_row(v, 1, window_top(), 0);
         ++v.row;
     }

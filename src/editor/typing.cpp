@@ -59,11 +59,6 @@ bool past_margin(const View& v) {
     return wrap_on() && v.col > right_margin();
 }
 
-int width_of(const View& v) {
-    const Window* w = view_window(v);
-    return w ? w->inner_cols : 0;
-}
-
 // The bytes of the file's line break, which a CR put into the held text stands for.
 int break_size() {
     return line_break(store_state().current_slot).size;
@@ -136,13 +131,13 @@ void open_row_below(View& v) {
     const int height = view_height(v);
     if (v.row < height - 2) {
         ++v.row;
-        window_scroll(w, kScrollDown, v.row, 1, height, width_of(v), 1);
+        window_scroll(w, kScrollDown, v.row, 1, height, view_width(v), 1);
         return;
     }
     TextPos top = cur_pos(kWindowTop);
     if (next_line(&top)) {
         cur_pos(kWindowTop) = top;
-        window_scroll(w, kScrollUp, 1, 1, v.row, width_of(v), 1);
+        window_scroll(w, kScrollUp, 1, 1, v.row, view_width(v), 1);
     }
 }
 
@@ -443,7 +438,7 @@ void open_line(View& v) {
     end_row_at(v, v.row, v.col);
     const int height = view_height(v);
     if (v.row + 1 > height) return;
-    window_scroll(view_window(v), kScrollDown, v.row + 1, 1, height, width_of(v), 1);
+    window_scroll(view_window(v), kScrollDown, v.row + 1, 1, height, view_width(v), 1);
     TextPos p = cur;
     LocalTrack track(&p);
     next_char(&p);

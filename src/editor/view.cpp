@@ -26,11 +26,6 @@ constexpr int kMarkers = 8;  // named positions 0 to 7
 // Past any column a 65,535-byte line reaches; a sideways scroll stops here.
 constexpr int kLastColumn = 1 << 24;
 
-int width_of(const View& v) {
-    const Window* w = view_window(v);
-    return w ? w->inner_cols : 0;
-}
-
 void hide_cursor() {
     set_cursor_kind(kCursorHidden);
 }
@@ -85,12 +80,12 @@ int paint_band(const View& v, TextPos* p, int row, int from, int to) {
 void set_first_column(View& v, int c) {
     v.first_col = to_col(c);
     v.h_offset = to_col(c - 1);
-    v.last_col = to_col(width_of(v) + c - 1);
+    v.last_col = to_col(view_width(v) + c - 1);
 }
 
 void set_last_column(View& v, int c) {
     v.last_col = to_col(c);
-    v.h_offset = to_col(c - width_of(v));
+    v.h_offset = to_col(c - view_width(v));
     v.first_col = to_col(v.h_offset + 1);
 }
 
@@ -243,7 +238,7 @@ void repaint_in_place(View& v, int selector) {
 void show_columns(View& v, const TextPos& window_top, int from, int to) {
     // The step comes unchecked from TOQ.CFG; past half the width the view
     // would swing to and fro without ever showing the cursor.
-    const int width = width_of(v);
+    const int width = view_width(v);
     const int step = std::clamp(static_cast<int>(setup().scroll_step), 1, std::max(1, width / 2));
     if (from < 2) from = 2;
     if (v.first_col >= from && v.h_offset > 0) {
@@ -262,7 +257,7 @@ void scroll_text_up(View& v, TextPos* window_top, const TextPos& cursor_line, in
     }
     *window_top = next;
     if (paint_waits()) return;
-    window_scroll(view_window(v), kScrollUp, 1, 1, view_height(v), width_of(v), 1);
+    window_scroll(view_window(v), kScrollUp, 1, 1, view_height(v), view_width(v), 1);
     draw_bottom_row(v, cursor_line, cursor_row);
 }
 
@@ -270,7 +265,7 @@ int scroll_text_down(View& v, TextPos* window_top) {
     make_resident(window_top);
     if (!prev_line(window_top)) return 0;
     if (paint_waits()) return 1;
-    window_scroll(view_window(v), kScrollDown, 1, 1, view_height(v), width_of(v), 1);
+    window_scroll(view_window(v), kScrollDown, 1, 1, view_height(v), view_width(v), 1);
     TextPos p = *window_top;
     LocalTrack track(&p);
     draw_text_row(v, &p, 1, 1);
@@ -281,7 +276,7 @@ int scroll_text_down(View& v, TextPos* window_top) {
 void shift_view_left(View& v, const TextPos& window_top, int n) {
     n = std::min(n, static_cast<int>(v.h_offset));
     if (n <= 0) return;
-    const int width = width_of(v);
+    const int width = view_width(v);
     int from = v.first_col - n;
     int to = v.first_col - 1;
     if (paint_waits()) {
@@ -301,7 +296,7 @@ void shift_view_left(View& v, const TextPos& window_top, int n) {
 void shift_view_right(View& v, const TextPos& window_top, int n) {
     n = std::min(n, kLastColumn - v.last_col);
     if (n <= 0) return;
-    const int width = width_of(v);
+    const int width = view_width(v);
     int from = v.last_col + 1;
     int to = v.last_col + n;
     if (paint_waits()) {
