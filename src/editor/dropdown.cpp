@@ -27,10 +27,8 @@
 namespace {
 DropDownState g_drop;
 
-constexpr int kScrollLeft = 0, kScrollRight = 1, kScrollUp = 2, kScrollDown = 3;
 constexpr int kScrollStep = 8;  // columns a typed character past the edge scrolls
-constexpr uint8_t kTab = 9, kBlank = 32, kDel = 127, kGraphicsBit = 0x80;
-constexpr int kMarginMin = 11, kMarginMax = 230;
+constexpr uint8_t kTab = 9, kBlank = 32, kDel = 127;
 
 PendingInsert& held() {
     return store_state().pending;
@@ -40,10 +38,6 @@ TextPos& current() {
 }
 TextPos& window_top() {
     return cur_pos(kWindowTop);
-}
-// The file's line break, which a CR put into the held text stands for.
-int break_size() {
-    return line_break(store_state().current_slot).size;
 }
 bool visible(const View& v, int col) {
     return col >= v.first_col && col <= v.last_col;
@@ -222,7 +216,7 @@ void open_gap(View& v) {
 void follow_wrap(const TextPos& at, uint16_t count) {
     DropDownState& g = g_drop;
     if (g.start.line != at.line || g.start.offset <= at.offset) return;
-    const int blanks = count - break_size();
+    const int blanks = count - line_break_size();
     g.start.offset = static_cast<uint16_t>(g.start.offset - at.offset - 1 + blanks);
     g.start.line = static_cast<uint16_t>(g.start.line + 1);
     if (!g.start.paged) g.start.addr += count - 1u;
@@ -238,17 +232,13 @@ void wrap(View& v) {
     if (word_wrap(v) && e.wrap_count != 0) follow_wrap(e.wrap_point, e.wrap_count);
 }
 
-int right_margin() {
-    return std::clamp<int>(setup().right_margin, kMarginMin, kMarginMax);
-}
-
 void type_char(View& v, uint8_t c) {
     DropDownState& g = g_drop;
-    if (editor().graphics) c |= kGraphicsBit;
+    c = typed_byte(c);
     if (!hold(c, 1)) return;
     commit_rubout(v);
     const Window* w = view_window(v);
-    if (setup().word_wrap && v.col > right_margin()) {
+    if (past_margin(v)) {
         wrap(v);
     } else if (c > 31 && c != kDel) {
         if (visible(v, v.col)) {
@@ -367,7 +357,7 @@ void new_line(View& v) {
     commit_rubout(v);
     if (!hold(kCr, 1)) return;
     if (!flush_held()) {
-        for (int i = 0; i < break_size() && pending_back(&held()); ++i) pending_delete(&held());
+        take_back_line_break();
         return;
     }
     const Window* w = view_window(v);

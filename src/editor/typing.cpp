@@ -55,15 +55,6 @@ uint8_t eoln_symbol() {
 int right_margin() {
     return std::clamp<int>(setup().right_margin, kMarginMin, kMarginMax);
 }
-bool past_margin(const View& v) {
-    return wrap_on() && v.col > right_margin();
-}
-
-// The bytes of the file's line break, which a CR put into the held text stands for.
-int break_size() {
-    return line_break(store_state().current_slot).size;
-}
-
 bool flush_at(TextPos* d) {
     return pending_flush(&held(), d) != 0;
 }
@@ -74,7 +65,7 @@ bool flush_at(TextPos* d) {
 // such a flush failed (its message has been shown).
 int put_chars(uint8_t c, uint32_t n, TextPos* d) {
     PendingInsert& pi = held();
-    const int32_t size = c == kCr ? break_size() : 1;
+    const int32_t size = c == kCr ? line_break_size() : 1;
     while (n > 0) {
         int32_t room = pi.capacity - (pi.last + 1);
         if (room < size) {
@@ -89,10 +80,13 @@ int put_chars(uint8_t c, uint32_t n, TextPos* d) {
     return 1;
 }
 
-// Takes back the m bytes just put before the insertion point.
-void take_back(int m) {
-    PendingInsert& pi = held();
-    for (int i = 0; i < m && pending_back(&pi); ++i) pending_delete(&pi);
+// A line break into the text at Current; when it cannot go in, none is held.
+bool put_line_break() {
+    TextPos& cur = current();
+    if (!put_chars(kCr, 1, &cur)) return false;
+    if (flush_at(&cur)) return true;
+    take_back_line_break();
+    return false;
 }
 
 // The first tab stop after col, as the display rule finds it; 0 when no stop
@@ -209,7 +203,7 @@ int wrap_held(int32_t i, int n) {
     pi.insert_at = pi.last + 1;
     if (flush_at(&current())) return 1;
     pi.insert_at = i;
-    for (int k = 0; k < n + break_size(); ++k) pending_delete(&pi);
+    for (int k = 0; k < n + line_break_size(); ++k) pending_delete(&pi);
     pending_put(&pi, kBlank, 1);
     pi.insert_at = pi.last + 1;
     return 0;
@@ -229,7 +223,7 @@ int wrap_stored(View& v, const LineHead& h, int n) {
     if (!flush_at(&current())) return 0;
     EditorState& e = editor();
     e.wrap_point = at;
-    e.wrap_count = static_cast<uint16_t>(std::min(n + break_size(), 0xFFFF));
+    e.wrap_count = static_cast<uint16_t>(std::min(n + line_break_size(), 0xFFFF));
     if (!put_chars(kCr, 1, &at) || !put_chars(kBlank, static_cast<uint32_t>(n), &at) ||
         !flush_at(&at)) {
         // Out of room part way: what went in stays; the rest is not typed text.
@@ -328,8 +322,25 @@ void indent_from_above(View& v) {
 
 }  // namespace
 
+uint8_t typed_byte(uint8_t key) {
+    return editor().graphics ? static_cast<uint8_t>(key | kGraphicsBit) : key;
+}
+
+bool past_margin(const View& v) {
+    return wrap_on() && v.col > right_margin();
+}
+
+int line_break_size() {
+    return line_break(store_state().current_slot).size;
+}
+
+void take_back_line_break() {
+    PendingInsert& pi = held();
+    for (int i = 0; i < line_break_size() && pending_back(&pi); ++i) pending_delete(&pi);
+}
+
 void type_insert(View& v, uint8_t c) {
-    if (editor().graphics) c |= kGraphicsBit;
+    c = typed_byte(c);
     if (past_margin(v)) word_wrap(v);
     char form[kTypedBuffer] = {};
     const int k = render_char(form, kTypedBuffer, c, v.col);
@@ -347,7 +358,7 @@ void type_insert(View& v, uint8_t c) {
 }
 
 void type_overwrite(View& v, uint8_t c) {
-    if (editor().graphics) c |= kGraphicsBit;
+    c = typed_byte(c);
     PendingInsert& pi = held();
     TextPos& cur = current();
     if (pi.insert_at <= pi.last && !flush_at(&cur)) return;
@@ -374,7 +385,7 @@ int word_wrap(View& v) {
     // Breaking inside the held text puts a line break and n blanks for the
     // blank; when that would not fit, the held text goes in and the break is
     // made in the stored line instead (the same text results).
-    if (pi.last >= 0 && pi.last + n + break_size() > pi.capacity) {
+    if (pi.last >= 0 && pi.last + n + line_break_size() > pi.capacity) {
         if (!flush_at(&cur)) return 0;
         head = read_line_head(cur);
         n = indentation(head);
@@ -406,12 +417,8 @@ void indent_fill(View& v, int w) {
 }
 
 void break_line(View& v) {
+    if (!put_line_break()) return;
     TextPos& cur = current();
-    if (!put_chars(kCr, 1, &cur)) return;
-    if (!flush_at(&cur)) {
-        take_back(break_size());
-        return;
-    }
     const Window* w = view_window(v);
     end_row_at(v, v.row, v.col);
     open_row_below(v);
@@ -428,12 +435,8 @@ void break_line(View& v) {
 }
 
 void open_line(View& v) {
+    if (!put_line_break()) return;
     TextPos& cur = current();
-    if (!put_chars(kCr, 1, &cur)) return;
-    if (!flush_at(&cur)) {
-        take_back(break_size());
-        return;
-    }
     prev_char(&cur);
     end_row_at(v, v.row, v.col);
     const int height = view_height(v);
