@@ -14,6 +14,7 @@
 #include "editor/typing.h"
 #include "editor/view.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -28,7 +29,6 @@ namespace {
 DropDownState g_drop;
 
 constexpr int kScrollStep = 8;  // columns a typed character past the edge scrolls
-constexpr uint8_t kTab = 9, kBlank = 32, kDel = 127;
 
 PendingInsert& held() {
     return store_state().pending;
@@ -240,15 +240,13 @@ void type_char(View& v, uint8_t c) {
     const Window* w = view_window(v);
     if (past_margin(v)) {
         wrap(v);
-    } else if (c > 31 && c != kDel) {
+    } else if (c != kLf) {
+        // A typed LF is held but shows nothing, and the cursor stays.
         if (visible(v, v.col)) {
             window_goto(w, v.row, v.col - v.h_offset);
-            window_put_char(w, c);
+            draw_char(w, c, v.col, v.first_col, v.last_col);
         }
-        v.col += 1;
-    } else if (c != kLf) {
-        if (visible(v, v.col)) wprint(view_window(v), v.row, v.col - v.h_offset, "^%c", c + 64);
-        v.col += 2;
+        v.col = next_column(c, v.col);
     }
     if (v.col > v.last_col) shift_right(v, kScrollStep);
     if (g.in_indent) {
@@ -363,7 +361,7 @@ void new_line(View& v) {
     const Window* w = view_window(v);
     if (visible(v, v.col)) {
         window_goto(w, v.row, v.col - v.h_offset);
-        window_put_char(w, static_cast<uint8_t>(setup().eoln_symbol));
+        draw_char(w, kCr, v.col, v.first_col, v.last_col);
     }
     const int h = view_height(v);
     if (v.row < h - 2) {

@@ -11,6 +11,7 @@
 #include "editor/editor.h"
 #include "editor/view.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kBlank = 32;
-constexpr uint8_t kDel = 127;
 constexpr uint8_t kGraphicsBit = 0x80;
 constexpr int kTypedBuffer = 96;  // one typed character's screen form, a tab included
 // The setup menu's range; a stored value outside it (the file is read
@@ -49,12 +47,10 @@ bool indent_on() {
 bool tabs_as_spaces() {
     return !indents_with_tabs(store_state().current_slot);
 }
-uint8_t eoln_symbol() {
-    return static_cast<uint8_t>(setup().eoln_symbol);
-}
 int right_margin() {
     return std::clamp<int>(setup().right_margin, kMarginMin, kMarginMax);
 }
+
 bool flush_at(TextPos* d) {
     return pending_flush(&held(), d) != 0;
 }
@@ -89,16 +85,6 @@ bool put_line_break() {
     return false;
 }
 
-// The first tab stop after col, as the display rule finds it; 0 when no stop
-// lies beyond col (a tab then takes one column, which indentation never uses).
-int stop_after(int col) {
-    for (uint16_t stop : setup().tab_stops) {
-        if (stop == 0) break;
-        if (stop > col) return stop;
-    }
-    return 0;
-}
-
 // Screen cursor to text column c of window row r; false when c is not shown.
 bool goto_column(const View& v, int r, int c) {
     if (c < v.first_col || c > v.last_col) return false;
@@ -111,7 +97,7 @@ void end_row_at(const View& v, int r, int c) {
     const Window* w = view_window(v);
     if (c > v.last_col) return;
     if (goto_column(v, r, c)) {
-        window_put_char(w, eoln_symbol());
+        draw_char(w, kCr, c, v.first_col, v.last_col);
     } else {
         window_goto(w, r, 1);
     }
@@ -268,7 +254,7 @@ void replace_char(View& v, uint8_t c, uint8_t d) {
     s.slots[s.current_slot].changed = 1;
     next_char(&cur);
     const Window* w = view_window(v);
-    const bool plain = d >= kBlank && d != kDel && c >= kBlank && c != kDel;
+    const bool plain = one_cell(d) && one_cell(c);
     if (plain) {
         if (past_margin(v) && word_wrap(v)) {
             TextPos p = cur;
@@ -295,8 +281,8 @@ void extend_line(View& v, uint8_t c, uint8_t d) {
     if (!put_chars(c, 1, &cur)) return;
     const Window* w = view_window(v);
     if (goto_column(v, v.row, v.col)) {
-        window_put_char(w, c);
-        if (is_eol(d) && v.col + 1 <= v.last_col) window_put_char(w, eoln_symbol());
+        const int after = draw_char(w, c, v.col, v.first_col, v.last_col);
+        if (is_eol(d)) draw_char(w, d, after, v.first_col, v.last_col);
     }
     v.col = next_column(c, v.col);
 }
@@ -407,7 +393,9 @@ void indent_fill(View& v, int w) {
     const int target = std::max(w, 0) + 1;
     int col = 1;
     if (!tabs_as_spaces()) {
-        for (int stop = stop_after(col); stop != 0 && stop <= target; stop = stop_after(col)) {
+        // A tab past the last stop takes one column: indentation never uses it.
+        for (int stop = tab_stop_after(col); stop != 0 && stop <= target;
+             stop = tab_stop_after(col)) {
             if (!put_chars(kTab, 1, &cur)) return;
             col = stop;
         }
