@@ -1,6 +1,8 @@
 // Terminal input: the bytes read from the terminal wait in one queue until the
 // decoder makes keys of them. A sequence cut off at the end of the queue is
 // given the lone-Esc wait to complete; only then is it taken as it stands.
+// The rest of a terminal string too long for the decoder is dropped as it
+// comes, up to its end or a silence as long as that wait.
 #include "platform/keyboard.h"
 
 #include <poll.h>
@@ -54,6 +56,7 @@ struct KeyboardState {
     size_t tail = 0;  // one past the last byte read
     int64_t last_read_ms = 0;
     int esc_ms = kDefaultEscMs;
+    bool in_string = false;   // the rest of an over-long terminal string comes
     bool meta_8bit = false;   // TOQ_META8=1: the terminal sets the 8th bit for Alt
     bool configured = false;  // the environment has been read
     int bells = 0;
@@ -89,6 +92,21 @@ size_t queued() {
     return g_keys.tail - g_keys.head;
 }
 
+bool silent_for_esc_wait() {
+    return now_ms() - g_keys.last_read_ms >= g_keys.esc_ms;
+}
+
+// The over-long string's bytes so far are dropped. A silence ends it, with
+// the ESC that may have been the start of its ST: what comes next is keys.
+void skip_string_rest(bool silence) {
+    if (!g_keys.in_string) return;
+    bool ended = false;
+    g_keys.head += decode_string_rest(g_keys.queue + g_keys.head, queued(), &ended);
+    if (!ended && silence) g_keys.head = g_keys.tail;
+    if (ended || silence) g_keys.in_string = false;
+    if (g_keys.head == g_keys.tail) g_keys.head = g_keys.tail = 0;
+}
+
 void make_room() {
     if (g_keys.head == 0) return;
     std::memmove(g_keys.queue, g_keys.queue + g_keys.head, queued());
@@ -111,6 +129,7 @@ bool fill(int timeout_ms) {
     if (r == 0) return false;
     if (p[1].revents != 0) term_service_signals();
     if (p[0].revents == 0) return false;
+    skip_string_rest(silent_for_esc_wait());
     make_room();
     if (g_keys.tail == kQueueSize) return false;  // full: decode first
     const ssize_t n = read(fd, g_keys.queue + g_keys.tail, kQueueSize - g_keys.tail);
@@ -130,27 +149,34 @@ void take(size_t used, const DecodedKey& k, KeyEvent* event) {
     event->len = static_cast<int>(used < kKeyEventBytes ? used : kKeyEventBytes);
     std::memcpy(event->bytes, g_keys.queue + g_keys.head, static_cast<size_t>(event->len));
     g_keys.head += used;
+    if (k.string_open) g_keys.in_string = true;
     if (g_keys.head == g_keys.tail) g_keys.head = g_keys.tail = 0;
 }
 
-// Decodes the item at the head of the queue without taking it. False when the
-// queue is empty, or holds the start of a sequence whose wait has not run out.
+// Decodes the item at the head of the queue without taking it. False when
+// there is none: the queue is empty, holds the rest of an over-long string,
+// or a sequence not yet complete.
+bool decode_head(DecodedKey* k, size_t* used) {
+    skip_string_rest(silent_for_esc_wait());
+    if (g_keys.in_string || queued() == 0) return false;
+    *used = decode_key(g_keys.queue + g_keys.head, queued(), k, g_keys.meta_8bit);
+    return *used != KEY_PARTIAL;
+}
+
+// decode_head, and a sequence whose wait has run out taken as it stands.
 bool peek(DecodedKey* k, size_t* used) {
     for (;;) {
-        if (queued() == 0) return false;
-        const uint8_t* at = g_keys.queue + g_keys.head;
-        *used = decode_key(at, queued(), k, g_keys.meta_8bit);
-        if (*used != KEY_PARTIAL) return true;
-        if (now_ms() - g_keys.last_read_ms < g_keys.esc_ms) return false;
+        if (decode_head(k, used)) return true;
+        if (g_keys.in_string || queued() == 0 || !silent_for_esc_wait()) return false;
         // The rest may be in the terminal already, only not read yet.
         if (fill(0)) continue;
-        *used = decode_cut_off(at, queued(), k);
+        *used = decode_cut_off(g_keys.queue + g_keys.head, queued(), k);
         return true;
     }
 }
 
 int wait_limit_ms() {
-    if (queued() == 0) return -1;
+    if (queued() == 0 && !g_keys.in_string) return -1;
     const int64_t left = g_keys.esc_ms - (now_ms() - g_keys.last_read_ms);
     return left > 0 ? static_cast<int>(left) : 0;
 }
@@ -401,6 +427,7 @@ void reset_keyboard() {
     g_keys.script_pos = 0;
     g_keys.head = g_keys.tail = 0;
     g_keys.last_read_ms = 0;
+    g_keys.in_string = false;
     g_keys.configured = false;
     g_keys.bells = 0;
     g_keys.paste = PasteState{};

@@ -102,6 +102,24 @@ TEST_F(KeyboardPty, AfterTheWaitEscIsEscAndACutSequenceIsOneUnknownKey) {
     EXPECT_EQ(wait_key_word(), 0x1E61);
 }
 
+// Replies that are strings give no key, whole or in pieces, and one longer
+// than the decoder takes is dropped to its end: nothing of it is typed.
+TEST_F(KeyboardPty, TerminalStringsAreNoKeysHoweverTheyCome) {
+    use_esc_ms("5000");
+    type(
+        "\x1b]11;rgb:0000/0000/0000\x07"
+        "a\x1bP1$r0m");
+    EXPECT_EQ(wait_key_word(), 0x1E61);
+    EXPECT_FALSE(key_waiting());
+    type("\x1b\\b\x1b]52;c;" + std::string(3000, 'x'));
+    EXPECT_EQ(wait_key_word(), 0x3062);
+    EXPECT_FALSE(key_waiting());
+    type(std::string(2000, 'y') + "\x1b");
+    EXPECT_FALSE(key_waiting());
+    type("\\c");
+    EXPECT_EQ(wait_key_word(), 0x2E63);
+}
+
 TEST_F(KeyboardPty, EscWaitFromTheEnvironment) {
     unsetenv("TOQ_ESC_MS");
     reset_keyboard();
