@@ -7,7 +7,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -181,8 +180,10 @@ int wait_limit_ms() {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool queue_starts_with(const char* mark, size_t len) {
-    return queued() >= len && std::memcmp(g_keys.queue + g_keys.head, mark, len) == 0;
+// The item peek found (used bytes) is the start bracket of a paste.
+bool is_paste_start(size_t used) {
+    return used == kMarkLen && queued() >= kMarkLen &&
+           std::memcmp(g_keys.queue + g_keys.head, kPasteStart, kMarkLen) == 0;
 }
 
 void append_paste(const uint8_t* b, size_t n) {
@@ -218,18 +219,21 @@ void collect_paste() {
     if (g_keys.head == g_keys.tail) g_keys.head = g_keys.tail = 0;
 }
 
-// Throws away what is queued while the terminal is too small; a paste goes
-// whole, even when its end comes after the terminal has grown.
+// Takes the item peek found and throws it away; a paste goes whole, even
+// when its end comes later.
+void drop_item(size_t used, const DecodedKey& k) {
+    const bool paste = is_paste_start(used);
+    KeyEvent dropped;
+    take(used, k, &dropped);
+    if (paste) collect_paste();
+    g_keys.paste.text.clear();
+}
+
+// Throws away what is queued while the terminal is too small.
 void discard_queued() {
     DecodedKey k;
     size_t used = 0;
-    while (term_too_small() && peek(&k, &used)) {
-        const bool paste = used == kMarkLen && queue_starts_with(kPasteStart, kMarkLen);
-        KeyEvent dropped;
-        take(used, k, &dropped);
-        if (paste) collect_paste();
-        g_keys.paste.text.clear();
-    }
+    while (term_too_small() && peek(&k, &used)) drop_item(used, k);
 }
 
 // While the terminal is too small for the grid nobody sees what a key does:
@@ -286,7 +290,7 @@ void read_item(KeyEvent* event, bool flush_screen) {
         DecodedKey k;
         size_t used = 0;
         if (peek(&k, &used)) {
-            const bool paste = used == kMarkLen && queue_starts_with(kPasteStart, kMarkLen);
+            const bool paste = is_paste_start(used);
             take(used, k, event);
             if (!paste) return;
             collect_paste();
@@ -377,14 +381,17 @@ bool key_waiting() {
 
 void flush_type_ahead() {
     if (g_keys.scripted) return;
-    g_keys.head = g_keys.tail = 0;
+    configure();
     g_keys.paste.keys.clear();
     g_keys.paste.key_pos = 0;
-    const int fd = term_input_fd();
-    if (fd < 0) return;
-    tcflush(fd, TCIFLUSH);
-    // What arrives while the flush runs goes too.
-    while (fill(0)) g_keys.head = g_keys.tail = 0;
+    // What the terminal holds goes too, read rather than flushed. A sequence
+    // not yet complete stays for its wait to decide, even one whose wait has
+    // run out: a lone Esc typed during a run of beeps must still arrive.
+    DecodedKey k;
+    size_t used = 0;
+    do {
+        while (decode_head(&k, &used)) drop_item(used, k);
+    } while (fill(0));
 }
 
 void sound_bell() {

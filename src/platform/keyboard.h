@@ -7,7 +7,9 @@
 
 uint16_t wait_key_word();  // flushes the screen, then blocks for one key
 bool key_waiting();        // a key can be read without waiting
-void flush_type_ahead();   // drops every key not yet read
+// Drops every key not yet read, a paste whole; a sequence not yet complete
+// (a lone Esc typed just now) stays for the lone-Esc wait to decide.
+void flush_type_ahead();
 void sound_bell();         // BEL to the terminal
 int keyboard_bells();      // bells sounded since the last reset (for tests)
 

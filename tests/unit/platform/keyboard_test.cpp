@@ -120,6 +120,22 @@ TEST_F(KeyboardPty, TerminalStringsAreNoKeysHoweverTheyCome) {
     EXPECT_EQ(wait_key_word(), 0x2E63);
 }
 
+// A beep empties the type-ahead, but a sequence not yet complete stays for
+// its wait to decide: the lone Esc that stops a macro's run of beeps.
+TEST_F(KeyboardPty, FlushKeepsASequenceNotYetComplete) {
+    use_esc_ms("5000");
+    type("ab\x1b");
+    EXPECT_TRUE(key_waiting());
+    flush_type_ahead();
+    type("[B");
+    EXPECT_EQ(wait_key_word(), 0x5000);
+    use_esc_ms("0");  // even once its wait has run out
+    type("c\x1b");
+    flush_type_ahead();
+    ASSERT_TRUE(key_waiting());
+    EXPECT_EQ(wait_key_word(), 0x011B);
+}
+
 TEST_F(KeyboardPty, EscWaitFromTheEnvironment) {
     unsetenv("TOQ_ESC_MS");
     reset_keyboard();
