@@ -35,7 +35,7 @@ constexpr uint16_t kTabWord = 0x0F09;
 
 // A bracketed paste on its way to the reader.
 struct PasteState {
-    bool blocks = false;    // a paste is one block (the editing loop reads)
+    PasteUse use = PasteUse::kRefused;
     bool ready = false;     // text holds a block not yet taken
     bool overflow = false;  // text was cut at kPasteMax
     std::string text;
@@ -264,6 +264,24 @@ void paste_as_keys() {
     g_keys.paste.text.clear();
 }
 
+// A paste is collected: what its reader makes of it. True when the reader
+// gets key word 0 for its block.
+bool give_paste() {
+    switch (g_keys.paste.use) {
+        case PasteUse::kBlock:
+            g_keys.paste.ready = true;
+            return true;
+        case PasteUse::kTyped:
+            paste_as_keys();
+            return false;
+        case PasteUse::kRefused:
+            g_keys.paste.text.clear();
+            sound_bell();
+            return false;
+    }
+    return false;
+}
+
 bool take_paste_key(KeyEvent* event) {
     if (g_keys.paste.key_pos >= g_keys.paste.keys.size()) return false;
     *event = KeyEvent{};
@@ -294,11 +312,7 @@ void read_item(KeyEvent* event, bool flush_screen) {
             take(used, k, event);
             if (!paste) return;
             collect_paste();
-            if (!g_keys.paste.blocks) {
-                paste_as_keys();
-                continue;
-            }
-            g_keys.paste.ready = true;
+            if (!give_paste()) continue;
             event->is_key = true;
             event->word = 0;  // no key: the reader asks for the block
             return;
@@ -325,18 +339,11 @@ uint16_t next_script_word() {
             return kEscWord;
         }
         const uint16_t word = g_keys.script[g_keys.script_pos++];
-        const bool paste = word == kScriptPasteWord;
-        g_keys.paste.ready = paste && g_keys.paste.blocks;  // as read_item
-        if (paste) {
-            g_keys.paste.text = g_keys.paste.script_text;
-            g_keys.paste.overflow = false;
-            if (!g_keys.paste.blocks) {
-                paste_as_keys();
-                continue;
-            }
-            return 0;  // no key: the reader asks for the block, as read_item
-        }
-        return word;
+        g_keys.paste.ready = false;  // as read_item
+        if (word != kScriptPasteWord) return word;
+        g_keys.paste.text = g_keys.paste.script_text;
+        g_keys.paste.overflow = false;
+        if (give_paste()) return 0;  // no key: the reader asks for the block, as read_item
     }
 }
 
@@ -373,9 +380,11 @@ bool key_waiting() {
         DecodedKey k;
         size_t used = 0;
         if (!peek(&k, &used)) return false;
-        if (k.is_key) return true;
-        KeyEvent dropped;
-        take(used, k, &dropped);
+        // A paste its reader refuses stands for no key.
+        const bool refused = g_keys.paste.use == PasteUse::kRefused && is_paste_start(used);
+        if (k.is_key && !refused) return true;
+        drop_item(used, k);
+        if (refused) sound_bell();
     }
 }
 
@@ -440,8 +449,10 @@ void reset_keyboard() {
     g_keys.paste = PasteState{};
 }
 
-void keyboard_paste_blocks(bool on) {
-    g_keys.paste.blocks = on;
+PasteUse keyboard_paste_use(PasteUse use) {
+    const PasteUse before = g_keys.paste.use;
+    g_keys.paste.use = use;
+    return before;
 }
 
 bool paste_waiting() {

@@ -206,9 +206,10 @@ TEST_F(KeyboardPty, ClosedTerminalEndsTheProgram) {
 }
 
 // A paste is one block for the editing loop, every byte text (Esc and CR
-// included, UTF-8 made code page 437); a dialog gets its characters as keys.
+// included, UTF-8 made code page 437); a text field gets its characters as
+// keys; a menu none of it.
 TEST_F(KeyboardPty, PasteIsOneBlockOrTypedKeys) {
-    keyboard_paste_blocks(true);
+    keyboard_paste_use(PasteUse::kBlock);
     type("a\x1b[200~x\r\ty\x1b[A\xc3\xa9\xe2\x82\xac\x1b[201~b");
     EXPECT_EQ(wait_key_word(), 0x1E61);
     EXPECT_FALSE(paste_waiting());
@@ -222,17 +223,27 @@ TEST_F(KeyboardPty, PasteIsOneBlockOrTypedKeys) {
     EXPECT_FALSE(take_paste(&text, &too_long));
     EXPECT_EQ(wait_key_word(), 0x3062);
 
-    keyboard_paste_blocks(false);
+    keyboard_paste_use(PasteUse::kTyped);
     type("\x1b[200~p\r\tq\x1b[201~");
     EXPECT_EQ(wait_key_word(), 0x1970);
     EXPECT_TRUE(key_waiting());
     EXPECT_EQ(wait_key_word(), 0x0F09);
     EXPECT_EQ(wait_key_word(), 0x1071);
     EXPECT_FALSE(paste_waiting());
+
+    // Refused (a menu): dropped whole with a bell, and no key while it waits.
+    keyboard_paste_use(PasteUse::kRefused);
+    shown();
+    type("\x1b[200~a paste\x1b[201~");
+    EXPECT_FALSE(key_waiting());
+    type("\x1b[200~Abandon\x1b[201~n");
+    EXPECT_EQ(wait_key_word(), 0x316E);
+    EXPECT_EQ(shown(), "\a\a");
+    EXPECT_FALSE(paste_waiting());
 }
 
 TEST_F(KeyboardPty, PasteCutAcrossReadsAndPasteWithoutItsEnd) {
-    keyboard_paste_blocks(true);
+    keyboard_paste_use(PasteUse::kBlock);
     type("\x1b[20");
     type("0~one\x1b[2");
     type("01~z\x1b[200~two");  // the end bracket never comes

@@ -202,6 +202,24 @@ TEST_F(KeysTest, AskKeyTakesOnlyTheAllowedKeys) {
     }
 }
 
+// A paste is text only where text is typed: a key prompt (or a menu) refuses
+// it with a beep, a text field gets it as typed keys, the editing loop as a
+// block.
+TEST_F(KeysTest, APasteIsTypedOnlyWhereTextIsTyped) {
+    keyboard_script_paste("yes");
+    keyboard_use_script({kScriptPasteWord, key_word_of('n')});
+    EXPECT_EQ(ask_key(main, 3, 5, "YN", true), 'N');
+    EXPECT_EQ(keyboard_bells(), 1);
+    keyboard_use_script({kScriptPasteWord});
+    std::string typed;
+    for (int i = 0; i < 3; ++i) typed += static_cast<char>(read_key_after_text(main, 2, 10, ""));
+    EXPECT_EQ(typed, "yes");
+    keyboard_use_script({kScriptPasteWord});
+    EXPECT_EQ(get_editing_key(main, 1, 1, nullptr), KEY_NONE);
+    EXPECT_TRUE(paste_waiting());
+    EXPECT_EQ(keyboard_bells(), 1);
+}
+
 TEST_F(KeysTest, ShowKeyForms) {
     struct Case {
         KeyCode code;
