@@ -119,6 +119,7 @@ struct Key {
     uint8_t fn = 0;
     unsigned mods = 0;
     uint32_t ch = 0;
+    bool string_open = false;  // KIND_NONE: an over-long terminal string
 };
 
 constexpr Key fn_key(uint8_t fn, unsigned mods) {
@@ -201,6 +202,7 @@ uint16_t char_word(uint32_t ch, unsigned mods) {
 
 void finish(const Key& k, DecodedKey* out) {
     out->is_key = k.kind != KIND_NONE;
+    out->string_open = k.string_open;
     out->word = 0;
     if (k.kind == KIND_FN) out->word = fn_word(k.fn, k.mods);
     if (k.kind == KIND_CHAR) out->word = char_word(k.ch, k.mods);
@@ -639,10 +641,57 @@ size_t decode_ss3(const uint8_t* b, size_t len, Key* key) {
     return 3;
 }
 
+// ---- terminal strings ---------------------------------------------------------
+
+bool is_string_start(uint8_t c) {
+    return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';
+}
+
+enum StringEnd { STRING_DONE, STRING_PARTIAL, STRING_LONG };
+
+// Reads a string's body from b[start]. BEL and ST (ESC \) end it, CAN and
+// SUB cancel it (all taken with it); an ESC before anything else ends it
+// too, and begins the next item. *used: the bytes it takes.
+StringEnd scan_string(const uint8_t* b, size_t len, size_t start, size_t* used) {
+    for (size_t i = start; i < len; ++i) {
+        if (i >= kMaxTerminalString) {
+            *used = i;
+            return STRING_LONG;
+        }
+        const uint8_t x = b[i];
+        if (x == 0x07 || x == 0x18 || x == 0x1A) {
+            *used = i + 1;
+            return STRING_DONE;
+        }
+        if (x != ESC) continue;
+        if (i + 1 == len) return STRING_PARTIAL;
+        *used = b[i + 1] == '\\' ? i + 2 : i;
+        return STRING_DONE;
+    }
+    return STRING_PARTIAL;
+}
+
+size_t decode_string(const uint8_t* b, size_t len, Key* key, bool meta_8bit) {
+    size_t used = 0;
+    const StringEnd end = scan_string(b, len, 2, &used);
+    if (end == STRING_PARTIAL) return KEY_PARTIAL;
+    if (used == 2) {
+        // Ended at once by the next sequence: no terminal sends that, but a
+        // key typed ahead after Alt with the introducer does.
+        decode_plain(b + 1, 1, key, meta_8bit);
+        key->mods |= MOD_ALT;
+        return 2;
+    }
+    *key = no_key();
+    key->string_open = end == STRING_LONG;
+    return used;
+}
+
 size_t decode_escape(const uint8_t* b, size_t len, Key* key, bool meta_8bit) {
     if (len < 2) return KEY_PARTIAL;
     if (b[1] == '[') return decode_csi(b, len, key);
     if (b[1] == 'O') return decode_ss3(b, len, key);
+    if (is_string_start(b[1])) return decode_string(b, len, key, meta_8bit);
     if (b[1] == ESC) {
         // The first ESC is cut off by the next: on its own it is Esc.
         *key = fn_key(FN_ESC, 0);
@@ -668,12 +717,24 @@ size_t decode_key(const uint8_t* bytes, size_t len, DecodedKey* out, bool meta_8
 
 size_t decode_cut_off(const uint8_t* bytes, size_t len, DecodedKey* out) {
     Key key = unknown_key();
+    const bool escape = len >= 2 && bytes[0] == ESC;
+    const bool string = escape && is_string_start(bytes[1]);
     if (len == 1 && bytes[0] == ESC) key = fn_key(FN_ESC, 0);
-    if (len == 2 && bytes[0] == ESC && (bytes[1] == 'O' || bytes[1] == '[')) {
+    if (len == 2 && escape && (bytes[1] == 'O' || bytes[1] == '[' || string)) {
         key = char_key(bytes[1], MOD_ALT);
+    } else if (string) {
+        key = no_key();
     }
     finish(key, out);
     return len;
+}
+
+size_t decode_string_rest(const uint8_t* bytes, size_t len, bool* ended) {
+    size_t used = 0;
+    const StringEnd end = scan_string(bytes, len, 0, &used);
+    *ended = end == STRING_DONE;
+    if (end != STRING_PARTIAL) return used;
+    return len > 0 && bytes[len - 1] == ESC ? len - 1 : len;
 }
 
 uint16_t ascii_key_word(uint8_t c) {

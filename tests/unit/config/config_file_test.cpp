@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -115,6 +116,41 @@ TEST_F(ConfigFileTest, DamagedFilesKeepTheProgramRunning) {
     reset_report();
     read_setup_file();
     EXPECT_EQ(report_state().errors, std::vector<std::string>{"Can't open TOQ.CFG"});
+}
+
+// Tab stops from the file are kept while they ascend and stay within column
+// 1000; from the first bad one the built-in stops past the last good one
+// follow, so a damaged table can neither stall a tab nor leave tabs without
+// stops.
+TEST_F(ConfigFileTest, ADamagedTabStopTableIsMendedWhereItGoesWrong) {
+    std::vector<uint16_t> forty;  // a whole table, every 25 columns up to 1000
+    for (int i = 1; i <= kTabStops; ++i) forty.push_back(static_cast<uint16_t>(25 * i));
+    struct Case {
+        std::vector<uint16_t> stops, read;
+    } cases[] = {
+        {{4, 12, 60000, 20}, {4, 12, 16, 24, 32, 40, 48, 56, 64, 72, 80}},
+        {{5, 30, 30, 31}, {5, 30, 32, 40, 48, 56, 64, 72, 80}},
+        {{50, 10, 90}, {50, 56, 64, 72, 80}},
+        {{60000}, {8, 16, 24, 32, 40, 48, 56, 64, 72, 80}},
+        {{200, 1000, 1001}, {200, 1000}},
+        {{3, 5, 0, 2, 1}, {3, 5, 0, 2, 1}},  // the 0 ends the table: nothing after it counts
+        {forty, forty},
+    };
+    for (const Case& c : cases) {
+        SetupValues values = setup_defaults();
+        std::memset(values.tab_stops, 0, sizeof values.tab_stops);
+        std::copy(c.stops.begin(), c.stops.end(), values.tab_stops);
+        uint8_t image[kConfigFileBytes];
+        setup_file_image(values, image);
+        write(std::string(reinterpret_cast<char*>(image), sizeof image));
+        reset_setup();
+        read_setup_file();
+        std::vector<uint16_t> want = c.read;
+        want.resize(kTabStops, 0);
+        EXPECT_EQ(std::vector<uint16_t>(std::begin(setup().tab_stops), std::end(setup().tab_stops)),
+                  want)
+            << testing::PrintToString(c.stops);
+    }
 }
 
 TEST_F(ConfigFileTest, UnwritableFileReportsMessageFive) {
