@@ -16,6 +16,7 @@
 #include "platform/memory.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
+#include "tab_stops.h"
 #include "ui/keycodes.h"
 
 namespace {
@@ -45,6 +46,7 @@ std::vector<uint16_t> right(int n) {
 }
 
 TEST_F(DropDownTest, TypedLinesGoBetweenTheHalvesOfTheLine) {
+    use_tab_stops_8_to_80();
     const struct {
         std::vector<uint16_t> keys;
         std::string text;

@@ -8,6 +8,7 @@
 
 #include "edit_window_fixture.h"
 #include "store/edit.h"
+#include "tab_stops.h"
 
 namespace {
 
@@ -251,6 +252,7 @@ struct RenderCase {
 
 TEST(RenderChar, AppendsTheScreenFormForWprint) {
     reset_setup();
+    use_tab_stops_8_to_80();
     const RenderCase cases[] = {
         {"letter", 'a', 5, "a", 6},
         {"markup introducer doubled", '@', 5, "@@", 6},
@@ -280,6 +282,7 @@ TEST(RenderChar, AppendsTheScreenFormForWprint) {
 
 TEST(RenderChar, NeverWritesPastItsBuffer) {
     reset_setup();
+    use_tab_stops_8_to_80();
     char guard[12];
     std::memset(guard, '#', sizeof guard);
     char* buf = guard + 2;  // 8 bytes, guarded on both sides
@@ -312,6 +315,7 @@ class TypedTail : public ViewTest {
 };
 
 TEST_F(TypedTail, RedrawsThePendingTailThenTheStoredText) {
+    use_tab_stops_8_to_80();
     open("abc\r\n");
     current() = pos_at(1);
     struct Case {
