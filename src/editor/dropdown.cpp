@@ -13,6 +13,7 @@
 #include "editor/status_line.h"
 #include "editor/typing.h"
 #include "editor/view.h"
+#include "platform/keyboard.h"
 #include "settings/setup_values.h"
 #include "store/cells.h"
 #include "store/edit.h"
@@ -538,11 +539,15 @@ void drop_down_insert(View& v) {
     LocalTrack track_start(&g.start), track_rubout(&g.rubout_start), track_wrap(&g.wrap_point);
     editor().wrap_count = 0;
     open_gap(v);
+    // The lines typed here are text: a paste is typed into them, a line end
+    // of it as Enter.
+    const PasteUse paste_before = keyboard_paste_use(PasteUse::kTypedLines);
     while (!g.done) {
         status_update(current().line, v.col);
         const uint8_t k = get_command_key(view_window(v), v.row, v.col - v.h_offset, nullptr);
         act(v, insert_key(k));
     }
+    keyboard_paste_use(paste_before);
     pending_clear(&held());
 }
 

@@ -32,6 +32,7 @@ constexpr size_t kMarkLen = sizeof kPasteEnd - 1;
 // A paste whose end bracket never comes ends after this much silence.
 constexpr int kPasteSilenceMs = 500;
 constexpr uint16_t kTabWord = 0x0F09;
+constexpr uint16_t kEnterWord = 0x1C0D;
 
 // A bracketed paste on its way to the reader.
 struct PasteState {
@@ -252,14 +253,20 @@ void wait_for_room() {
 
 // A paste given to a dialog: its characters as typed keys, without line
 // ends (which would answer the dialog) and other control bytes.
-void paste_as_keys() {
+// Each line end (CR LF, a lone CR or LF) is Enter when lines are typed,
+// else nothing.
+void paste_as_keys(bool lines) {
     const std::string text = paste_cp437(g_keys.paste.text);
     g_keys.paste.keys.clear();
     g_keys.paste.key_pos = 0;
-    for (char ch : text) {
-        const auto c = static_cast<uint8_t>(ch);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
         if (c == '\t') g_keys.paste.keys.push_back(kTabWord);
         if (c >= 0x20 && c <= 0x7E) g_keys.paste.keys.push_back(ascii_key_word(c));
+        if (lines && (c == '\n' || c == '\r')) {
+            g_keys.paste.keys.push_back(kEnterWord);
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
     }
     g_keys.paste.text.clear();
 }
@@ -272,7 +279,8 @@ bool give_paste() {
             g_keys.paste.ready = true;
             return true;
         case PasteUse::kTyped:
-            paste_as_keys();
+        case PasteUse::kTypedLines:
+            paste_as_keys(g_keys.paste.use == PasteUse::kTypedLines);
             return false;
         case PasteUse::kRefused:
             g_keys.paste.text.clear();

@@ -31,13 +31,14 @@ void reset_keyboard();
 // Bracketed paste: what a paste is depends on who reads. In a menu or a key
 // prompt (the default) its characters would work the items: it is dropped
 // with a bell. In a text field (kTyped) its printable characters and tabs
-// come as typed keys. For the editing loop's own key read (kBlock) it is one
+// come as typed keys; where lines are typed (kTypedLines) each line end too,
+// as Enter. For the editing loop's own key read (kBlock) it is one
 // key word 0, its block waiting for take_paste until the next key is read;
 // key_waiting is false while it waits, so that a look at the type-ahead never
 // reads past it. A script's paste word follows the same rule. A paste longer
 // than kPasteMax bytes is cut there and says so.
 constexpr size_t kPasteMax = 1 << 20;
-enum class PasteUse : uint8_t { kRefused, kTyped, kBlock };
+enum class PasteUse : uint8_t { kRefused, kTyped, kTypedLines, kBlock };
 PasteUse keyboard_paste_use(PasteUse use);  // the use it replaces
 bool paste_waiting();
 // The waiting block as code page 437 bytes; false when none waits. Taken once.

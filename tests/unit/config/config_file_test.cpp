@@ -125,17 +125,27 @@ TEST_F(ConfigFileTest, DamagedFilesKeepTheProgramRunning) {
 TEST_F(ConfigFileTest, ADamagedTabStopTableIsMendedWhereItGoesWrong) {
     std::vector<uint16_t> forty;  // a whole table, every 25 columns up to 1000
     for (int i = 1; i <= kTabStops; ++i) forty.push_back(static_cast<uint16_t>(25 * i));
+    // The good stops, then the built-in ones past the last of them.
+    auto mended = [](std::vector<uint16_t> good) {
+        const uint16_t last = good.empty() ? 0 : good.back();
+        for (const uint16_t stop : setup_defaults().tab_stops) {
+            if (stop > last && good.size() < kTabStops) good.push_back(stop);
+        }
+        return good;
+    };
     struct Case {
         std::vector<uint16_t> stops, read;
     } cases[] = {
-        {{4, 12, 60000, 20}, {4, 12, 16, 24, 32, 40, 48, 56, 64, 72, 80}},
-        {{5, 30, 30, 31}, {5, 30, 32, 40, 48, 56, 64, 72, 80}},
-        {{50, 10, 90}, {50, 56, 64, 72, 80}},
-        {{60000}, {8, 16, 24, 32, 40, 48, 56, 64, 72, 80}},
+        {{4, 12, 60000, 20}, mended({4, 12})},
+        {{5, 30, 30, 31}, mended({5, 30})},
+        {{50, 10, 90}, mended({50})},
+        {{60000}, mended({})},
         {{200, 1000, 1001}, {200, 1000}},
         {{3, 5, 0, 2, 1}, {3, 5, 0, 2, 1}},  // the 0 ends the table: nothing after it counts
         {forty, forty},
     };
+    EXPECT_EQ(mended({4, 12}).size(), static_cast<size_t>(kTabStops));
+    EXPECT_EQ(mended({4, 12})[2], 17);
     for (const Case& c : cases) {
         SetupValues values = setup_defaults();
         std::memset(values.tab_stops, 0, sizeof values.tab_stops);
