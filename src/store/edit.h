@@ -1,6 +1,9 @@
-// Every change of a text: the PendingInsert of typed characters, range
-// insertion (from the current text, another slot or any memory block) and
-// range deletion, with the line table and the named positions kept in step.
+// Every change of a text goes through one of three calls: insert_copy (from
+// the current text, another slot or any memory block), delete_span and
+// replace_span. The flush of the PendingInsert of typed characters, the
+// host-byte insertion of store/span.h and the all-or-nothing copy of
+// store/range_io.h end in insert_copy. Each keeps the line table and the
+// named positions in step with the bytes.
 #pragma once
 #include <cstdint>
 
@@ -17,12 +20,24 @@ int pending_flush(PendingInsert* pi, TextPos* d);
 // Inserts a copy of s..e (e excluded) at d; d ends after the copy. 1 when all
 // of it went in, else 0 after a message (the pieces inserted so far stay).
 int insert_copy(TextPos s, TextPos e, TextPos* d);
-uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s);
 
-// Remove a..b (b excluded). 0, after a message and with nothing changed,
-// when the joined line would be longer than a line can be.
-int delete_range(TextPos a, TextPos b);
+// Removes a..b (b excluded), paging either end in as needed; named positions
+// inside the span or at b end at a. 0 after a message: with nothing changed
+// when the joined line would be longer than a line can be, part way when the
+// swap file cannot be read back.
 int delete_span(TextPos* a, TextPos b);
+
+// Replaces a..b (b excluded) with the n host bytes at `bytes`, at most the
+// PendingInsert's capacity; the PendingInsert must be empty. a ends on the
+// first new byte, and so do the named positions inside the span; those at b
+// or after it end after the new bytes (a = b is an insertion, with its tie
+// rules). An LF that pairs with a lone CR before a puts a after the pair.
+// 1, or 0 after the store's message with the text unchanged (but for a swap
+// file that cannot be read back). Bytes on one line in memory, with no line
+// end among the old or the new ones, are overwritten in place and only the
+// difference in length moves the text after them.
+int replace_span(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n);
+
 // p at a line start after a CR LF: the LF goes and the CR ends the line
 // before alone again, which undoes an inserted LF that paired with a lone CR.
 // 0, with nothing changed, when there is no such pair (or an LF at p would
