@@ -71,7 +71,7 @@ TEST_F(RescueTest, CopyIsNewPrivateAsTheOriginalAndReported) {
     ASSERT_EQ(symlink((dir_ + "target").c_str(), (dir_ + "notes.txt.SAV").c_str()), 0);
     write_file("notes.txt.1.SAV", "older copy");
     open_as_in_the_loop("notes.txt");
-    pending_put(&store_state().pending, 'x', 1);
+    ASSERT_EQ(pending_put(&store_state().pending, 'x', 1), 1);
     reset_rescue();
     save_unsaved_files(SIGHUP);
     EXPECT_EQ(read_file("target"), "keep");
@@ -99,7 +99,7 @@ TEST_F(RescueTest, CopyGoesHomeWhenItsDirectoryCannotTakeIt) {
     cur_pos(kWindowTop) = cur_pos(kTop);
     set_view_window(v, open_window(false, 3, 0, 24, 82, slot.name, "", 0));
     ASSERT_EQ(rmdir((dir_ + "gone").c_str()), 0);
-    pending_put(&store_state().pending, 'x', 1);
+    ASSERT_EQ(pending_put(&store_state().pending, 'x', 1), 1);
     const char* old_home = std::getenv("HOME");
     const std::string saved_home = old_home ? old_home : "";
     setenv("HOME", (dir_ + "home").c_str(), 1);
@@ -118,7 +118,7 @@ TEST_F(RescueTest, ChangedFileGoesToSavWithTheCharactersStillHeld) {
     write_file("notes.txt", "alpha\r\nbeta\r\n");
     open_as_in_the_loop("notes.txt");
     for (char c : std::string("typed "))
-        pending_put(&store_state().pending, static_cast<uint8_t>(c), 1);
+        ASSERT_EQ(pending_put(&store_state().pending, static_cast<uint8_t>(c), 1), 1);
     save_unsaved_files(SIGTERM);
     EXPECT_EQ(read_file("notes.txt.SAV"), "typed alpha\r\nbeta\r\n");
     EXPECT_EQ(read_file("notes.txt"), "alpha\r\nbeta\r\n");  // the file itself is untouched
@@ -137,7 +137,7 @@ TEST_F(RescueTest, PrinterTextGoesToLstSavHere) {
     cur_pos(kWindowTop) = cur_pos(kTop);
     set_view_window(v, open_window(false, 3, 0, 24, 82, slot.name, "", 0));
     for (char c : std::string("PRINTME"))
-        pending_put(&store_state().pending, static_cast<uint8_t>(c), 1);
+        ASSERT_EQ(pending_put(&store_state().pending, static_cast<uint8_t>(c), 1), 1);
     reset_rescue();
     save_unsaved_files(SIGHUP);
     EXPECT_EQ(read_file("LST.SAV"), "older copy");
@@ -155,14 +155,14 @@ TEST_F(RescueTest, NothingWrittenWithoutChangesSinceTheSaveOrOutsideTheLoop) {
     save_unsaved_files(SIGHUP);
     EXPECT_FALSE(file_exists("notes.txt.SAV"));
 
-    pending_put(&pending, 'x', 1);
-    pending_flush(&pending, &cur_pos(kCurrent));
+    ASSERT_EQ(pending_put(&pending, 'x', 1), 1);
+    ASSERT_EQ(pending_flush(&pending, &cur_pos(kCurrent)), 1);
     ASSERT_EQ(save_file(&editor().view), 1);  // "Write and continue"
     save_unsaved_files(SIGHUP);
     EXPECT_FALSE(file_exists("notes.txt.SAV"));
 
-    pending_put(&pending, 'y', 1);
-    pending_flush(&pending, &cur_pos(kCurrent));
+    ASSERT_EQ(pending_put(&pending, 'y', 1), 1);
+    ASSERT_EQ(pending_flush(&pending, &cur_pos(kCurrent)), 1);
     set_view_window(editor().view, nullptr);  // the loop has ended (file abandoned)
     save_unsaved_files(SIGHUP);
     EXPECT_FALSE(file_exists("notes.txt.SAV"));

@@ -193,7 +193,7 @@ class Save : public StoreTest {
     }
     void edit(const std::string& typed) {
         PendingInsert& pi = store_state().pending;
-        for (char c : typed) pending_put(&pi, static_cast<uint8_t>(c), 1);
+        for (char c : typed) ASSERT_EQ(pending_put(&pi, static_cast<uint8_t>(c), 1), 1);
         ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
     }
     // The "New Output File" chooser: answers with answer_ in dir_, or gives

@@ -90,7 +90,7 @@ TEST_F(Saving, AFileBiggerThanMemoryIsEditedAtBothEndsAndSavedByteForByte) {
     ASSERT_TRUE(cur_pos(kBottom).paged);
     TextPos& cur = cur_pos(kCurrent);
     PendingInsert* pi = &store_state().pending;
-    for (char c : std::string("top>")) pending_put(pi, static_cast<uint8_t>(c), 1);
+    for (char c : std::string("top>")) ASSERT_EQ(pending_put(pi, static_cast<uint8_t>(c), 1), 1);
     ASSERT_EQ(pending_flush(pi, &cur), 1);
     TextPos a = pos_at(4 + 7);
     ASSERT_EQ(delete_span(&a, pos_at(4 + 9)), 1);  // "line 0 " loses "of"... two bytes
@@ -98,7 +98,7 @@ TEST_F(Saving, AFileBiggerThanMemoryIsEditedAtBothEndsAndSavedByteForByte) {
     cur = cur_pos(kBottom);
     make_current_resident();
     ASSERT_EQ(prev_char(&cur), 1);  // onto the last CR
-    for (char c : std::string("<end")) pending_put(pi, static_cast<uint8_t>(c), 1);
+    for (char c : std::string("<end")) ASSERT_EQ(pending_put(pi, static_cast<uint8_t>(c), 1), 1);
     ASSERT_EQ(pending_flush(pi, &cur), 1);
     want.insert(want.size() - 2, "<end");
     ASSERT_TRUE(cur_pos(kTop).paged);
