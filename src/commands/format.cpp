@@ -7,6 +7,7 @@
 #include "commands/range.h"
 #include "editor/view.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -105,7 +106,7 @@ void finish(View& v, const FormatRange& r) {
 void indentation(int n, int* tabs, int* blanks) {
     *tabs = 0;
     *blanks = n;
-    if (setup().tab_conversion != 0) return;
+    if (!indents_with_tabs(store_state().current_slot)) return;
     const uint16_t* stops = setup().tab_stops;
     int col = 1;
     // The table comes unchecked from TOQ.CFG: only ascending stops count.

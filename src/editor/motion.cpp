@@ -8,6 +8,7 @@
 
 #include "editor/editor.h"
 #include "editor/view.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -89,11 +90,10 @@ bool left_once(View& v) {
         up_a_row(v);
         return true;
     }
-    const uint8_t ch = under_cursor();
-    if (shown_as_caret_pair(ch)) {
-        v.col = display_column(c);
-    } else {
+    if (one_cell(under_cursor())) {
         --v.col;
+    } else {
+        v.col = display_column(c);
     }
     return true;
 }
@@ -351,7 +351,12 @@ void goto_line(View&) {
         close_window(w);
         return;
     }
-    const int target = number - 1;
+    move_to_line(number);
+    close_window(w);
+}
+
+void move_to_line(long number) {
+    const long target = number - 1;
     make_current_resident();
     TextPos& c = current();
     while (c.line > target) {
@@ -360,5 +365,11 @@ void goto_line(View&) {
     while (c.line < target) {
         if (!next_line(&c)) break;
     }
-    close_window(w);
+}
+
+void start_at_line(View& v, long number) {
+    if (number <= 1) return;
+    move_to_line(number);
+    window_top() = current();
+    repaint_view(v, kSelNormal);
 }

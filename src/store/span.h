@@ -16,4 +16,4 @@ void run_forward(TextPos* p, uint32_t n);
 // Inserts n host bytes (at most the PendingInsert's capacity, which must be
 // empty) at d; d ends after them. 1, or 0 after the store's message with
 // nothing changed.
-int insert_bytes(const uint8_t* bytes, uint32_t n, TextPos* d);
+[[nodiscard]] int insert_bytes(const uint8_t* bytes, uint32_t n, TextPos* d);

@@ -183,6 +183,10 @@ LineBreak line_break(int slot) {
     return {{kLf, 0}, 1};
 }
 
+bool indents_with_tabs(int slot) {
+    return g_store.slots[slot].tab_indent != 0 || setup().tab_conversion == 0;
+}
+
 uint32_t line_table_bytes(int slot) {
     return (static_cast<uint32_t>(g_store.slots[slot].positions[kBottom].line) + 1) * 2;
 }

@@ -12,28 +12,22 @@
 #include <vector>
 
 #include "../editor/edit_window_fixture.h"
+#include "fake_help.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "store/slots.h"
-#include "ui/help_hook.h"
 
 namespace {
 
-// The menu on the screen when H asked for its help, row by row, and the
-// frame the renderer would send then.
-std::vector<std::string> g_menu_seen;
+// The menu on the screen when H asked for its help, and the frame the
+// renderer would send then.
 std::string g_menu_frame;
-Window* capture_menu(int, int, char, const char*) {
-    g_menu_seen.clear();
-    for (int r = 3; r <= 12; ++r) g_menu_seen.push_back(screen_row_text(r));
+void take_frame() {
     g_menu_frame.clear();
     render_frame(g_menu_frame);
-    return nullptr;
 }
 bool seen(const std::string& text) {
-    for (const std::string& row : g_menu_seen)
-        if (row.find(text) != std::string::npos) return true;
-    return false;
+    return fake_help().rows_between(3, 12).find(text) != std::string::npos;
 }
 
 void set_program(int k, const char* prompt, const std::string& path) {
@@ -46,8 +40,7 @@ class RunTest : public EditWindowTest {
    protected:
     void SetUp() override {
         EditWindowTest::SetUp();
-        set_menu_help_hook(capture_menu);
-        g_menu_seen.clear();
+        use_fake_help(0, take_frame);
         const char* comspec = std::getenv("COMSPEC");
         if (comspec) comspec_ = comspec;
     }
@@ -155,6 +148,40 @@ TEST_F(RunTest, TheMenusAndTheirChoices) {
     execute_user_program(v(), &loop_exit, &program_exit);
     EXPECT_EQ(loop_exit, 1);
     EXPECT_EQ(program_exit, 1);
+}
+
+// The file's path reaches the program as one argument, however long and
+// whatever blanks it holds; the words typed after it are split at blanks.
+TEST_F(RunTest, TheFilesPathIsOneWholeArgument) {
+    const std::string lister =
+        script("args.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + dir_ + "args.out");
+    set_program(0, "Args", lister);
+    const std::string deep = std::string(105 - dir_.size() - 1 - 7, 'd');
+    ASSERT_EQ(mkdir((dir_ + deep).c_str(), 0700), 0);
+    const struct {
+        std::string dir, name;
+        const char* typed;  // at the end of the argument line
+        std::string args;
+    } cases[] = {
+        {dir_ + deep + "/", "notes.c", "", dir_ + deep + "/notes.c\n"},
+        {dir_, "my notes.c", " -v  w", dir_ + "my notes.c\n-v\nw\n"},
+    };
+    for (const auto& c : cases) {
+        open("text\r\n");
+        FileSlot& slot = store_state().slots[0];
+        std::snprintf(slot.path, sizeof slot.path, "%s", c.dir.c_str());
+        std::snprintf(slot.name, sizeof slot.name, "%s", c.name.c_str());
+        std::vector<uint16_t> k = script_keys({KEY_ENTER, KEY_END});
+        for (const uint16_t word : script_text(c.typed)) k.push_back(word);
+        for (const uint16_t word : script_keys({KEY_ENTER, 'C'})) k.push_back(word);
+        use_key_script(k);
+        int16_t loop_exit = 0, program_exit = 0;
+        execute_user_program(v(), &loop_exit, &program_exit);
+        EXPECT_EQ(read_file("args.out"), c.args) << c.name;
+        EXPECT_EQ(read_file(c.dir.substr(dir_.size()) + c.name), "text\r\n");
+        EXPECT_TRUE(report_state().errors.empty());
+    }
+    EXPECT_EQ(dir_.size() + deep.size() + 1 + 7, 105u);
 }
 
 TEST_F(RunTest, ProgramsThatCannotRun) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 
 #include "app/reset.h"
 #include "config/config_file.h"
+#include "fake_help.h"
 #include "key_script.h"
 #include "platform/files.h"
 #include "platform/report.h"
@@ -53,13 +53,6 @@ std::string test_source() {
     for (int i = 0; i < 24; ++i)
         s += page(std::string("== ") + letters[i] + " 1", 3, 20, std::string("about ") + names[i]);
     return s;
-}
-
-std::string built_help_file() {
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
-    return fs::path(std::string(exe, static_cast<size_t>(n))).parent_path() / kHelpFileName;
 }
 
 class HelpTest : public ::testing::Test {
@@ -155,6 +148,36 @@ TEST_F(HelpTest, MissingShortAndDamagedFilesGiveTheirMessages) {
     EXPECT_EQ(errors(),
               (std::vector<std::string>{"help file is damaged", "no help for this subject"}));
     EXPECT_EQ(window_pool().top_window, main_);
+}
+
+TEST_F(HelpTest, APageTheFileLacksIsServedByPageOne) {
+    write_test_help();
+    const struct {
+        int page;
+        char subject;
+        int shown;  // the page shown, 0 for none
+        const char* first_line;
+    } cases[] = {
+        {2, 'I', 1, "about Insert"},  // no page 2 of "I"
+        {2, 'b', 2, "-----wide 40"}, {3, 'S', 1, "about Setup"},
+        {1, 'a', 0, nullptr},  // "a" has page 2 only
+        {2, 'z', 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        reset_report();
+        help_state().last_page = 0;
+        Window* w = show_help_page(4, 78, c.page, c.subject, "T", "");
+        EXPECT_EQ(help_state().last_page, c.shown) << c.subject;
+        if (!c.first_line) {
+            EXPECT_EQ(w, nullptr) << c.subject;
+            EXPECT_EQ(errors(), std::vector<std::string>{"no help for this subject"}) << c.subject;
+            continue;
+        }
+        ASSERT_NE(w, nullptr) << c.subject;
+        EXPECT_NE(screen_row_text(w->top + 1).find(c.first_line), std::string::npos) << c.subject;
+        EXPECT_TRUE(errors().empty()) << c.subject;
+        close_window(w);
+    }
 }
 
 TEST_F(HelpTest, AShortReadReportsMessageEight) {
