@@ -151,7 +151,7 @@ void save_unsaved_files(int /*sig*/) {
 
     commit_pending_deletion(v);
     StoreState& s = store_state();
-    pending_flush(&s.pending, &cur_pos(kCurrent));
+    (void)pending_flush(&s.pending, &cur_pos(kCurrent));  // nothing more to try
 
     if (s.slots[s.current_slot].changed) write_rescue_copy();
     const int first = s.current_slot;

@@ -105,7 +105,7 @@ TEST_F(RescueTest, CopyIsNewPrivateAsTheOriginalAndReported) {
     ASSERT_EQ(symlink((dir_ + "target").c_str(), (dir_ + "notes.txt.SAV").c_str()), 0);
     write_file("notes.txt.1.SAV", "older copy");
     open_as_in_the_loop("notes.txt");
-    pending_put(&store_state().pending, 'x', 1);
+    ASSERT_EQ(pending_put(&store_state().pending, 'x', 1), 1);
     reset_rescue();
     save_unsaved_files(SIGHUP);
     EXPECT_EQ(read_file("target"), "keep");
@@ -133,7 +133,7 @@ TEST_F(RescueTest, CopyGoesHomeWhenItsDirectoryCannotTakeIt) {
     cur_pos(kWindowTop) = cur_pos(kTop);
     set_view_window(v, open_window(false, 3, 0, 24, 82, slot.name, "", 0));
     ASSERT_EQ(rmdir((dir_ + "gone").c_str()), 0);
-    pending_put(&store_state().pending, 'x', 1);
+    ASSERT_EQ(pending_put(&store_state().pending, 'x', 1), 1);
     reset_rescue();
     save_unsaved_files(SIGTERM);
     EXPECT_EQ(read_file("home/new.txt.SAV").substr(0, 1), "x");
@@ -151,7 +151,7 @@ TEST_F(RescueTest, AFailedCopyIsDeletedAndTheNextPlaceGetsAPrivateOne) {
     write_file("notes.txt", "alpha\n");
     ASSERT_EQ(chmod((dir_ + "notes.txt").c_str(), 0644), 0);
     open_as_in_the_loop("notes.txt");
-    pending_put(&store_state().pending, 'x', 1);
+    ASSERT_EQ(pending_put(&store_state().pending, 'x', 1), 1);
     use_scratch_home_and_tmp();
     reset_rescue();
     files_fail_io_after(1);
@@ -170,7 +170,7 @@ TEST_F(RescueTest, AFailedCopyIsDeletedAndTheNextPlaceGetsAPrivateOne) {
 TEST_F(RescueTest, AFileSizeLimitLeavesNoCopyAndSaysSo) {
     write_file("notes.txt", std::string(20000, 'a'));
     open_as_in_the_loop("notes.txt");
-    pending_put(&store_state().pending, 'x', 1);
+    ASSERT_EQ(pending_put(&store_state().pending, 'x', 1), 1);
     use_scratch_home_and_tmp();
     int out[2];
     ASSERT_EQ(pipe(out), 0);
@@ -205,7 +205,7 @@ TEST_F(RescueTest, TheReportShowsControlBytesInNamesEscaped) {
     const std::string name = "t\x1b]2;owned\x07.txt";
     write_file(name, "alpha\n");
     open_as_in_the_loop(name);
-    pending_put(&store_state().pending, 'x', 1);
+    ASSERT_EQ(pending_put(&store_state().pending, 'x', 1), 1);
     reset_rescue();
     save_unsaved_files(SIGHUP);
     EXPECT_EQ(read_file(name + ".SAV"), "xalpha\n");
@@ -217,7 +217,7 @@ TEST_F(RescueTest, ChangedFileGoesToSavWithTheCharactersStillHeld) {
     write_file("notes.txt", "alpha\r\nbeta\r\n");
     open_as_in_the_loop("notes.txt");
     for (char c : std::string("typed "))
-        pending_put(&store_state().pending, static_cast<uint8_t>(c), 1);
+        ASSERT_EQ(pending_put(&store_state().pending, static_cast<uint8_t>(c), 1), 1);
     save_unsaved_files(SIGTERM);
     EXPECT_EQ(read_file("notes.txt.SAV"), "typed alpha\r\nbeta\r\n");
     EXPECT_EQ(read_file("notes.txt"), "alpha\r\nbeta\r\n");  // the file itself is untouched
@@ -236,7 +236,7 @@ TEST_F(RescueTest, PrinterTextGoesToLstSavHere) {
     cur_pos(kWindowTop) = cur_pos(kTop);
     set_view_window(v, open_window(false, 3, 0, 24, 82, slot.name, "", 0));
     for (char c : std::string("PRINTME"))
-        pending_put(&store_state().pending, static_cast<uint8_t>(c), 1);
+        ASSERT_EQ(pending_put(&store_state().pending, static_cast<uint8_t>(c), 1), 1);
     reset_rescue();
     save_unsaved_files(SIGHUP);
     EXPECT_EQ(read_file("LST.SAV"), "older copy");
@@ -254,14 +254,14 @@ TEST_F(RescueTest, NothingWrittenWithoutChangesSinceTheSaveOrOutsideTheLoop) {
     save_unsaved_files(SIGHUP);
     EXPECT_FALSE(file_exists("notes.txt.SAV"));
 
-    pending_put(&pending, 'x', 1);
-    pending_flush(&pending, &cur_pos(kCurrent));
+    ASSERT_EQ(pending_put(&pending, 'x', 1), 1);
+    ASSERT_EQ(pending_flush(&pending, &cur_pos(kCurrent)), 1);
     ASSERT_EQ(save_file(&editor().view), 1);  // "Write and continue"
     save_unsaved_files(SIGHUP);
     EXPECT_FALSE(file_exists("notes.txt.SAV"));
 
-    pending_put(&pending, 'y', 1);
-    pending_flush(&pending, &cur_pos(kCurrent));
+    ASSERT_EQ(pending_put(&pending, 'y', 1), 1);
+    ASSERT_EQ(pending_flush(&pending, &cur_pos(kCurrent)), 1);
     set_view_window(editor().view, nullptr);  // the loop has ended (file abandoned)
     save_unsaved_files(SIGHUP);
     EXPECT_FALSE(file_exists("notes.txt.SAV"));

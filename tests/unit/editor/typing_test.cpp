@@ -72,7 +72,8 @@ class TypingTest : public StoreTest {
                 type_overwrite(v(), k);
             }
         } else {
-            if (k != kKeypadPlus || pi.last + 1 >= 1024) pending_flush(&pi, &cur_pos(kCurrent));
+            if (k != kKeypadPlus || pi.last + 1 >= 1024)
+                (void)pending_flush(&pi, &cur_pos(kCurrent));
             if (k == kTabKey && editor().insert_mode) type_insert(v(), k);
             if (k == kEnter) break_line(v());
             if (k == kCtrlM) open_line(v());
