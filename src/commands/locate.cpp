@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
+#include "platform/report.h"
 #include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/swap.h"
@@ -517,7 +518,7 @@ void replace(View& v, bool interactive) {
     run.interactive = interactive;
     run.fast = s.no_query && s.global;
     if (const char* refused = expand_replacement(&run.r)) {
-        error_box(refused);
+        report_error(refused);
         return;
     }
     if (s.global) {
