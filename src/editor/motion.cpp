@@ -21,6 +21,7 @@ namespace {
 constexpr int kMarkers = 8;
 constexpr int kFirstLine = 1;
 constexpr int kLastGotoLine = 32000;
+constexpr int kGotoWidth = 28;  // the box's columns for five digits
 
 TextPos& current() {
     return cur_pos(kCurrent);
@@ -343,22 +344,24 @@ void goto_command(View& v) {
 }
 
 void goto_line(View&) {
-    Window* w = open_window(true, 7, 38, 3, 28, "Goto Line", "", kClassQuestion);
+    // The field has the digits of the last line, at least those of 32000;
+    // any number it holds is taken, one past the last line as the last.
+    const uint32_t lines = cur_pos(kBottom).line + 1;
+    int last = kLastGotoLine;
+    int width = kGotoWidth;
+    for (uint32_t top = 99999; lines > static_cast<uint32_t>(last); top = top * 10 + 9) {
+        last = static_cast<int>(top);
+        width += 1;
+    }
+    Window* w = open_window(true, 7, 38, 3, width, "Goto Line", "", kClassQuestion);
     if (!w) return;
     wprint(w, 1, 2, "@c[%d]Enter line number: @c[%d]", kSelHighlight, kSelNormal);
     int number = 0;
-    if (edit_number(w, kFirstLine, kLastGotoLine, &number, false) != 1) {
+    if (edit_number(w, kFirstLine, last, &number, false) != 1) {
         close_window(w);
         return;
     }
-    const int target = number - 1;
     make_current_resident();
-    TextPos& c = current();
-    while (c.line > target) {
-        if (!prev_line(&c)) break;
-    }
-    while (c.line < target) {
-        if (!next_line(&c)) break;
-    }
+    to_line(&current(), static_cast<uint32_t>(number - 1));
     close_window(w);
 }

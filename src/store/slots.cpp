@@ -1,10 +1,12 @@
 // File slots in the text area: slots below the current one packed up from
 // text_start, the current file, the free room, the slots above packed down
-// to area_end. A slot that is not current carries its View and line table
-// in a trailer after its end-of-text mark; its Bottom is the trailer's end.
+// to area_end. A slot that is not current carries its View in a trailer
+// after its end-of-text mark; its Bottom is the trailer's end. Line tables
+// stay with their slots, outside the block.
 #include "store/slots.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/report.h"
 #include "store/swap.h"
@@ -24,15 +26,7 @@ int stash_current(const View* view) {
             return 0;
         }
     }
-    uint32_t table = line_table_bytes(S.current_slot);
-    uint32_t need = table + kViewBytes;
-    // A trailer must come back into memory whole, next to a buffer's worth
-    // of paging room: one that cannot is refused before anything is written.
-    uint32_t area = S.area_end - S.text_start + 1;
-    if (need + 2 * static_cast<uint32_t>(S.swap_buffer_size) > area) {
-        report_message(kMsgOutOfSwap);
-        return 0;
-    }
+    const uint32_t need = kTrailerBytes;
     uint32_t freed = 1;
     while (room_after_current() < need && freed != 0) freed = page_out_before();
     if (room_after_current() < need) {
@@ -44,25 +38,18 @@ int stash_current(const View* view) {
     copy_in(image, S.text_end + 1, kViewBytes);
     S.text_end += kViewBytes;
     bottom.addr += kViewBytes;
-    copy_ascending(S.line_table, S.text_end + 1, table);
-    S.text_end += table;
-    bottom.addr += table;
     return 1;
 }
 
 int restore_slot(View* view, int a) {
     StoreState& S = st();
     S.current_slot = static_cast<int16_t>(a);
-    uint32_t n = line_table_bytes(a);
     TextPos& bottom = cur_pos(kBottom);
     if (make_resident(&bottom) == kPageFailed) return 0;
     // The whole trailer and the end-of-text mark before it must be in memory.
-    while (bottom.addr < S.text_start + n + kViewBytes) {
+    while (bottom.addr < S.text_start + kTrailerBytes) {
         if (page_in_before() == kPageFailed) return 0;
     }
-    S.text_end -= n;
-    bottom.addr -= n;
-    copy_ascending(S.text_end + 1, S.line_table, n);
     bottom.addr -= kViewBytes;
     S.text_end -= kViewBytes;
     int32_t window = view->window;
@@ -161,7 +148,7 @@ int insert_slot() {
     StoreState& S = st();
     if (S.last_slot >= kSlotCount - 1) return 0;
     S.current_slot += 1;
-    for (int i = S.last_slot + 1; i > S.current_slot; --i) S.slots[i] = S.slots[i - 1];
+    for (int i = S.last_slot + 1; i > S.current_slot; --i) S.slots[i] = std::move(S.slots[i - 1]);
     S.slots[S.current_slot] = FileSlot{};  // nothing of the slot that moved up stays behind
     S.last_slot += 1;
     return 1;
@@ -169,7 +156,7 @@ int insert_slot() {
 
 void remove_slot(int k) {
     StoreState& S = st();
-    for (int i = k; i < S.last_slot; ++i) S.slots[i] = S.slots[i + 1];
+    for (int i = k; i < S.last_slot; ++i) S.slots[i] = std::move(S.slots[i + 1]);
     S.slots[S.last_slot] = FileSlot{};
     S.last_slot -= 1;
     if (k < S.current_slot) S.current_slot -= 1;

@@ -177,7 +177,7 @@ void adjust_for_paging(int32_t delta, uint32_t out_start, uint32_t in_start, uin
     int32_t s = st().swap_boundary;
     uint32_t t = static_cast<uint32_t>(delta < 0 ? -delta : delta);
     for_each_position([&](TextPos& p) {
-        if (p.addr == 0) return;
+        if (!is_set(p)) return;
         if (in_start && p.paged && p.swap_offset >= s &&
             static_cast<uint32_t>(p.swap_offset - s) < t) {
             p.paged = 0;

@@ -243,14 +243,11 @@ TEST_F(LocateTest, ReplacementLongerThanTheBufferIsRefused) {
     EXPECT_EQ(run("a-b\n", replace("-", breaks, "n")), "a" + std::string(40, '\n') + "Xb\n");
 }
 
-TEST_F(LocateTest, RefusedReplacementLeavesTheTextAndEndsTheCommand) {
-    // Joining two lines of 40,000 bytes would pass a line's 65,535.
+TEST_F(LocateTest, AReplacementJoinsLinesPastSixteenBits) {
     const std::string long_line(40000, 'x');
     const std::string t = long_line + "\r\n" + long_line + "\r\nab\r\n";
     const std::string saved = run(t, replace("\r", "", "n") + keys({' '}));
-    EXPECT_EQ(saved.substr(saved.size() - 4), "ab\r\n");
-    EXPECT_EQ(saved.size(), t.size() + 1);  // the X
-    EXPECT_EQ(saved.find("X\r\n"), 40000u);
+    EXPECT_EQ(saved, long_line + " X" + long_line + "\r\nab\r\n");
 }
 
 // The fast path on a file much larger than the memory block, against a

@@ -352,32 +352,21 @@ TEST_F(Edit, DeleteSpanFromCurrentStepsPastAJoinedPairOnce) {
     }
 }
 
-TEST_F(Edit, AFullLineTableRefusesThePieceAndKeepsTheText) {
-    setup(0x700);  // 3584 line-table entries
-    const std::string t(3580, '\r');
-    struct Case {
-        uint32_t line_ends;
-        int ok;
-    };
-    for (Case c : {Case{4, 0}, Case{3, 1}}) {
-        ASSERT_EQ(load(t), 1);
-        cur_pos(0) = pos_at(3000);
-        cur_pos(kCurrent) = pos_at(10);
-        reset_report();
-        std::string piece = "x" + std::string(c.line_ends, '\r') + "y";
-        EXPECT_EQ(insert_bytes(piece, &cur_pos(kCurrent)), c.ok) << c.line_ends;
-        std::string want = c.ok ? t.substr(0, 10) + piece + t.substr(10) : t;
-        EXPECT_EQ(text(), want);
-        EXPECT_TRUE(
-            designates(cur_pos(0), want, c.ok ? 3000 + static_cast<uint32_t>(piece.size()) : 3000));
-        if (c.ok) {
-            EXPECT_TRUE(report_state().errors.empty());
-        } else {
-            ASSERT_EQ(report_state().errors.size(), 1u);
-            EXPECT_EQ(report_state().errors[0], "too many lines in file");
-        }
-        expect_ok();
-    }
+TEST_F(Edit, ACopyOfMoreLinesThanSixteenBitsGoesIn) {
+    setup(0x700);  // a 14 KB text area: the copy goes in by many pieces
+    const std::string t(70000, '\r');
+    ASSERT_EQ(load(t), 1);
+    cur_pos(0) = pos_at(60000);
+    cur_pos(kCurrent) = pos_at(10);
+    make_current_resident();
+    ASSERT_EQ(insert_copy(cur_pos(kTop), cur_pos(kBottom), &cur_pos(kCurrent)), 1);
+    const std::string want = t.substr(0, 10) + t + t.substr(10);
+    EXPECT_EQ(text(), want);
+    EXPECT_EQ(cur_pos(kBottom).line, 140000u);
+    EXPECT_TRUE(designates(cur_pos(0), want, 130000));
+    EXPECT_TRUE(designates(cur_pos(kCurrent), want, 70010));
+    EXPECT_TRUE(report_state().errors.empty());
+    expect_ok();
 }
 
 // Insertions that need more room than memory and the swap file give: what
@@ -483,7 +472,7 @@ TEST_F(Edit, RoomForASmallFileComesFromTheFileAboveIt) {
 // text paged out: the positions on it go past it into the paged text.
 TEST_F(Edit, PositionsPastAJoinedLfAtTheEndOfMemoryArePagedAfterIt) {
     setup(0x700);
-    std::string t = numbered_lines(400, 20);
+    std::string t = numbered_lines(800, 20);
     ASSERT_EQ(load(t), 1);
     ASSERT_TRUE(cur_pos(kBottom).paged);
     const uint32_t e = store_state().text_end - cur_pos(kTop).addr;  // the last byte held

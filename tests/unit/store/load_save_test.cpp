@@ -143,47 +143,6 @@ TEST_F(Load, AFailingReadRefusesTheLoad) {
     }
 }
 
-TEST_F(Load, MoreLinesThanTheTableHoldsAreRefused) {
-    setup(0x700);  // 3584 entries, a 6848-byte text area
-    struct Case {
-        const char* name;
-        std::string bytes;
-        int ok;
-    };
-    const std::vector<Case> cases = {
-        {"as many lines as entries", std::string(3583, '\r'), 1},
-        {"one line more", std::string(3584, '\r'), 0},
-        {"one line more, bigger than memory", numbered_lines(3584, 1), 0},
-    };
-    for (const Case& c : cases) {
-        reset_report();
-        EXPECT_EQ(load(c.bytes, "lines.txt"), c.ok) << c.name;
-        if (!c.ok) {
-            ASSERT_EQ(report_state().errors.size(), 1u) << c.name;
-            EXPECT_EQ(report_state().errors[0], "too many lines in file") << c.name;
-            EXPECT_EQ(text(), "") << c.name;
-        }
-        EXPECT_EQ(read_file("lines.txt"), c.bytes) << c.name;
-        expect_ok();
-    }
-}
-
-TEST_F(Load, ALineLongerThanALineCanBeIsRefused) {
-    const std::string t = "short\r\n" + std::string(70000, 'x') + "\r\nend";
-    EXPECT_EQ(load(t, "long.txt"), 0);
-    ASSERT_EQ(report_state().errors.size(), 1u);
-    EXPECT_EQ(report_state().errors[0], kLineTooLongText);
-    EXPECT_EQ(text(), "");
-    EXPECT_EQ(read_file("long.txt"), t);
-    expect_ok();
-    reset_report();
-    const std::string fits = "short\r\n" + std::string(65533, 'x') + "\r\nend";
-    EXPECT_EQ(load(fits, "long.txt"), 1);
-    EXPECT_EQ(text(), fits);
-    EXPECT_EQ(entry_at(1), 65535);
-    expect_ok();
-}
-
 class Save : public StoreTest {
    protected:
     void SetUp() override {

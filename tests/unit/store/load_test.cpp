@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/files.h"
@@ -100,19 +101,19 @@ TEST_F(Loading, AFileBiggerThanMemoryGoesOnToTheSwapFileOnce) {
     EXPECT_FALSE(file_exists("TOQSWAP.TMP"));
 }
 
-// Pieces of 2048 bytes from 7360 on, over a run of CR LF pairs: with the
+// Pieces of 2048 bytes from 15552 on, over a run of CR LF pairs: with the
 // pairs at even and at odd offsets, the boundaries split pairs once.
 TEST_F(Loading, CrLfSplitBetweenPiecesIsOneLineEnd) {
     setup(0x800);
     for (const std::string lead : {"", "x"}) {
         std::string t = lead;
         for (int i = 0; i < 1000; ++i) t += "\r\n";
-        t += std::string(4000, 'z');
-        for (int i = 0; i < 2000; ++i) t += "\r\n";
+        t += std::string(12000, 'z');
+        for (int i = 0; i < 4000; ++i) t += "\r\n";
         t += "end";
         ASSERT_EQ(load(t), 1);
         EXPECT_TRUE(cur_pos(kBottom).paged);
-        EXPECT_EQ(cur_pos(kBottom).line, 3000);
+        EXPECT_EQ(cur_pos(kBottom).line, 5000);
         EXPECT_EQ(text(), t);
         expect_ok();
     }
@@ -133,26 +134,30 @@ TEST_F(Loading, ASecondFilePagesOutTheFirstButNeverItsOwnBeginning) {
     expect_ok();
 }
 
-TEST_F(Loading, RefusedLoadsLeaveAnEmptyTextAndNothingInTheSwapFile) {
-    setup(0x800);
+TEST_F(Loading, AnyLineCountAndLineLengthLoads) {
+    setup(0x700);  // a 14,016-byte text area
+    std::string many;
+    for (int i = 1; i <= 100000; ++i) many += std::to_string(i) + "\n";
     struct Case {
         const char* what;
         std::string file;
-        const char* message;
+        uint32_t lines;
+        uint32_t longest;
     };
     const std::vector<Case> cases = {
-        {"a line longer than 65,535 bytes", std::string(70000, 'L'), kLineTooLongText},
-        {"more lines than the table holds", std::string(5000, '\r'), "too many lines in file"},
-        {"a long line after the first piece", std::string(3000, '\r') + std::string(66000, 'x'),
-         kLineTooLongText},
+        {"a line longer than 16 bits and than memory", std::string(200000, 'L'), 1, 200001},
+        {"more lines than 16 bits", std::string(70000, '\r'), 70001, 1},
+        {"a long line after the first piece",
+         std::string(3000, '\r') + std::string(66000, 'x') + "\r\n", 3002, 66002},
+        {"a hundred thousand numbered lines", many, 100001, 7},
     };
     for (const Case& c : cases) {
         reset_report();
-        EXPECT_EQ(load(c.file), 0) << c.what;
-        ASSERT_FALSE(report_state().errors.empty()) << c.what;
-        EXPECT_EQ(report_state().errors.back(), c.message) << c.what;
-        EXPECT_EQ(text(), "") << c.what;
-        EXPECT_EQ(store_state().swap_used, 0) << c.what;
+        ASSERT_EQ(load(c.file), 1) << c.what;
+        EXPECT_EQ(cur_pos(kBottom).line + 1, c.lines) << c.what;
+        const LineTable& t = line_table();
+        EXPECT_EQ(*std::max_element(t.begin(), t.end()), c.longest) << c.what;
+        EXPECT_EQ(text(), c.file) << c.what;
         expect_ok();
     }
 }

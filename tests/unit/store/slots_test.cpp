@@ -28,6 +28,10 @@ struct FileModel {
 
 class Slots : public StoreTest {
    protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        setup(0xC00);  // a 32 KB text area
+    }
     // Opens one more file after the current one, with markers and a View of
     // its own, as the Other command would.
     void open_file(const std::string& t, int k) {
@@ -109,7 +113,7 @@ TEST_F(Slots, AgesFollowTheOrderOfUse) {
     EXPECT_EQ(older_slot(1), -1);
 }
 
-// Three files of 20 KB on a 31 KB text area: every switch pages, and the
+// Three files of 20 KB on a 32 KB text area: every switch pages, and the
 // trailers come back from the swap file byte for byte.
 TEST_F(Slots, SwitchingToAPagedOutSlotBringsItsTrailerBack) {
     for (int k = 0; k < 3; ++k) open_file(numbered_lines(330, 58 + k), k);
