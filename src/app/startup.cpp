@@ -96,7 +96,7 @@ void edit_chosen_file(int16_t* program_exit) {
 
 }  // namespace
 
-int program_entry(int argc, char** argv) {
+int program_entry(int argc, char** argv, const long* lines) {
     if (!term_begin()) {
         std::fprintf(stderr, "toq: standard input and output must be a terminal\n");
         return 1;
@@ -108,7 +108,7 @@ int program_entry(int argc, char** argv) {
         std::fprintf(stderr, "toq: not enough memory for the text store\n");
         return 1;
     }
-    main_menu(argc, argv);
+    main_menu(argc, argv, lines);
     video_shutdown();
     return 0;
 }
@@ -146,11 +146,12 @@ bool start_editor(char** argv) {
     return load_setup(argv);
 }
 
-void main_menu(int argc, char** argv) {
+void main_menu(int argc, char** argv, const long* lines) {
     int16_t program_exit = 0;
     if (command_line_file(argc, argv)) {
         editor().more_files = argv + 2;
         editor().more_count = argc - 2;
+        editor().start_lines = lines;
         draw_banner();
         editing_loop(nullptr, &program_exit);
     }

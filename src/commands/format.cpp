@@ -6,6 +6,7 @@
 #include "commands/range.h"
 #include "editor/view.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/span.h"
 #include "store/swap.h"
@@ -105,7 +106,7 @@ void finish(View& v, const FormatRange& r) {
 void indentation(int n, int* tabs, int* blanks) {
     *tabs = 0;
     *blanks = n;
-    if (setup().tab_conversion != 0) return;
+    if (!indents_with_tabs(store_state().current_slot)) return;
     const uint16_t* stops = setup().tab_stops;
     int col = 1;
     // The table comes unchecked from TOQ.CFG: only ascending stops count.
@@ -173,7 +174,7 @@ bool undent_line(TextPos* p, int n) {
     for (; r > 0 && pos_after(w, *p); --r) {
         const uint8_t blank = ' ';
         make_resident(p);
-        overwrite_bytes(*p, &blank, 1);
+        if (!overwrite_bytes(*p, &blank, 1)) return false;
         next_char(p);
     }
     TextPos from = *p;

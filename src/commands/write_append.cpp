@@ -2,7 +2,8 @@
 // existing file keeps its old text until the range is whole; the printer gets
 // the range's bytes alone. Append reads the file through the PendingInsert's
 // buffer; the store holds no Ctrl-Z inside a text, so a file with one before
-// its last byte is refused whole rather than cut.
+// its last byte is refused whole rather than cut, and so is a file the text
+// cannot take within its 2 GB, before a byte of it is read.
 #include "commands/write_append.h"
 
 #include <cstdio>
@@ -13,7 +14,9 @@
 #include "editor/view.h"
 #include "platform/files.h"
 #include "platform/report.h"
+#include "platform/terminal.h"
 #include "store/edit.h"
+#include "store/load.h"
 #include "store/range_write.h"
 #include "store/swap.h"
 #include "ui/chooser.h"
@@ -50,7 +53,7 @@ void write_to_printer(const TextPos& a, const TextPos& b) {
     const Piece r = write_range(h, a, b);
     // The job ends here, so that a pipe to the spooler prints it now.
     const bool ended = printer_close();
-    if (r == Piece::kWriteFailed || (r == Piece::kOk && !ended)) show_disk_error(0);
+    if (r == Piece::kWriteFailed || (r == Piece::kOk && !ended)) show_disk_error(kDiskFull);
 }
 
 void write_to_file(const char* dir, const char* name, const TextPos& a, const TextPos& b) {
@@ -69,10 +72,24 @@ void write_to_file(const char* dir, const char* name, const TextPos& a, const Te
     char left[kPathMax];
     if (save_end(&job, r == Piece::kOk, &err, left, sizeof left)) return;
     // A piece that could not be read back has had the swap file's message.
-    if (r != Piece::kReadFailed) show_disk_error(r == Piece::kWriteFailed ? 0 : err);
+    if (r != Piece::kReadFailed) show_disk_error(r == Piece::kWriteFailed ? kDiskFull : err);
 }
 
 // ---- Append --------------------------------------------------------------
+
+// Between pieces of a long read: a resize or an ending signal is served now,
+// not after the whole file. The buffer is empty first, so that a rescue
+// does not take the file's bytes for typed text.
+void serve_signals(PendingInsert* pi) {
+    pending_clear(pi);
+    if (term_signal_pending()) term_service_signals();
+}
+
+// The current text and the file together within what a text may hold.
+bool fits_the_text(uint64_t file_size) {
+    const uint64_t now = size_free().size_bytes;
+    return now <= kMaxFileBytes && file_size <= kMaxFileBytes - now;
+}
 
 // True when no byte 26 stands anywhere but as the file's last byte. Reads
 // the whole file through the buffer; the caller goes back to its start.
@@ -85,6 +102,7 @@ bool eot_only_at_end(Handle h, PendingInsert* pi) {
             if (i < pi->last) return false;
             mark_before = true;
         }
+        serve_signals(pi);
     }
     return read_block_error() == 0;
 }
@@ -99,7 +117,7 @@ void append_pieces(Handle h, PendingInsert* pi) {
         }
         pi->insert_at = pi->last + 1;
         if (!pending_flush(pi, &p)) break;
-        pending_clear(pi);
+        serve_signals(pi);
     }
 }
 
@@ -139,6 +157,12 @@ void append_command(View& v, int /*count*/) {
     const Handle h = is_printer(name) ? 0 : open_for_reading(dir, name, &size, &err);
     if (h == 0) {
         close_windows_to(chooser);
+        return;
+    }
+    if (!fits_the_text(size)) {
+        close_file(h);
+        close_windows_to(chooser);
+        report_error(kFileTooLargeText);
         return;
     }
     PendingInsert& pi = store_state().pending;

@@ -99,9 +99,9 @@ void draw_parts(Window* w, int selected) {
 }
 
 // One class: blanks change the selected colour, Left and Right choose the
-// part; any other key ends it and is returned.
-uint8_t edit_class(Window* w, int k) {
-    int j = 0;
+// part j, which stays chosen for the next class; any other key ends it and
+// is returned.
+uint8_t edit_class(Window* w, int k, int& j) {
     for (;;) {
         uint8_t& value = setup().colours[k][j];
         draw_marker(w, value);
@@ -132,10 +132,10 @@ void colours_dialog() {
     if (!w) return;
     draw_palette(w);
     set_cursor_kind(kCursorHidden);
-    int k = 0;
+    int k = 0, j = 0;
     for (;;) {
         draw_classes(w, k);
-        const uint8_t key = edit_class(w, k);
+        const uint8_t key = edit_class(w, k, j);
         if (key == KEY_ESC) break;
         if (key == KEY_UP) k = k == 0 ? kClassesOffered - 1 : k - 1;
         if (key == KEY_DOWN) k = k == kClassesOffered - 1 ? 0 : k + 1;

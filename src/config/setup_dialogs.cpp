@@ -86,10 +86,17 @@ void tab_format_line(const uint16_t* stops, char line[kFormatColumns]) {
 }
 
 void tab_stops_from_line(const char line[kFormatColumns], uint16_t* stops) {
+    // The line shows 80 columns: stops beyond it stay as they were.
+    uint16_t beyond[kTabStops];
+    int kept = 0;
+    for (int i = 0; i < kTabStops && stops[i] != 0; ++i) {
+        if (stops[i] > kFormatColumns) beyond[kept++] = stops[i];
+    }
     int n = 0;
     for (int c = 1; c <= kFormatColumns && n < kTabStops; ++c) {
         if (line[c - 1] == static_cast<char>(kStopMark)) stops[n++] = static_cast<uint16_t>(c);
     }
+    for (int i = 0; i < kept && n < kTabStops; ++i) stops[n++] = beyond[i];
     for (int i = n; i < kTabStops; ++i) stops[i] = 0;
 }
 

@@ -30,7 +30,6 @@
 namespace {
 DosState g_dos;
 
-constexpr int kArgumentText = 77;
 constexpr int kRunFailed = -1;
 
 uint32_t packed_base() {
@@ -116,7 +115,7 @@ int run_shell(int* error) {
     std::snprintf(command, sizeof command, "%s", shell_command());
     char* argv[] = {command, nullptr};
     int r =
-        run_child(command, argv, false, error, "Type \"EXIT\" to return to TOQ\n", Screen::normal);
+        run_child(command, argv, false, error, "Type \"exit\" to return to TOQ\n", Screen::normal);
     const char* slash = std::strrchr(command, '/');
     char name[kPathMax];
     std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : command);
@@ -157,33 +156,49 @@ const char* program_error(int code) {
     }
 }
 
+void current_file_path(char (&file)[kPathMax]) {
+    const FileSlot& slot = store_state().slots[store_state().current_slot];
+    if (!join_path(file, slot.path, slot.name)) file[0] = '\0';
+}
+
 // The argument line, edited in place after the program path on row 6;
 // false for Esc.
 bool edit_arguments(Window* frame, const char* path, char* arguments) {
-    const FileSlot& slot = store_state().slots[store_state().current_slot];
-    const int length = std::max(1, kArgumentText - static_cast<int>(std::strlen(path)));
-    // A longer path than the field holds is cut, as the field would cut it.
-    char file[kPathMax + kNameMax];
-    std::snprintf(file, sizeof file, "%s%s", slot.path, slot.name);
-    std::snprintf(arguments, kArgumentText + 1, "%.*s", kArgumentText, file);
+    const int width = std::max(1, kArgumentColumns - static_cast<int>(std::strlen(path)));
+    char file[kPathMax];
+    current_file_path(file);
+    std::snprintf(arguments, kArgumentText + 1, "%s", file);
     wprint(frame, 4, 1, "Memory available: %dK", static_cast<int>(memory_available_kb()));
     wprint(frame, 6, 1, "%s ", path);
-    return edit_field(frame, length, arguments, false) == 1;
+    return edit_wide_field(frame, width, kArgumentText, arguments, false) == 1;
 }
 
 void run_user_program(View& v, Window* frame, char* path, char* arguments) {
     wprint(frame, 2, 1, "Saving . . . ");
     clear_to_line_end(frame);
-    save_file(&v);
+    (void)save_file(&v);  // a failed save has had its message; the program runs anyway
     wprint(frame, 0, 0, "   Processing . . . ");
     window_goto(frame, 8, 1);
 
+    char file[kPathMax];
+    current_file_path(file);
     char* argv[kMaxArguments + 2] = {path};
-    split_arguments(arguments, argv, kMaxArguments + 2);
+    split_arguments(arguments, file, argv, kMaxArguments + 2);
     int error = 0;
     const int r = run_child(path, argv, true, &error, nullptr, Screen::ours);
     const char* text = r == kRunFailed ? program_error(error) : nullptr;
     if (text) report_error(text);
+}
+
+// The first place where whole stands in text as one word: at the start or
+// after a blank, and before a blank or the end.
+char* find_whole(char* text, const char* whole) {
+    const size_t n = std::strlen(whole);
+    if (n == 0) return nullptr;
+    for (char* p = std::strstr(text, whole); p; p = std::strstr(p + 1, whole)) {
+        if ((p == text || p[-1] == ' ') && (p[n] == '\0' || p[n] == ' ')) return p;
+    }
+    return nullptr;
 }
 
 // The after-run menu: 1 continue, 2 main menu, 3 exit (Esc continues).
@@ -244,15 +259,22 @@ void unpack_memory(const PackRecord& r) {
     g_dos.packed = false;
 }
 
-int split_arguments(char* text, char* argv[], int capacity) {
+int split_arguments(char* text, const char* whole, char* argv[], int capacity) {
+    char* kept = whole ? find_whole(text, whole) : nullptr;
+    const size_t kept_length = kept ? std::strlen(whole) : 0;
     int n = 1;
     char* p = text;
-    while (*p && n < capacity - 1) {
-        while (*p == ' ') *p++ = '\0';
+    while (n < capacity - 1) {
+        while (*p == ' ' && p != kept) *p++ = '\0';
         if (!*p) break;
         argv[n++] = p;
-        while (*p && *p != ' ') ++p;
+        if (p == kept) {
+            p += kept_length;
+        } else {
+            while (*p && *p != ' ') ++p;
+        }
     }
+    *p = '\0';  // words left over for want of room do not run on into the last
     argv[n] = nullptr;
     return n;
 }
@@ -260,7 +282,7 @@ int split_arguments(char* text, char* argv[], int capacity) {
 void dos_shell() {
     Window* frame = editor().frame;
     save_screen(frame);
-    wprint(frame, 1, 1, "Type \"EXIT\" to return to TOQ");
+    wprint(frame, 1, 1, "Type \"exit\" to return to TOQ");
     clear_to_window_end(frame);
     window_goto(frame, 2, 1);
     int error = 0;

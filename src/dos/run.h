@@ -25,10 +25,16 @@ uint32_t memory_available_kb();
 PackRecord pack_memory();
 void unpack_memory(const PackRecord& r);
 
-constexpr int kMaxArguments = 40;  // the 77-character argument text holds no more words
+// The argument line shows on the 77 columns after the program's path, and
+// holds a whole Linux path and a line of words beside it.
+constexpr int kArgumentColumns = 77;
+constexpr int kArgumentText = kPathMax + kArgumentColumns;
+constexpr int kMaxArguments = kArgumentText / 2 + 1;  // words need a blank between them
 // Splits text in place at runs of blanks into argv after argv[0] (kept);
-// argv ends with nullptr. The number of entries before it.
-int split_arguments(char* text, char* argv[], int capacity);
+// argv ends with nullptr. The first place where whole (when given) stands
+// as words of its own stays one argument, blanks and all: the file's path.
+// The number of entries before the nullptr.
+int split_arguments(char* text, const char* whole, char* argv[], int capacity);
 
 void dos_shell();
 void execute_user_program(View& v, int16_t* loop_exit, int16_t* program_exit);

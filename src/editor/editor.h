@@ -43,12 +43,17 @@ struct EditorState {
     // The command line's further file names, opened once the first is loaded.
     char** more_files = nullptr;
     int more_count = 0;
+    // The line each command-line file starts on (1-based, 0 = the top),
+    // one per name from the first; null when the files came from elsewhere.
+    const long* start_lines = nullptr;
 };
 
 EditorState& editor();
 void reset_editor();
 
-// The View's window (a number of the window pool, 0 = none) and its inner height.
+// The View's window (a number of the window pool, 0 = none), its inner height
+// and width.
 Window* view_window(const View& v);
 int view_height(const View& v);
+int view_width(const View& v);
 void set_view_window(View& v, Window* w);

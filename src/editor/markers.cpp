@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "editor/view.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -26,7 +27,7 @@ bool visible(const View& v, int c) {
     return c >= v.first_col && c <= v.last_col;
 }
 
-bool has_marker_on(uint16_t line) {
+bool has_marker_on(uint32_t line) {
     for (int m = 0; m < kMarkerCount; ++m) {
         const TextPos& p = cur_pos(m);
         if (is_set(p) && p.line == line) return true;

@@ -3,11 +3,14 @@
 // re-centring after long jumps. Only a motion that cannot start beeps.
 #include "editor/motion.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "editor/editor.h"
 #include "editor/view.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -90,11 +93,10 @@ bool left_once(View& v) {
         up_a_row(v);
         return true;
     }
-    const uint8_t ch = under_cursor();
-    if (shown_as_caret_pair(ch)) {
-        v.col = display_column(c);
-    } else {
+    if (one_cell(under_cursor())) {
         --v.col;
+    } else {
+        v.col = display_column(c);
     }
     return true;
 }
@@ -146,7 +148,7 @@ bool has_next_line(const TextPos& p) {
     return next_line(&q) != 0;
 }
 
-void make_item(char* out, int size, int marker, uint16_t line) {
+void make_item(char* out, int size, int marker, uint32_t line) {
     std::snprintf(out, static_cast<size_t>(size), "%c%7u,", '1' + marker, line + 1u);
 }
 
@@ -361,7 +363,19 @@ void goto_line(View&) {
         close_window(w);
         return;
     }
-    make_current_resident();
-    to_line(&current(), static_cast<uint32_t>(number - 1));
+    move_to_line(number);
     close_window(w);
+}
+
+void move_to_line(long number) {
+    make_current_resident();
+    const long target = std::clamp<long>(number - 1, 0, UINT32_MAX);
+    to_line(&current(), static_cast<uint32_t>(target));
+}
+
+void start_at_line(View& v, long number) {
+    if (number <= 1) return;
+    move_to_line(number);
+    window_top() = current();
+    repaint_view(v, kSelNormal);
 }

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "print/escape.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/store.h"
 #include "store/textpos.h"
@@ -121,9 +122,10 @@ int line_prefix(PrintRun& r, char* line, bool starts_text_line) {
     return at + kNumberWidth;
 }
 
-// One output line from Current: false when Esc halted the printing. Line
-// ends and other control characters are stepped over without a column, so a
-// text line that fills the page exactly takes one output line.
+// One output line from Current: false when Esc halted the printing. Tabs
+// are expanded; line ends and other control characters are stepped over
+// without a column, so a text line that fills the page exactly takes one
+// output line.
 bool print_line(PrintRun& r) {
     char line[kLineBytes];
     TextPos& cur = cur_pos(kCurrent);
@@ -137,6 +139,11 @@ bool print_line(PrintRun& r) {
             // than the page still print the text.
             if (at >= r.page.width && at > start) break;
             line[at++] = static_cast<char>(c);
+        } else if (c == kTab) {
+            // To the display's tab stops, counted from the line's first
+            // text column; blanks past the page width are not printed.
+            const int stop = start + next_column(kTab, at - start + 1) - 1;
+            while (at < stop && at < r.page.width) line[at++] = ' ';
         } else if (c == kFormFeed) {
             r.line_count = r.page.height;
             next_char(&cur);

@@ -4,8 +4,9 @@
 // on to the swap file. Each piece of the file is read once.
 #include "store/load.h"
 
+#include <algorithm>
 #include <cinttypes>
-#include <cstdio>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -27,7 +28,31 @@ struct Load {
     bool any_byte = false;
     bool read_failed = false;  // the disk failed: what came is not the whole file
     bool break_known = false;  // the first line end has been seen
+    // The indentation sample: lines that begin with a tab or a blank, up to
+    // kIndentSample of them, within the first kIndentScanBytes.
+    bool at_line_start = true;
+    uint32_t indent_scanned = 0;
+    uint32_t tab_lines = 0;
+    uint32_t blank_lines = 0;
 };
+
+constexpr uint32_t kIndentSample = 1000;
+constexpr uint32_t kIndentScanBytes = 1u << 20;
+
+void note_indentation(Load& ld, uint32_t first, uint32_t n) {
+    if (ld.indent_scanned >= kIndentScanBytes) return;
+    n = std::min(n, kIndentScanBytes - ld.indent_scanned);
+    ld.indent_scanned += n;
+    const uint8_t* bytes = mem_at(first);
+    for (uint32_t i = 0; i < n && ld.tab_lines + ld.blank_lines < kIndentSample; ++i) {
+        const uint8_t c = bytes[i];
+        if (ld.at_line_start) {
+            ld.tab_lines += c == '\t';
+            ld.blank_lines += c == ' ';
+        }
+        ld.at_line_start = is_eol(c);
+    }
+}
 
 // The file keeps the line break its first line end has: CR LF for a CR LF or
 // a lone CR, LF for a lone LF (and for a text without any).
@@ -73,6 +98,7 @@ void scan_piece(Load& ld, uint32_t n, bool* at_mark) {
     table.pop_back();
     uint32_t k = scan_lines(c, &scan, last, &table, join ? &table.back() : nullptr);
     if (k > 0 && !ld.break_known) note_line_break(ld, first, last);
+    note_indentation(ld, first, n);
     bottom.line = line + k;
     bottom.addr = scan;
     *at_mark = byte_at(scan) == kEot;
@@ -219,12 +245,8 @@ void note_end_mark(uint64_t file_size) {
     FileSlot& slot = st().slots[st().current_slot];
     slot.eot_on_disk = kept < file_size ? 1 : 0;
     slot.cut_at_mark = kept + 1 < file_size ? kCutPending : 0;
-    if (slot.cut_at_mark) {
-        char text[80];
-        std::snprintf(text, sizeof text,
-                      "Ctrl-Z at byte %" PRIu64 ": the rest of the file is not loaded", kept + 1);
-        report_error(text);
-    }
+    if (slot.cut_at_mark)
+        report_errorf("Ctrl-Z at byte %" PRIu64 ": the rest of the file is not loaded", kept + 1);
 }
 
 int read_text(Handle h) {
@@ -253,7 +275,16 @@ int read_text(Handle h) {
     }
     bottom.offset = entry_at(bottom.line) - 1;
     slot.lines.shrink_to_fit();
+    // Mostly tab-indented lines: the file's indentation is tabs.
+    slot.tab_indent = ld.tab_lines > ld.blank_lines;
     return 1;
+}
+
+bool is_makefile_name(const char* name) {
+    const size_t n = std::strlen(name);
+    return std::strcmp(name, "Makefile") == 0 || std::strcmp(name, "makefile") == 0 ||
+           std::strcmp(name, "GNUmakefile") == 0 ||
+           (n > 3 && std::strcmp(name + n - 3, ".mk") == 0);
 }
 }  // namespace
 
@@ -267,6 +298,7 @@ int load_file(View* view) {
     slot.crlf = 0;
     slot.eot_on_disk = 0;
     slot.cut_at_mark = 0;
+    slot.tab_indent = 0;
     // Even an empty text needs one byte; callers leave a buffer's worth.
     if (room_after_current() == 0 && page_out_before() == 0) {
         report_message(kMsgOutOfSwap);
@@ -285,11 +317,13 @@ int load_file(View* view) {
         view->new_file = 0;
         if (!read_text(h)) return 0;
         note_end_mark(size);
+        if (is_makefile_name(slot.name)) slot.tab_indent = 1;
         return 1;
     }
     if (err == kFileNotFound) {
         view->new_file = 1;
         make_empty_text();
+        slot.tab_indent = is_makefile_name(slot.name);
         return 1;
     }
     show_disk_error(err);

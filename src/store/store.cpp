@@ -200,6 +200,10 @@ LineBreak line_break(int slot) {
     return {{kLf, 0}, 1};
 }
 
+bool indents_with_tabs(int slot) {
+    return g_store.slots[slot].tab_indent != 0 || setup().tab_conversion == 0;
+}
+
 namespace {
 // The index of the first CR, LF or end mark in bytes[i, n), or n: eight bytes
 // at a time, each tested against the three at once.

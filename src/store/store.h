@@ -72,6 +72,7 @@ struct FileSlot {
     int16_t age = 0;      // 0 current, 1 used before it, ...
     int16_t changed = 0;  // 1 when the text was changed since it was loaded or saved
     uint8_t crlf = 0;     // its line break is CR LF (else LF), decided by the load
+    uint8_t tab_indent = 0;  // indents with tabs whatever the setting, decided by the load
     // How the file ended on disk: eot_on_disk is 1 when a Ctrl-Z of the file
     // ended its text (a save then writes the mark too; else the bytes alone).
     // cut_at_mark is kCutPending when bytes after that Ctrl-Z were not
@@ -90,6 +91,11 @@ struct LineBreak {
     uint8_t size;
 };
 LineBreak line_break(int slot);
+
+// Whether a slot's indentation is tabs: its own (a file whose indented lines
+// mostly begin with a tab, or a makefile) or else "tab conversion" off. Tab
+// in insert mode, auto indent, Indent and the drop-down insert ask this.
+bool indents_with_tabs(int slot);
 
 // The settings the store uses ("make BAK files", "swap path", "tab stops",
 // the undelete buffer size) are read from setup() where they are needed.
@@ -162,7 +168,7 @@ void reset_store();  // back to the state before setup_store (hooks kept)
 
 // Takes the block and lays out the regions. False when the system grants too
 // little for the fixed regions and a usable text area.
-bool setup_store();
+[[nodiscard]] bool setup_store();
 // Empties the text: no file, slot 0 current and alone, nothing in the swap
 // file's bookkeeping (the file itself stays open).
 void empty_store();

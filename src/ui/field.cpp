@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "store/textpos.h"
+#include "store/cells.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
 #include "ui/video.h"
@@ -51,12 +51,33 @@ size_t word_right(const std::string& t, size_t a) {
     return a;
 }
 
+size_t cell_width(char c) {
+    return static_cast<uint8_t>(c) < 0x20 ? 2 : 1;
+}
+
 // One edit in progress.
 struct FieldEdit {
     std::string text;
     size_t length;
     size_t a = 0;
     bool insert;
+    size_t first = 0;  // the first character shown by a field narrower than length
+
+    // Moves the shown part so that the cursor stands on one of width cells.
+    void follow(size_t width) {
+        if (a < first) first = a;
+        size_t cells = 0;
+        for (size_t i = first; i < a; ++i) cells += cell_width(text[i]);
+        for (; cells >= width && first < a; ++first) cells -= cell_width(text[first]);
+    }
+
+    // The characters from first that width cells hold.
+    std::string shown(size_t width) const {
+        size_t end = first, cells = 0;
+        for (; end < text.size() && cells + cell_width(text[end]) <= width; ++end)
+            cells += cell_width(text[end]);
+        return text.substr(first, end - first);
+    }
 
     void type(uint8_t k) {
         if (a >= length) return;
@@ -143,21 +164,25 @@ void show_field(Window* w, int row, int col, int length, const char* text, bool 
     set_cursor_kind(insert ? kCursorUnderline : kCursorHalfBlock);
 }
 
-int edit_field(Window* w, int length, char* text, bool return_on_move) {
+int edit_wide_field(Window* w, int width, int length, char* text, bool return_on_move) {
     if (!w || !text) return 0;
     if (length < 0) length = 0;
+    if (width < 1 || width > length) width = length;
+    const bool scrolls = width < length;
     set_attr(w, kSelField);
     int row = 0, col = 0;
     window_where(w, &row, &col);
-    blank_cells(w, row, col, length);
+    blank_cells(w, row, col, width);
 
     FieldEdit e{std::string(text, strnlen(text, static_cast<size_t>(length))),
                 static_cast<size_t>(length), 0, false};
     e.insert = e.text.empty();
+    const size_t cells = static_cast<size_t>(width);
     int result = 0;
     for (;;) {
-        show_field(w, row, col, length, e.text.c_str(), e.insert);
-        const std::string before = e.text.substr(0, e.a);
+        if (scrolls) e.follow(cells);
+        show_field(w, row, col, width, scrolls ? e.shown(cells).c_str() : e.text.c_str(), e.insert);
+        const std::string before = e.text.substr(e.first, e.a - e.first);
         const uint8_t k = read_key_after_text(w, row, col, before.c_str());
         if (is_move_key(k)) {
             if (!return_on_move) continue;
@@ -171,9 +196,14 @@ int edit_field(Window* w, int length, char* text, bool return_on_move) {
     }
     std::memcpy(text, e.text.c_str(), e.text.size() + 1);
     set_attr(w, kSelNormal);
-    show_field(w, row, col, length, text, e.insert);
+    e.first = 0;
+    show_field(w, row, col, width, scrolls ? e.shown(cells).c_str() : text, e.insert);
     restore_cursor_kind();
     return result;
+}
+
+int edit_field(Window* w, int length, char* text, bool return_on_move) {
+    return edit_wide_field(w, length, length, text, return_on_move);
 }
 
 namespace {

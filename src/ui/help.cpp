@@ -206,7 +206,12 @@ void close_help_file() {
 Window* show_help_page(int top, int right, int page, char subject, const char* title,
                        const char* prompt) {
     if (!open_help_file()) return nullptr;
-    const int32_t offset = find_page(subject, page);
+    int32_t offset = find_page(subject, page);
+    // A help file without the page has the subject's first one to give.
+    if (offset < 0 && page != 1) {
+        offset = find_page(subject, 1);
+        if (offset >= 0) page = 1;
+    }
     if (offset < 0) {
         report_message(kMsgNoHelp);
         return nullptr;

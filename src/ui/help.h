@@ -32,10 +32,11 @@ void reset_help();  // closes the file when open; the directory is kept
 // that finds it.
 void set_help_directory(const char* dir);
 
-bool open_help_file();  // messages 6 and 8 on failure; tried again next time
+[[nodiscard]] bool open_help_file();  // messages 6 and 8 on failure; tried again next time
 void close_help_file();
 // The page's window, left open for the caller to wait and close; nullptr
-// after message 6 to 9.
+// after message 6 to 9. A page the file lacks is served by the subject's
+// page 1 when there is one.
 Window* show_help_page(int top, int right, int page, char subject, const char* title,
                        const char* prompt);
 Window* show_menu_help(int top, int right, char subject, const char* title);

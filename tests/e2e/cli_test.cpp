@@ -25,7 +25,7 @@ TEST(Cli, VersionAndHelp) {
     EXPECT_EQ(run("-V"), "TOQ 5.02\n");
     EXPECT_NE(run("--help").find("toq --keys"), std::string::npos);
     // Several names are taken, as the manual page's synopsis says.
-    EXPECT_EQ(run("--help").rfind("usage: toq [--] [FILE ...]", 0), 0u) << run("--help");
+    EXPECT_EQ(run("--help").rfind("usage: toq [--] [[+LINE] FILE ...]", 0), 0u) << run("--help");
     EXPECT_EQ(run("-h"), run("--help"));
 }
 

@@ -50,7 +50,7 @@ TEST(DosE2e, ShellRunsACommandAndTheEditorComesBack) {
 
     ASSERT_TRUE(send_keys(t, {"M-d"}));
     ASSERT_TRUE(wait_for_text(t, "shell$")) << capture(t);
-    EXPECT_NE(capture(t).find("Type \"EXIT\" to return to TOQ"), std::string::npos) << capture(t);
+    EXPECT_NE(capture(t).find("Type \"exit\" to return to TOQ"), std::string::npos) << capture(t);
     EXPECT_EQ(pane_flag(t, "#{alternate_on}"), "0");
     EXPECT_EQ(pane_flag(t, "#{cursor_flag}"), "1");
     EXPECT_EQ(pane_flag(t, "#{keypad_flag}"), "0");

@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/load.h"

@@ -3,7 +3,12 @@
 // without a Ctrl-Z, and ranges bridged from the other open files.
 #include "commands/write_append.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,9 +17,11 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
+#include "platform/terminal.h"
 #include "settings/setup_values.h"
 #include "several_files.h"
 #include "store/check.h"
+#include "store/load.h"
 #include "store/store.h"
 #include "ui/chooser.h"
 #include "ui/keycodes.h"
@@ -137,6 +144,59 @@ TEST_F(WriteAppendTest, AppendRefusesAFileWithACtrlZBeforeItsEnd) {
     EXPECT_EQ(read_file("a.txt"), "text\r\n");
     ASSERT_EQ(report_state().errors.size(), 1u);
     EXPECT_EQ(report_state().errors[0], "can't append a file with a Ctrl-Z before its end");
+}
+
+TEST_F(WriteAppendTest, AppendRefusesWhatTheTextCannotTakeBeforeReadingIt) {
+    write_file("a.txt", "text\r\n");
+    // Sparse files: reading one whole would keep the editor busy for minutes.
+    // The second, with a.txt's 6 bytes, is one byte too many.
+    const std::string big = write_file("big.txt", "");
+    const uint64_t sizes[] = {uint64_t{20} << 30, kMaxFileBytes - 5};
+    for (const uint64_t size : sizes) {
+        ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(size)), 0);
+        reset_report();
+        open_first("a.txt");
+        const uint32_t pieces = files_state().read_pieces;
+        run(append("big.txt"));
+        EXPECT_EQ(files_state().read_pieces, pieces) << size;
+        run(save());
+        EXPECT_EQ(read_file("a.txt"), "text\r\n");
+        EXPECT_EQ(report_state().errors, std::vector<std::string>{kFileTooLargeText}) << size;
+    }
+}
+
+// A signal that comes while Append reads is served between its pieces, with
+// nothing of the file taken for typed text. The editor runs on a pty in a
+// child, whose scripted keys never serve signals themselves.
+TEST_F(WriteAppendTest, AppendServesASignalBetweenItsPieces) {
+    write_file("a.txt", "text\r\n");
+    write_file("in.txt", lines_of("i", 2000));
+    open_first("a.txt");
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master) | unlockpt(master), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (slave < 0 || !term_begin_fds(slave, slave)) _exit(90);
+        term_set_exit_hook([](int) {
+            const StoreState& s = store_state();
+            const bool clean = s.pending.last < 0 && !s.slots[0].changed;
+            _exit(clean ? 92 : 93);
+        });
+        raise(SIGTERM);  // only flagged while the editor is busy
+        run(append("in.txt"));
+        _exit(91);
+    }
+    int status = 0;
+    char drained[4096];
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        struct pollfd p = {master, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) (void)!read(master, drained, sizeof drained);
+    }
+    close(master);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 92);  // 91: the whole file was read first
 }
 
 TEST_F(WriteAppendTest, BridgeNeedsAnotherFile) {

@@ -113,7 +113,8 @@ TEST_F(SetupMenuTest, MenuShowsItemsValuesAndTheBar) {
 }
 
 // The help pages of the built TOQ.HLP: subject "s" with the item's number,
-// "S" page 2 for Help (by H and by Enter); a key closes each.
+// "S" page 2 for Help (by H and by Enter), which the file serves with its
+// page 1; a key closes each.
 TEST_F(SetupMenuTest, HelpPagesOfTheItems) {
     char exe[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
@@ -126,8 +127,8 @@ TEST_F(SetupMenuTest, HelpPagesOfTheItems) {
     } cases[] = {
         {to_item(19) + script_keys({'h', ' '}), 's', 19},
         {to_item(31) + script_keys({KEY_ALT_H, ' '}), 's', 31},
-        {script_keys({'H', ' '}), 'S', 2},
-        {script_keys({KEY_ENTER, ' '}), 'S', 2},
+        {script_keys({'H', ' '}), 'S', 1},
+        {script_keys({KEY_ENTER, ' '}), 'S', 1},
     };
     for (const Case& c : cases) {
         reset_help();
@@ -212,12 +213,13 @@ TEST_F(SetupMenuTest, ColoursWrapMoveAndReachNewWindows) {
     run(colours + script_keys({' '}));
     EXPECT_EQ(setup().colours[0][kBackground], 1);
     // Normal wraps at 15; Left from Background is Field; Up from the first
-    // class is "Error".
+    // class is "Error", with Field still the attribute chosen.
     run(colours + script_keys({KEY_RIGHT, ' '}));
     EXPECT_EQ(setup().colours[0][kNormal], 0);
     run(colours + script_keys({KEY_LEFT, ' ', KEY_UP, ' '}));
     EXPECT_EQ(setup().colours[0][kField], 0);
-    EXPECT_EQ(setup().colours[kClassError][kBackground], 5);
+    EXPECT_EQ(setup().colours[kClassError][kField], 0);
+    EXPECT_EQ(setup().colours[kClassError][kBackground], 4);
 
     // "Menus" Highlight 15 -> 0: a window opened afterwards shows it.
     run(colours + script_keys({KEY_DOWN, KEY_RIGHT, KEY_RIGHT, ' '}));
@@ -247,13 +249,19 @@ TEST_F(SetupMenuTest, TabStopsFormatLine) {
     run(tabs + std::vector<uint16_t>(45, key_word_of(KEY_TAB)) + script_keys({KEY_ENTER}));
     for (int i = 0; i < kTabStops; ++i) EXPECT_EQ(setup().tab_stops[i], i + 1);
 
-    // Stops past column 80 are dropped on the way through the line.
-    uint16_t stops[kTabStops] = {8, 90, 0};
+    // Stops past column 80 are not on the line and stay as they were, after
+    // those the line sets; 40 stops at most.
+    uint16_t stops[kTabStops] = {8, 90, 97, 0};
     char line[kFormatColumns];
     tab_format_line(stops, line);
+    line[8 - 1] = '.';
+    line[20 - 1] = line[30 - 1] = '>';
     tab_stops_from_line(line, stops);
-    EXPECT_EQ(stops[0], 8);
-    EXPECT_EQ(stops[1], 0);
+    const uint16_t kept[5] = {20, 30, 90, 97, 0};
+    EXPECT_EQ(std::memcmp(stops, kept, sizeof kept), 0);
+    std::memset(line, '>', sizeof line);
+    tab_stops_from_line(line, stops);
+    for (int i = 0; i < kTabStops; ++i) EXPECT_EQ(stops[i], i + 1);
 }
 
 TEST_F(SetupMenuTest, EolnSymbolSwapPathAndPrinterStrings) {

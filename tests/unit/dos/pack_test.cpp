@@ -122,23 +122,30 @@ TEST_F(PackTest, MemoryAvailableCountsWhatPackingFrees) {
     EXPECT_GT(memory_available_kb(), 20u);
 }
 
-TEST(Arguments, SplitAtRunsOfBlanks) {
+TEST(Arguments, SplitAtRunsOfBlanksWithTheFilesPathWhole) {
     const struct {
         const char* text;
+        const char* whole;  // the file's path
         std::vector<std::string> words;
     } cases[] = {
-        {"  a   b ", {"a", "b"}},
-        {"", {}},
-        {"   ", {}},
-        {"one", {"one"}},
-        {"dir/f.txt -x", {"dir/f.txt", "-x"}},
+        {"  a   b ", nullptr, {"a", "b"}},
+        {"", nullptr, {}},
+        {"   ", nullptr, {}},
+        {"one", nullptr, {"one"}},
+        {"dir/f.txt -x", "dir/f.txt", {"dir/f.txt", "-x"}},
+        {"/d/my notes.c", "/d/my notes.c", {"/d/my notes.c"}},
+        {"-o  /d/my notes.c  -v w", "/d/my notes.c", {"-o", "/d/my notes.c", "-v", "w"}},
+        {"/d/tail  -v", "/d/tail ", {"/d/tail ", "-v"}},               // a name ending in a blank
+        {"x /d/a b", " /d/a b", {"x", "/d/a", "b"}},                   // not after a blank: words
+        {"/d/my notes.cpp", "/d/my notes.c", {"/d/my", "notes.cpp"}},  // only a word's start
+        {"/d/my notes.c", "", {"/d/my", "notes.c"}},
     };
     for (const auto& c : cases) {
         char text[80];
         std::snprintf(text, sizeof text, "%s", c.text);
         char prog[] = "prog";
         char* argv[kMaxArguments + 2] = {prog};
-        const int n = split_arguments(text, argv, kMaxArguments + 2);
+        const int n = split_arguments(text, c.whole, argv, kMaxArguments + 2);
         ASSERT_EQ(n, static_cast<int>(c.words.size()) + 1) << c.text;
         EXPECT_STREQ(argv[0], "prog");
         for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(argv[i + 1], c.words[i]) << c.text;
@@ -148,7 +155,8 @@ TEST(Arguments, SplitAtRunsOfBlanks) {
     char many[80];
     std::snprintf(many, sizeof many, "%s", "a b c d e f");
     char* small[4] = {many};
-    EXPECT_EQ(split_arguments(many, small, 4), 3);
+    EXPECT_EQ(split_arguments(many, "b c", small, 4), 3);
+    EXPECT_STREQ(small[2], "b c");
     EXPECT_EQ(small[3], nullptr);
 }
 

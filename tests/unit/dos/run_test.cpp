@@ -157,6 +157,40 @@ TEST_F(RunTest, TheMenusAndTheirChoices) {
     EXPECT_EQ(program_exit, 1);
 }
 
+// The file's path reaches the program as one argument, however long and
+// whatever blanks it holds; the words typed after it are split at blanks.
+TEST_F(RunTest, TheFilesPathIsOneWholeArgument) {
+    const std::string lister =
+        script("args.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + dir_ + "args.out");
+    set_program(0, "Args", lister);
+    const std::string deep = std::string(105 - dir_.size() - 1 - 7, 'd');
+    ASSERT_EQ(mkdir((dir_ + deep).c_str(), 0700), 0);
+    const struct {
+        std::string dir, name;
+        const char* typed;  // at the end of the argument line
+        std::string args;
+    } cases[] = {
+        {dir_ + deep + "/", "notes.c", "", dir_ + deep + "/notes.c\n"},
+        {dir_, "my notes.c", " -v  w", dir_ + "my notes.c\n-v\nw\n"},
+    };
+    for (const auto& c : cases) {
+        open("text\r\n");
+        FileSlot& slot = store_state().slots[0];
+        std::snprintf(slot.path, sizeof slot.path, "%s", c.dir.c_str());
+        std::snprintf(slot.name, sizeof slot.name, "%s", c.name.c_str());
+        std::vector<uint16_t> k = script_keys({KEY_ENTER, KEY_END});
+        for (const uint16_t word : script_text(c.typed)) k.push_back(word);
+        for (const uint16_t word : script_keys({KEY_ENTER, 'C'})) k.push_back(word);
+        use_key_script(k);
+        int16_t loop_exit = 0, program_exit = 0;
+        execute_user_program(v(), &loop_exit, &program_exit);
+        EXPECT_EQ(read_file("args.out"), c.args) << c.name;
+        EXPECT_EQ(read_file(c.dir.substr(dir_.size()) + c.name), "text\r\n");
+        EXPECT_TRUE(report_state().errors.empty());
+    }
+    EXPECT_EQ(dir_.size() + deep.size() + 1 + 7, 105u);
+}
+
 TEST_F(RunTest, ProgramsThatCannotRun) {
     open("text\r\n");
     const std::string plain = write_file("plain.txt", "not a program");

@@ -14,6 +14,7 @@
 #include "editor/view.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/swap.h"

@@ -110,7 +110,15 @@ TEST_F(PrintTest, PageLayouts) {
              s.page_width = 10;
          },
          "abcdefghijkl\r\nx\ty\r\n",
-         "\x0f  abcdefgh" + kLf + "  ijkl" + kLf + "  xy" + kLf + "\x12\x0c"},
+         "\x0f  abcdefgh" + kLf + "  ijkl" + kLf + "  x      y" + kLf + "\x12\x0c"},
+        {"a tab to the next stop from the text's first column, one column past the last stop, "
+         "none past the page",
+         [](SetupValues& s) {
+             s.print_header = 0, s.top_margin = 0, s.left_margin = 1, s.page_width = 20;
+             s.tab_stops[0] = 4, s.tab_stops[1] = 10, s.tab_stops[2] = 0;
+         },
+         "\ta\tb\tc\td\r\n",
+         "\x0f     1     a     b c" + kLf + "        d" + kLf + "\x12\x0c"},
         {"a line exactly as wide as the page takes one output line",
          [](SetupValues& s) {
              s.print_header = 0, s.print_line_nos = 0, s.top_margin = 0, s.left_margin = 0;
@@ -212,3 +220,31 @@ TEST_F(PrintTest, APrinterCommandThatFailsIsReported) {
 }
 
 }  // namespace
+
+// A tab-aligned file prints as expand(1) lays it out when the stops are
+// every 8 columns.
+TEST_F(PrintTest, TabsPrintAsExpandShowsThem) {
+    const std::string text =
+        "tcpmux\t\t1/tcp\t\t\t# TCP port service multiplexer\n"
+        "echo\t\t7/tcp\n"
+        "int main() {\n\tif (x)\n\t\treturn 1;\n  \t  y;\n}\n";
+    write_file("tabs.txt", text);
+    FILE* p = popen(("expand '" + dir_ + "tabs.txt'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string expanded;
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) expanded.append(buf, n);
+    ASSERT_EQ(pclose(p), 0);
+    std::string want = "\x0f";
+    for (size_t at = 0, nl; (nl = expanded.find('\n', at)) != std::string::npos; at = nl + 1) {
+        want += expanded.substr(at, nl - at) + kLf;
+    }
+    want += "\x12\x0c";
+
+    reset_setup();
+    SetupValues& s = setup();
+    s.print_header = 0, s.print_line_nos = 0, s.top_margin = 0, s.left_margin = 0;
+    for (int i = 0; i < kTabStops; ++i) s.tab_stops[i] = static_cast<uint16_t>(9 + 8 * i);
+    EXPECT_EQ(print(text), want);
+}

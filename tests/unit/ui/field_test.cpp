@@ -174,6 +174,42 @@ TEST_F(FieldTest, EveryKeyOfTheTable) {
     }
 }
 
+// A wide field's ten cells (and the one after them) and the cursor's
+// window column at each key wait.
+Window* g_wide = nullptr;
+std::vector<std::string> g_wide_seen;
+void see_wide_field() {
+    std::string s;
+    for (int c = 3; c <= 13; ++c)
+        s += static_cast<char>(screen_cell(g_wide->top + 1, g_wide->left + c - 1)->ch);
+    int row = 0, col = 0;
+    read_cursor(&row, &col);
+    g_wide_seen.push_back(s + "|" + std::to_string(col - g_wide->left));
+}
+
+TEST_F(FieldTest, AWideFieldMovesItsTextSoThatTheCursorStaysInIt) {
+    g_wide = w;
+    g_wide_seen.clear();
+    keyboard_set_script_hook(see_wide_field);
+    std::vector<KeyCode> keys;
+    for (char c : std::string("abcdefghijklmno")) keys.push_back(static_cast<KeyCode>(c));
+    keys.push_back(KEY_HOME);
+    keys.push_back(KEY_ENTER);
+    script(keys);
+    char text[31] = {};
+    window_goto(w, 2, 3);
+    EXPECT_EQ(edit_wide_field(w, 10, 30, text, false), 1);
+    keyboard_set_script_hook(nullptr);
+    EXPECT_STREQ(text, "abcdefghijklmno");
+    ASSERT_EQ(g_wide_seen.size(), 17u);
+    EXPECT_EQ(g_wide_seen[9], "abcdefghi  |12");   // nine typed: the cursor on the last cell
+    EXPECT_EQ(g_wide_seen[10], "bcdefghij  |12");  // the tenth moves the text
+    EXPECT_EQ(g_wide_seen[15], "ghijklmno  |12");
+    EXPECT_EQ(g_wide_seen[16], "abcdefghij |3");  // Home
+    // Ended: shown from its start, nothing past the field.
+    EXPECT_EQ(cells(2, 3, 13), "abcdefghij ");
+}
+
 TEST_F(FieldTest, ReturnOnMoveEndsWithTheKeyAndKeepsTheText) {
     for (KeyCode k : {KEY_UP, KEY_DOWN, KEY_PGUP, KEY_PGDN, KEY_CTRL_HOME, KEY_CTRL_PGDN}) {
         EXPECT_EQ(edit(10, "", {'a', 'b', k}, true), k);
@@ -187,7 +223,7 @@ TEST_F(FieldTest, DrawnInFieldAttributeWhileEditingAndNormalAfter) {
     char buf[8] = "";
     window_goto(w, 2, 3);
     set_attr(w, kSelNormal);
-    edit_field(w, 6, buf, false);
+    EXPECT_EQ(edit_field(w, 6, buf, false), 0);
     EXPECT_STREQ(buf,
                  "a\x01"
                  "b");

@@ -1,7 +1,7 @@
 // The help source compiler: a small source through the built bytes, every
 // refusal of a source that breaks the file's format, and the project's own
-// source holding exactly the 70 pages the editor asks for, each narrow enough
-// for the place its callers open it.
+// source holding the 70 pages the editor asks for (Setup's own page 2 served
+// by its page 1), each narrow enough for the place its callers open it.
 #include "ui/help_source.h"
 
 #include <gtest/gtest.h>
@@ -141,9 +141,10 @@ TEST(HelpSource, TheProjectSourceHoldsEveryPageAskedFor) {
 
     std::set<std::pair<char, int>> wanted;
     for (char c : std::string("cqABCDEFGHILMNOPQRSTUWXZ")) wanted.insert({c, 1});
-    for (char c : std::string("1QGPOFBCMZWLRU")) wanted.insert({c, 2});
+    // Setup's Help item asks for "S" 2 too: the index has no room for it,
+    // and the viewer gives page 1 instead.
+    for (char c : std::string("1QGPOFBCMZWLRUI")) wanted.insert({c, 2});
     for (int n = 1; n <= 31; ++n) wanted.insert({'s', n});
-    wanted.insert({'S', 2});
     std::set<std::pair<char, int>> found;
     for (int i = 0; i < b.pages; ++i)
         found.insert({static_cast<char>(b.bytes[i * 4]), b.bytes[i * 4 + 1]});
@@ -167,7 +168,7 @@ constexpr int kMainMenuFree = 30 - kHelpShift + 22;
 // clang-format off
 constexpr Caller kCallers[] = {
     {"cqABCDEFGHILMNOPQRSTUWXZ", 1, 1, 71, "the Help command"},
-    {"I",       1,  1, 78, "drop-down insert"},
+    {"I",       2,  2, 78, "drop-down insert"},
     {"1",       2,  2, 80, "the main menu beside its moved bars", kMainMenuFree},
     {"QGPOFBU", 2,  2, 67, "a pop-up menu at the automatic column"},
     {"F",       2,  2, 58, "Format's range prompt at column 1"},
@@ -175,7 +176,7 @@ constexpr Caller kCallers[] = {
     {"CMZ",     2,  2, 63, "the range prompt at column 6"},
     {"W",       2,  2, 64, "Write's range prompt at column 7"},
     {"LR",      2,  2, 46, "the Options box of Locate and Replace"},
-    {"S",       2,  2, 75, "Setup"},
+    {"S",       1,  1, 75, "Setup's Help item, given page 1 for page 2"},
     {"s",       1, 31, 75, "a Setup item"},
 };
 // clang-format on

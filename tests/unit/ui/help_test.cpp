@@ -157,6 +157,36 @@ TEST_F(HelpTest, MissingShortAndDamagedFilesGiveTheirMessages) {
     EXPECT_EQ(window_pool().top_window, main_);
 }
 
+TEST_F(HelpTest, APageTheFileLacksIsServedByPageOne) {
+    write_test_help();
+    const struct {
+        int page;
+        char subject;
+        int shown;  // the page shown, 0 for none
+        const char* first_line;
+    } cases[] = {
+        {2, 'I', 1, "about Insert"},  // no page 2 of "I"
+        {2, 'b', 2, "-----wide 40"}, {3, 'S', 1, "about Setup"},
+        {1, 'a', 0, nullptr},  // "a" has page 2 only
+        {2, 'z', 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        reset_report();
+        help_state().last_page = 0;
+        Window* w = show_help_page(4, 78, c.page, c.subject, "T", "");
+        EXPECT_EQ(help_state().last_page, c.shown) << c.subject;
+        if (!c.first_line) {
+            EXPECT_EQ(w, nullptr) << c.subject;
+            EXPECT_EQ(errors(), std::vector<std::string>{"no help for this subject"}) << c.subject;
+            continue;
+        }
+        ASSERT_NE(w, nullptr) << c.subject;
+        EXPECT_NE(screen_row_text(w->top + 1).find(c.first_line), std::string::npos) << c.subject;
+        EXPECT_TRUE(errors().empty()) << c.subject;
+        close_window(w);
+    }
+}
+
 TEST_F(HelpTest, AShortReadReportsMessageEight) {
     write_help(std::vector<uint8_t>(kHelpIndexBytes - 1, 0));
     EXPECT_FALSE(open_help_file());
