@@ -63,8 +63,7 @@ void empty_store() {
     StoreState& s = g_store;
     s.text_end = s.text_start - 1;
     // Whatever the swap file held belonged to the files that are gone.
-    s.swap_boundary = 0;
-    s.swap_used = 0;
+    reset_swap();
     s.current_slot = 0;
     s.last_slot = 0;
     for (FileSlot& f : s.slots) f = FileSlot{};

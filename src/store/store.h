@@ -122,6 +122,12 @@ struct StoreStats {
     uint64_t file_written_bytes = 0;  // by write_text
 };
 
+// A run of swap bytes: len bytes at offset `at` of the swap file.
+struct SwapRun {
+    int32_t len;
+    int32_t at;
+};
+
 // Typed characters not yet in the text; the same shape as the line reader.
 using PendingInsert = LineBuffer;
 
@@ -147,6 +153,13 @@ struct StoreState {
     Handle swap_handle = 0;
     int32_t swap_boundary = 0;
     int32_t swap_used = 0;
+    // Where the swap bytes lie in the file: the runs of the logical swap
+    // bytes in order, and the holes a closed room left, which later rooms
+    // take first. Opening or closing room edits these lists and moves no
+    // byte of the file.
+    std::vector<SwapRun> swap_map;
+    std::vector<SwapRun> swap_holes;
+    int32_t swap_file_end = 0;
     uint32_t swap_buffer = 0;
     int32_t swap_buffer_size = 0;
     char swap_name[kPathMax] = {};  // the swap file's path while it exists
