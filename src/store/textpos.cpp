@@ -310,6 +310,45 @@ int back_page(int rows, TextPos* p) {
     return 1;
 }
 
+TextPos position_after(const TextPos& p, uint32_t n) {
+    const StoreState& st = store_state();
+    const int64_t s = st.swap_boundary;
+    TextPos q = p;
+    for (uint32_t left = n; left != 0;) {
+        const uint32_t rest = entry_at(q.line) - q.offset;
+        if (left < rest) {
+            q.offset += left;
+            break;
+        }
+        left -= rest;
+        q.line += 1;
+        q.offset = 0;
+    }
+    // The byte: along memory up to text_end, then on in the swap file.
+    int64_t at = n;
+    if (p.paged && p.swap_offset < s) {
+        at += p.swap_offset;
+        if (at < s) {
+            q.swap_offset = static_cast<int32_t>(at);
+            return q;
+        }
+        at -= s;
+        q.paged = 0;
+        q.addr = st.text_start;
+    } else if (p.paged) {
+        q.swap_offset = static_cast<int32_t>(p.swap_offset + at);
+        return q;
+    }
+    const int64_t held = static_cast<int64_t>(st.text_end) - q.addr;
+    if (at <= held) {
+        q.addr += static_cast<uint32_t>(at);
+        return q;
+    }
+    q.paged = 1;
+    q.swap_offset = static_cast<int32_t>(s + (at - held - 1));
+    return q;
+}
+
 int pos_equal(const TextPos& a, const TextPos& b) {
     if (a.paged && b.paged) return a.swap_offset == b.swap_offset;
     if (!a.paged && !b.paged) return a.addr == b.addr;

@@ -28,6 +28,11 @@ int prev_line(TextPos* p);
 // passes that count (the window belongs to the toolkit above the store).
 int back_page(int rows, TextPos* p);
 
+// The position n bytes after p (the text has them), found without paging:
+// its line and offset from the line table, its byte in memory or in the
+// swap file. Never between the CR and LF of a pair when p + n is not.
+TextPos position_after(const TextPos& p, uint32_t n);
+
 int pos_equal(const TextPos& a, const TextPos& b);
 int pos_after(const TextPos& a, const TextPos& b);
 uint32_t range_length(const TextPos& a, const TextPos& b);

@@ -304,4 +304,45 @@ TEST_F(LocateTest, GlobalReplaceOnPagedTextMatchesAModel) {
     }
 }
 
+// Locate over text paged out after memory reads it where it lies: a text
+// that is not there pages nothing, and a match far out brings in only the
+// text around it. Matches across the windows the reading takes are found.
+TEST_F(LocateTest, LocateReadsPagedTextWhereItLies) {
+    std::string t;
+    for (int i = 0; t.size() < 400000; ++i) t += "row " + std::to_string(i) + " of words\r\n";
+    reset_units();
+    reset_memory();
+    memory_set_limit(64 * 1024 / 16);  // TOQ_MEMORY=64
+    setup().default_mode = 1;
+    write_config();
+    start();
+    const StoreStats& stats = store_state().stats;
+    struct Case {
+        const char* what;
+        size_t at;  // where the text is put, npos: nowhere
+        const char* options;
+    };
+    const Case cases[] = {
+        {"needle", std::string::npos, ""},
+        {"needle", 300000, ""},
+        {"NeedLe", 65536 * 3 + 40, "i"},  // across a window's end
+        {"needle", 65536 * 2 - 3, "w"},
+    };
+    for (const Case& c : cases) {
+        std::string file = t;
+        if (c.at != std::string::npos) file.insert(c.at, " needle ");
+        const uint64_t written = stats.swap_written_bytes;
+        std::string want = file;
+        if (c.at != std::string::npos)
+            want.insert(c.at + 1, "X");
+        else
+            want.insert(0, "X");
+        EXPECT_EQ(run(file, locate(c.what, c.options)), want) << c.at;
+        // The load wrote the file's end once; the search adds at most the
+        // memory's exchange for the match (no text is paged through memory).
+        const uint64_t loaded = file.size() - 20000;
+        EXPECT_LT(stats.swap_written_bytes - written, loaded + 65536) << c.at;
+    }
+}
+
 }  // namespace
