@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
         sum.switches += r.switches;
         sum.inserts += r.inserts;
         sum.deletes += r.deletes;
+        sum.replaces += r.replaces;
         sum.moves += r.moves;
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("seed %llu: %llu steps %s (%.0f s so far)\n",
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(sum.moves), static_cast<unsigned long long>(sum.switches),
         static_cast<unsigned long long>(sum.opens), static_cast<unsigned long long>(sum.closes),
         static_cast<unsigned long long>(sum.saves));
+    std::printf("replacements %llu\n", static_cast<unsigned long long>(sum.replaces));
     std::printf("swap bytes read %llu, written %llu\n",
                 static_cast<unsigned long long>(sum.swap_reads),
                 static_cast<unsigned long long>(sum.swap_writes));

@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <vector>
 
+#include "file_bytes.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
@@ -151,16 +150,21 @@ inline void m_delete(ModelFile& f, int64_t a, int64_t b) {
     fix_pairs(f);
 }
 
-inline std::string read_whole(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-inline void write_whole(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+// text[a, b) becomes ins. Inside the span positions go to its start, at its
+// end or after it they follow the new bytes; a = b is an insertion.
+inline void m_replace(ModelFile& f, int64_t a, int64_t b, const std::string& ins) {
+    if (a == b) return m_insert(f, a, ins, -1);
+    f.text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), ins);
+    const int64_t delta = static_cast<int64_t>(ins.size()) - (b - a);
+    for (int k = 0; k < kNamedCount; ++k) {
+        if (k == kTop || k == kBottom || f.pos[k] < 0) continue;
+        if (f.pos[k] > a && f.pos[k] < b) {
+            f.pos[k] = a;
+        } else if (f.pos[k] >= b) {
+            f.pos[k] += delta;
+        }
+    }
+    fix_pairs(f);
 }
 
 class Run {
@@ -316,7 +320,7 @@ class Run {
     // Loads bytes into the current slot, as the editor does.
     bool load_into_current(const std::string& bytes, ModelFile* m) {
         std::string name = new_name();
-        write_whole(o_.dir + name, bytes);
+        write_bytes(o_.dir + name, bytes);
         FileSlot& slot = store_state().slots[store_state().current_slot];
         std::snprintf(slot.path, kPathMax, "%s", o_.dir.c_str());
         std::snprintf(slot.name, kNameMax, "%s", name.c_str());
@@ -403,12 +407,12 @@ class Run {
                     continue;
                 }
                 int steps = ia >= 2 && held[ia - 1] == kLf && held[ia - 2] == kCr ? 2 : 1;
-                for (int k = 0; k < steps; ++k) pending_back(pi);
+                for (int k = 0; k < steps; ++k) (void)pending_back(pi);
                 ia -= static_cast<size_t>(steps);
             } else if (what < 18) {
                 if (ia >= held.size()) continue;
                 int steps = held[ia] == kCr && ia + 1 < held.size() && held[ia + 1] == kLf ? 2 : 1;
-                for (int k = 0; k < steps; ++k) pending_forward(pi);
+                for (int k = 0; k < steps; ++k) (void)pending_forward(pi);
                 ia += static_cast<size_t>(steps);
             } else {
                 if (ia >= held.size()) continue;
@@ -531,6 +535,59 @@ class Run {
         if (logical_index(pa) - logical_index(spos(kTop)) != f.pos[6])
             return failed("delete_span left its start elsewhere");
         ++r_.deletes;
+    }
+
+    // The span from Current or a random place, new bytes of up to the
+    // PendingInsert's size, at times with an LF first or a CR last so that
+    // pairs form across the seams. Every one must be taken.
+    void op_replace() {
+        op_ = "replace";
+        ModelFile& f = cur();
+        int64_t a = chance(50) ? f.pos[kCurrent] : random_index(f.text);
+        int64_t b = a;
+        switch (rnd(4)) {
+            case 0:
+                b = random_index(f.text);
+                break;
+            case 1:  // mostly on a's line
+                b = std::min<int64_t>(static_cast<int64_t>(f.text.size()),
+                                      a + static_cast<int64_t>(rnd(12)));
+                if (!valid_index(f.text, b)) b += 1;
+                break;
+            case 2:  // the old text ends with a line end
+                m_next_line(f.text, &b);
+                break;
+            default:  // up to the line end, which may be a lone LF
+                b = m_line_end(f.text, a);
+                break;
+        }
+        if (a > b) std::swap(a, b);
+        if (b - a > static_cast<int64_t>(o_.max_copy)) b = a;
+        std::string ins = random_text(rnd(chance(10) ? 1023 : 12));
+        if (chance(25)) ins.insert(0, 1, kLf);
+        if (chance(25)) ins += kCr;
+        if (ins.size() > 1024) ins.resize(1024);
+        pending_clear(&store_state().pending);
+        spos(6) = store_pos(a);
+        spos(7) = store_pos(b);
+        f.pos[6] = a;
+        f.pos[7] = b;
+        const bool named_start = chance(50);
+        if (named_start) {
+            spos(kCurrent) = spos(6);
+            f.pos[kCurrent] = a;
+        }
+        TextPos local = spos(6);
+        TextPos* pa = named_start ? &spos(kCurrent) : &local;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(ins.data());
+        if (!replace_span(pa, spos(7), bytes, static_cast<uint32_t>(ins.size())))
+            return failed("replace_span refused: " + last_error());
+        m_replace(f, a, b, ins);
+        int64_t want = valid_index(f.text, a) ? a : a + 1;
+        if (named_start) f.pos[kCurrent] = want;
+        if (logical_index(*pa) - logical_index(spos(kTop)) != want)
+            return failed("replace_span left its start elsewhere");
+        ++r_.replaces;
     }
 
     void op_move() {
@@ -742,7 +799,7 @@ class Run {
         std::string name = "save.out";
         if (!write_text(o_.dir.c_str(), name.c_str()))
             return failed("write_text failed: " + last_error());
-        if (read_whole(o_.dir + name) != cur().text + (cur().mark_on_disk ? "\x1a" : ""))
+        if (read_bytes(o_.dir + name) != cur().text + (cur().mark_on_disk ? "\x1a" : ""))
             return failed("saved bytes differ");
         ++r_.saves;
     }
@@ -792,6 +849,8 @@ class Run {
             op_copy_memory();
         } else if (r < 450) {
             op_delete();
+        } else if (r < 530) {
+            op_replace();
         } else if (r < 700) {
             op_move();
         } else if (r < 760) {

@@ -4,9 +4,7 @@
 #include "config/setup_menu.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,6 +14,7 @@
 #include "config/config_file.h"
 #include "config/setup_dialogs.h"
 #include "editor_screen.h"
+#include "fake_help.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
@@ -116,10 +115,7 @@ TEST_F(SetupMenuTest, MenuShowsItemsValuesAndTheBar) {
 // "S" page 2 for Help (by H and by Enter), which the file serves with its
 // page 1; a key closes each.
 TEST_F(SetupMenuTest, HelpPagesOfTheItems) {
-    char exe[PATH_MAX] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-    const std::string built = std::filesystem::path(exe).parent_path() / "TOQ.HLP";
-    std::filesystem::copy_file(built, dir_ + "TOQ.HLP");
+    std::filesystem::copy_file(built_help_file(), dir_ + "TOQ.HLP");
     struct Case {
         std::vector<uint16_t> keys;
         char subject;
@@ -238,7 +234,8 @@ TEST_F(SetupMenuTest, TabStopsFormatLine) {
         std::vector<uint16_t>(7, key_word_of(KEY_RIGHT)) + script_keys({KEY_TAB}) +
         std::vector<uint16_t>(7, key_word_of(KEY_RIGHT)) + script_keys({'>', KEY_ENTER});
     run(keep_8_16);
-    const uint16_t want[3] = {8, 16, 0};
+    // The built-in stops past column 80 stay.
+    const uint16_t want[4] = {8, 16, 81, 89};
     EXPECT_EQ(std::memcmp(setup().tab_stops, want, sizeof want), 0);
 
     // Esc leaves them as they were after changes on the line.

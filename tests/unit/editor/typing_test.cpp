@@ -1,12 +1,12 @@
 // Typing on a headless screen: a small text in the edit window, keys handed
 // to the typing operations as the editing loop hands them (flush before a
 // non-typing key, the sideways scroll before every key), then the stored
-// bytes, the screen rows and the cursor.
+// bytes, the screen rows and the cursor. Typing seen only in the text and
+// the cursor is in tests/scenarios.
 #include "editor/typing.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <string>
 
@@ -20,6 +20,7 @@
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
+#include "tab_stops.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -71,7 +72,8 @@ class TypingTest : public StoreTest {
                 type_overwrite(v(), k);
             }
         } else {
-            if (k != kKeypadPlus || pi.last + 1 >= 1024) pending_flush(&pi, &cur_pos(kCurrent));
+            if (k != kKeypadPlus || pi.last + 1 >= 1024)
+                (void)pending_flush(&pi, &cur_pos(kCurrent));
             if (k == kTabKey && editor().insert_mode) type_insert(v(), k);
             if (k == kEnter) break_line(v());
             if (k == kCtrlM) open_line(v());
@@ -102,14 +104,8 @@ class TypingTest : public StoreTest {
 
 const std::string kEoln = "\xC2\xAB";  // the built-in eoln symbol 174, CP437 "«"
 
-TEST_F(TypingTest, GraphicsModeSetsBitSeven) {
-    start("\r\n");
-    editor().graphics = 1;
-    keys("A ");
-    EXPECT_EQ(stored(), "\xC1\xA0\r\n");
-}
-
 TEST_F(TypingTest, TabInInsertModeByTabConversion) {
+    use_tab_stops_8_to_80();
     struct Case {
         uint16_t conversion;
         std::string text;
@@ -161,6 +157,7 @@ TEST_F(TypingTest, OverwriteAtTheEndOfTheTextExtendsIt) {
 }
 
 TEST_F(TypingTest, OverwriteOnATabRedrawsTheRestOfTheRow) {
+    use_tab_stops_8_to_80();
     start("a\tbc\r\n", 1, false);
     EXPECT_EQ(row(1), "a      bc" + kEoln);
     key('X');
@@ -246,44 +243,8 @@ TEST_F(TypingTest, OverwriteWrapsToo) {
     EXPECT_EQ(row(2), "mmmmxyz" + kEoln);
 }
 
-TEST_F(TypingTest, AWordLongerThanTheMarginIsNotWrapped) {
-    for (const std::string indent : {"", "    "}) {
-        SCOPED_TRACE(indent);
-        start("\r\n");
-        ::setup().word_wrap = 1;
-        ::setup().auto_indent = 1;
-        const std::string word = indent + std::string(70, 'w');
-        keys(word);
-        EXPECT_EQ(cursor_line(), 0);
-        EXPECT_EQ(v().col, static_cast<int>(word.size()) + 1);
-        EXPECT_EQ(stored(), word + "\r\n");
-    }
-}
-
-TEST_F(TypingTest, RightMarginIsSafeWhateverItsValue) {
-    // Out-of-range margins act as the nearest one the setup menu allows.
-    for (uint16_t margin : {0, 60000}) {
-        SCOPED_TRACE(margin);
-        start("\r\n");
-        ::setup().word_wrap = 1;
-        ::setup().right_margin = margin;
-        const std::string words = kWords + kWords + kWords + kWords;
-        keys(words);
-        const std::string s = stored();
-        std::string joined = s;
-        for (size_t at; (at = joined.find("\r\n")) != std::string::npos;)
-            joined.replace(at, 2, " ");
-        EXPECT_EQ(joined, words + " ");
-        size_t longest = 0;
-        for (size_t from = 0, at; (at = s.find("\r\n", from)) != std::string::npos; from = at + 2) {
-            longest = std::max(longest, at - from);
-        }
-        EXPECT_LE(longest, margin == 0 ? 11u : 230u);
-        EXPECT_GE(longest, margin == 0 ? 5u : 200u);
-    }
-}
-
 TEST_F(TypingTest, EnterMidLineWithAutoIndent) {
+    use_tab_stops_8_to_80();
     ::setup().auto_indent = 1;
     ::setup().tab_conversion = 0;
     start("  \tab cd\r\nz\r\n", 6);
@@ -329,6 +290,7 @@ TEST_F(TypingTest, EnterWithAnIndentationWiderThanTheWindow) {
 }
 
 TEST_F(TypingTest, IndentFillUsesTabsThenBlanks) {
+    use_tab_stops_8_to_80();
     struct Case {
         int w;
         uint16_t conversion;

@@ -14,6 +14,7 @@
 #include "platform/report.h"
 #include "print/escape.h"
 #include "settings/setup_values.h"
+#include "tab_stops.h"
 #include "ui/keycodes.h"
 
 namespace {
@@ -117,8 +118,7 @@ TEST_F(PrintTest, PageLayouts) {
              s.print_header = 0, s.top_margin = 0, s.left_margin = 1, s.page_width = 20;
              s.tab_stops[0] = 4, s.tab_stops[1] = 10, s.tab_stops[2] = 0;
          },
-         "\ta\tb\tc\td\r\n",
-         "\x0f     1     a     b c" + kLf + "        d" + kLf + "\x12\x0c"},
+         "\ta\tb\tc\td\r\n", "\x0f     1     a     b c" + kLf + "        d" + kLf + "\x12\x0c"},
         {"a line exactly as wide as the page takes one output line",
          [](SetupValues& s) {
              s.print_header = 0, s.print_line_nos = 0, s.top_margin = 0, s.left_margin = 0;
@@ -164,6 +164,7 @@ TEST_F(PrintTest, PageLayouts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset_setup();
+        use_tab_stops_8_to_80();
         c.settings(setup());
         EXPECT_EQ(print(c.text), c.bytes);
     }
