@@ -17,14 +17,80 @@ StoreState& st() {
 }
 }  // namespace
 
+namespace {
+// The trailer goes into the swap file right after a paged Bottom.
+int stash_paged(const View* view) {
+    StoreState& S = st();
+    TextPos& bottom = cur_pos(kBottom);
+    const int32_t at = bottom.swap_offset + 1;
+    copy_in(reinterpret_cast<const uint8_t*>(view), S.swap_buffer, kViewBytes);
+    if (!open_swap_room(at, kTrailerBytes)) {
+        report_message(kMsgOutOfSwap);
+        return 0;
+    }
+    if (!swap_write(S.swap_buffer, kViewBytes, at)) {
+        close_swap_room(at, kTrailerBytes);
+        return 0;
+    }
+    bottom.swap_offset += static_cast<int32_t>(kTrailerBytes);
+    return 1;
+}
+
+bool slot_resident(int k) {
+    return !named(k, kTop).paged && !named(k, kBottom).paged;
+}
+
+// The View image of a trailer into the View, keeping the View's window as
+// it was: slot a's when it has one, else the View's, which slot a takes.
+void take_view(View* view, const uint8_t* image, int a) {
+    const int32_t window = view->window;
+    std::memcpy(view, image, kViewBytes);
+    FileSlot& slot = st().slots[a];
+    if (slot.window != 0) {
+        view->window = slot.window;
+    } else {
+        view->window = window;
+        slot.window = static_cast<int16_t>(window);
+    }
+}
+
+// To slot a when its text or the current one's is not all in memory: all
+// memory goes out, a's trailer comes out of the swap file, and only a window
+// around its Current comes in. When a read fails, the slot that was current
+// comes back with its trailer, as switch_slot leaves it.
+int far_switch(View* view, int a) {
+    StoreState& S = st();
+    const SwappingNotice notice;
+    if (!flush_memory()) return 0;
+    TextPos& bottom = named(a, kBottom);
+    const int32_t at = bottom.swap_offset - static_cast<int32_t>(kTrailerBytes) + 1;
+    uint8_t image[kViewBytes];
+    const int from = S.current_slot;
+    if (swap_read_host(image, kViewBytes, at)) {
+        close_swap_room(at, kTrailerBytes);
+        bottom.swap_offset = at - 1;
+        S.current_slot = static_cast<int16_t>(a);
+        if (bring_in_around(cur_pos(kCurrent))) {
+            take_view(view, image, a);
+            return 1;
+        }
+        S.current_slot = static_cast<int16_t>(from);
+        copy_in(image, S.swap_buffer, kViewBytes);
+        if (open_swap_room(at, kTrailerBytes)) (void)swap_write(S.swap_buffer, kViewBytes, at);
+        bottom.swap_offset = at + static_cast<int32_t>(kTrailerBytes) - 1;
+    }
+    (void)bring_in_around(cur_pos(kCurrent));
+    return 0;
+}
+}  // namespace
+
 int stash_current(const View* view) {
     StoreState& S = st();
     TextPos& bottom = cur_pos(kBottom);
-    while (bottom.paged) {
-        if (page_in_after() == kPageFailed) {
-            report_message(kMsgOutOfSwap);
-            return 0;
-        }
+    // What follows (a slot loaded after this one) must follow in memory.
+    if (make_resident(&bottom) == kPageFailed || bottom.paged) {
+        report_message(kMsgOutOfSwap);
+        return 0;
     }
     const uint32_t need = kTrailerBytes;
     uint32_t freed = 1;
@@ -52,17 +118,9 @@ int restore_slot(View* view, int a) {
     }
     bottom.addr -= kViewBytes;
     S.text_end -= kViewBytes;
-    int32_t window = view->window;
     uint8_t image[kViewBytes];
     copy_out(S.text_end + 1, image, kViewBytes);
-    std::memcpy(view, image, kViewBytes);
-    FileSlot& slot = S.slots[a];
-    if (slot.window != 0) {
-        view->window = slot.window;
-    } else {
-        view->window = window;
-        slot.window = static_cast<int16_t>(window);
-    }
+    take_view(view, image, a);
     // A Current left paged by a failing read is still a sound position: the
     // next motion brings it in.
     make_current_resident();
@@ -134,8 +192,11 @@ int switch_slot_retrying(View* view, int a) {
 int switch_to_file(View* view, int a) {
     const int from = st().current_slot;
     if (a == from) return 1;
-    if (!stash_current(view)) return 0;
-    if (switch_slot(view, a)) {
+    const bool near = slot_resident(from) && slot_resident(a);
+    // Far, a paged end takes the trailer where it lies.
+    const int stashed = !near && cur_pos(kBottom).paged ? stash_paged(view) : stash_current(view);
+    if (!stashed) return 0;
+    if (near ? switch_slot(view, a) : far_switch(view, a)) {
         age_for_switch(a);
         return 1;
     }

@@ -23,17 +23,6 @@ int32_t buf_size() {
     return st().swap_buffer_size;
 }
 
-// The "Swapping" notice, open for as long as one paging step runs.
-struct SwappingNotice {
-    SwappingNotice() { notice_open("Swapping"); }
-    ~SwappingNotice() {
-        notice_close();
-        if (st().hooks.after_notice) st().hooks.after_notice();
-    }
-    SwappingNotice(const SwappingNotice&) = delete;
-    SwappingNotice& operator=(const SwappingNotice&) = delete;
-};
-
 bool open_swap_file() {
     StoreState& s = st();
     if (s.swap_handle != 0) return true;
@@ -87,6 +76,15 @@ int32_t min32(int32_t a, int32_t b) {
     return a < b ? a : b;
 }
 }  // namespace
+
+SwappingNotice::SwappingNotice() {
+    notice_open("Swapping");
+}
+
+SwappingNotice::~SwappingNotice() {
+    notice_close();
+    if (st().hooks.after_notice) st().hooks.after_notice();
+}
 
 bool slot_above_in_memory() {
     return current_limit() < st().area_end;
@@ -534,9 +532,6 @@ int32_t page_in_before() {
     return page_in_before_up_to(0);
 }
 
-namespace {
-// Every byte in memory goes out to the swap file where it lies in the
-// sequence, at the boundary: the text up to text_end, then the slots above.
 bool flush_memory() {
     StoreState& s = st();
     const uint32_t limit = current_limit();
@@ -561,6 +556,7 @@ bool flush_memory() {
     return true;
 }
 
+namespace {
 // With nothing in memory: swap bytes [t0, t0 + k) come in at text_start and
 // become the in-memory text, t0 the boundary.
 bool bring_window(int32_t t0, int32_t k) {
@@ -573,22 +569,29 @@ bool bring_window(int32_t t0, int32_t k) {
     return true;
 }
 
+}  // namespace
+
+bool bring_in_around(const TextPos& p) {
+    StoreState& s = st();
+    const int32_t top = cur_pos(kTop).swap_offset;
+    const int32_t bottom = cur_pos(kBottom).swap_offset;
+    const int32_t room = static_cast<int32_t>(s.area_end - s.text_start + 1) - 2 * buf_size();
+    const int32_t k = std::min(room, bottom - top + 1);
+    const int32_t t0 = std::clamp(p.swap_offset - k / 2, top, bottom - k + 1);
+    return bring_window(t0, k);
+}
+
+namespace {
 // A position far from the memory comes in with one exchange: all memory
 // goes out, the bytes between stay where they lie in the swap file, and a
-// window of the current file around p comes in (as much as the area holds
-// with two buffers to spare).
+// window around p comes in.
 int32_t jump_to(TextPos* p) {
     StoreState& s = st();
     const SwappingNotice notice;
     const int32_t old_boundary = s.swap_boundary;
     const int32_t old_low = static_cast<int32_t>(s.text_end + 1 - s.text_start);
     if (!flush_memory()) return kPageFailed;
-    const int32_t top = cur_pos(kTop).swap_offset;
-    const int32_t bottom = cur_pos(kBottom).swap_offset;
-    const int32_t room = static_cast<int32_t>(s.area_end - s.text_start + 1) - 2 * buf_size();
-    const int32_t k = std::min(room, bottom - top + 1);
-    const int32_t t0 = std::clamp(p->swap_offset - k / 2, top, bottom - k + 1);
-    if (bring_window(t0, k)) return 0;
+    if (bring_in_around(*p)) return 0;
     // The window would not come in: the text that was in memory comes back.
     bring_window(old_boundary, old_low);
     return kPageFailed;

@@ -624,7 +624,7 @@ TEST_F(Edit, AFlushedLfThatJoinsALoneCrLeavesTheCursorAfterThePair) {
 TEST_F(Edit, RoomForASmallFileComesFromTheFileAboveIt) {
     setup(0x800);
     ASSERT_EQ(load("tiny\r\n", "a.txt"), 1);
-    std::string big(20000, 'B');
+    std::string big(15000, 'B');  // both fit: the switch moves them in memory
     for (size_t i = 50; i < big.size(); i += 60) big[i] = '\r';
     ASSERT_EQ(load_other(big, "b.txt"), 1);
     ASSERT_EQ(switch_to_file(&view_, 0), 1);

@@ -138,6 +138,15 @@ TEST_F(Slots, BigFilesSwitchWhileEveryPartIsPaged) {
     }
     m.marks[3] += 3;
     for (int k : {1, 0}) switch_to(k);
+    // A switch between them moves at most the memory out and one window in:
+    // the rest of either file stays where it lies in the swap file.
+    const StoreStats was = store_state().stats;
+    ASSERT_EQ(switch_to_file(&view_, 1), 1);
+    const StoreState& st = store_state();
+    const uint64_t area = st.area_end - st.text_start + 1;
+    EXPECT_LE(st.stats.swap_written_bytes - was.swap_written_bytes, area);
+    EXPECT_LE(st.stats.swap_read_bytes - was.swap_read_bytes, area);
+    expect_current(1);
 }
 
 // Copies into the middle slot from the slot below and the slot above it,
