@@ -15,6 +15,7 @@
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
+#include "store/undo.h"
 #include "ui/line_painter.h"
 #include "ui/video.h"
 #include "ui/window.h"
@@ -246,6 +247,16 @@ void show_wrap(View& v) {
     goto_column(v, v.row, v.col);
 }
 
+// Word wrap's break is an undo step of its own, between the typing before
+// it and the typing after it.
+int wrap_step(View& v) {
+    if (!flush_at(&current())) return 0;
+    seal_step();
+    const int broke = word_wrap(v);
+    seal_step();
+    return broke;
+}
+
 // The stored byte under the cursor becomes c.
 void replace_char(View& v, uint8_t c, uint8_t d) {
     TextPos& cur = current();
@@ -257,7 +268,7 @@ void replace_char(View& v, uint8_t c, uint8_t d) {
     const Window* w = view_window(v);
     const bool plain = one_cell(d) && one_cell(c);
     if (plain) {
-        if (past_margin(v) && word_wrap(v)) {
+        if (past_margin(v) && wrap_step(v)) {
             TextPos p = cur;
             draw_text_row(v, &p, v.row, v.col);
             return;
@@ -277,7 +288,7 @@ void replace_char(View& v, uint8_t c, uint8_t d) {
 
 // At a line end or the end of the text overwriting extends the line.
 void extend_line(View& v, uint8_t c, uint8_t d) {
-    if (past_margin(v)) word_wrap(v);
+    if (past_margin(v)) wrap_step(v);
     TextPos& cur = current();
     if (!put_chars(c, 1, &cur)) return;
     const Window* w = view_window(v);
@@ -328,7 +339,7 @@ void take_back_line_break() {
 
 void type_insert(View& v, uint8_t c) {
     c = typed_byte(c);
-    if (past_margin(v)) word_wrap(v);
+    if (past_margin(v)) wrap_step(v);
     char form[kTypedBuffer] = {};
     const int k = render_char(form, kTypedBuffer, c, v.col);
     TextPos& cur = current();

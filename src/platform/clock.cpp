@@ -1,9 +1,12 @@
-// The date and time texts from localtime.
+// The date and time texts from localtime; the monotonic clock from
+// CLOCK_MONOTONIC, plus what tests skipped.
 #include "platform/clock.h"
 
 #include <ctime>
 
 namespace {
+uint64_t g_skipped_ms = 0;
+
 std::tm local_now() {
     std::time_t now = std::time(nullptr);
     std::tm t{};
@@ -32,4 +35,19 @@ void time_text(char out[9]) {
 void date_text(char out[9]) {
     std::tm t = local_now();
     three_pairs(out, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, '/');
+}
+
+uint64_t monotonic_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000 +
+           g_skipped_ms;
+}
+
+void clock_skip_ms(uint64_t ms) {
+    g_skipped_ms += ms;
+}
+
+void reset_clock() {
+    g_skipped_ms = 0;
 }

@@ -1,13 +1,15 @@
 // Insertion, deletion and replacement in the current file. After every piece
 // the bytes, text_end, the line table and the named positions agree; a piece
 // that cannot be recorded (a stray end-of-text mark, a failed swap read) is
-// taken back out before the message.
+// taken back out before the message. The outermost of the three public
+// calls tells the undo history what it changed.
 #include "store/edit.h"
 
 #include "platform/report.h"
 #include "store/span.h"
 #include "store/swap.h"
 #include "store/textpos.h"
+#include "store/undo.h"
 
 namespace {
 
@@ -321,9 +323,8 @@ uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s) {
     });
     return g;
 }
-}  // namespace
 
-int insert_copy(TextPos s, TextPos e, TextPos* d) {
+int copy_into(TextPos s, TextPos e, TextPos* d) {
     LocalTrack track_d(d);
     LocalTrack track_s(&s);
     uint32_t remaining = range_length(s, e);
@@ -360,6 +361,12 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
     }
     show_size_free();
     return ok;
+}
+}  // namespace
+
+int insert_copy(TextPos s, TextPos e, TextPos* d) {
+    ChangeNote note = note_change(ChangeKind::kInsert, *d, *d);
+    return end_change(&note, copy_into(s, e, d));
 }
 
 namespace {
@@ -420,9 +427,8 @@ int delete_resident(TextPos a, TextPos b) {
     show_size_free();
     return 1;
 }
-}  // namespace
 
-int delete_span(TextPos* a, TextPos b) {
+int delete_from(TextPos* a, TextPos b) {
     StoreState& S = st();
     LocalTrack track_a(a);
     LocalTrack track_b(&b);
@@ -445,6 +451,12 @@ int delete_span(TextPos* a, TextPos b) {
     // positions there do (a may be one of them, already moved).
     if (join && !a->paged && a->addr == at) past_lf(*a, at);
     return 1;
+}
+}  // namespace
+
+int delete_span(TextPos* a, TextPos b) {
+    ChangeNote note = note_change(ChangeKind::kDelete, *a, b);
+    return end_change(&note, delete_from(a, b));
 }
 
 namespace {
@@ -567,13 +579,18 @@ int replace_around(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
     at_b.move_to(start);
     return 0;
 }
-}  // namespace
 
-int replace_span(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
+int replace_bytes(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
     LocalTrack track_a(a);
     if (n == 0) return delete_span(a, b);
     if (replaces_in_line(*a, b, bytes, n)) return replace_in_line(a, b, bytes, n);
     return replace_around(a, b, bytes, n);
+}
+}  // namespace
+
+int replace_span(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
+    ChangeNote note = note_change(ChangeKind::kReplace, *a, b);
+    return end_change(&note, replace_bytes(a, b, bytes, n));
 }
 
 int split_pair_before(TextPos* p) {

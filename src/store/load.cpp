@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/report.h"
 #include "store/swap.h"
+#include "store/undo.h"
 
 namespace {
 
@@ -294,6 +295,7 @@ int load_file(View* view) {
     StoreState& S = st();
     FileSlot& slot = S.slots[S.current_slot];
     for (TextPos& p : slot.positions) p = TextPos{};
+    forget_history(S.current_slot);
     slot.changed = 0;
     slot.crlf = 0;
     slot.eot_on_disk = 0;

@@ -13,6 +13,7 @@
 #include "settings/setup_values.h"
 #include "store/slots.h"
 #include "store/swap.h"
+#include "store/undo.h"
 
 namespace {
 StoreState& st() {
@@ -88,12 +89,10 @@ int write_saving(const char* dir, const char* name, const char* bak, bool bak_ne
 bool backup_name(const char* dir, const char* name, char* out) {
     char joined[kPathMax];
     if (!join_path(joined, dir, name)) return false;
-    size_t dir_len = std::strlen(joined) - std::strlen(name);
-    const char* dot = name[0] ? std::strchr(name + 1, '.') : nullptr;
-    size_t keep = dir_len + (dot ? static_cast<size_t>(dot - name) : std::strlen(name));
-    if (keep + 5 > static_cast<size_t>(kPathMax)) return false;
-    std::memcpy(out, joined, keep);
-    std::memcpy(out + keep, ".BAK", 5);
+    const size_t n = std::strlen(joined);
+    if (n + 5 > static_cast<size_t>(kPathMax)) return false;
+    std::memcpy(out, joined, n);
+    std::memcpy(out + n, ".BAK", 5);
     return true;
 }
 
@@ -114,10 +113,8 @@ int save_file(const View* view) {
     const bool must_keep = slot.cut_at_mark == kCutPending;
     const bool want_bak =
         view->new_file == 0 && slot.cut_at_mark != kCutKept && (setup().make_bak != 0 || must_keep);
-    char old_path[kPathMax];
     char bak[kPathMax];
-    bool have_bak = want_bak && join_path(old_path, slot.path, slot.name) &&
-                    backup_name(slot.path, slot.name, bak) && std::strcmp(old_path, bak) != 0;
+    const bool have_bak = want_bak && backup_name(slot.path, slot.name, bak);
     int ok = 0;
     if (must_keep && !have_bak) {
         show_disk_error(kNoBackup);
@@ -134,8 +131,18 @@ int save_file(const View* view) {
         name[kNameMax - 1] = '\0';
         ok = write_text(dir, name);
     }
-    if (ok) S.slots[S.current_slot].changed = 0;
+    if (ok) {
+        S.slots[S.current_slot].changed = 0;
+        mark_saved();
+    }
     return ok;
+}
+
+int save_if_changed(const View* view) {
+    seal_step();
+    const FileSlot& slot = st().slots[st().current_slot];
+    if (slot.changed == 0 && view->new_file == 0) return 1;
+    return save_file(view);
 }
 
 namespace {
@@ -168,6 +175,7 @@ void forget_closed(int closed) {
 
 int close_current_file(View* view) {
     StoreState& S = st();
+    forget_history(S.current_slot);
     if (S.last_slot == 0) {
         reset_swap();
         return 1;
