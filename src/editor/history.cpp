@@ -37,7 +37,7 @@ void show_moved(View& v, int result) {
     if (result == 1 && on_window) {
         v.row = static_cast<int32_t>(cur.line - top.line) + 1;
         v.col = display_column(cur);
-        repaint_in_place(v, kSelNormal);
+        draw_rows_from(v, top, 1, 1);
     } else {
         repaint_view(v, kSelNormal);
     }
@@ -63,7 +63,7 @@ void step_before_key(KeyStep s) {
     if (s == KeyStep::kTyping) e.typed_at_ms = now;
     if (goes_on) return;
     flush_held();
-    seal_step();
+    next_step();
 }
 
 void step_after_key(KeyStep s) {

@@ -251,9 +251,9 @@ void show_wrap(View& v) {
 // it and the typing after it.
 int wrap_step(View& v) {
     if (!flush_at(&current())) return 0;
-    seal_step();
+    next_step();
     const int broke = word_wrap(v);
-    seal_step();
+    next_step();
     return broke;
 }
 

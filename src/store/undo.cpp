@@ -79,7 +79,10 @@ struct UndoState {
     int open = 0;            // 1 + the history whose last step is open, 0 none
     bool skip_open = false;  // the open step cannot be kept: nothing more until the seal
     bool recording = true;
-    Snapshot before;  // taken at the note that may open a step
+    // The named positions before the next step of history before_id: taken
+    // where the editor says a step begins, else at the step's first change.
+    Snapshot before;
+    int before_id = 0;
     SideFile file;
 };
 UndoState g_undo;
@@ -311,6 +314,7 @@ void clear(History* h) {
         g_undo.open = 0;
         g_undo.skip_open = false;
     }
+    if (g_undo.before_id == id_of(h)) g_undo.before_id = 0;
 }
 
 // The current slot's history, made when it has none; a history no slot in
@@ -499,6 +503,7 @@ void record(ChangeNote* note, int ok) {
         h->steps.back().length_before = note->length;
         h->done = h->steps.size();
         g_undo.open = id;
+        g_undo.before_id = 0;
     }
     add_change(h, std::move(c), note->length);
     Step& st = h->steps.back();
@@ -596,9 +601,8 @@ int move_in_history(bool undo) {
         return -1;
     }
     h->done = undo ? h->done - 1 : h->done + 1;
-    const Snapshot& snap = undo ? st.before : st.after;
-    put_back(snap);
-    cursor_on_change(st, snap.spots[kCurrent], undo ? st.length_before : st.length_after);
+    put_back(undo ? st.before : st.after);
+    if (undo) cursor_on_change(st, st.before.spots[kCurrent], st.length_before);
     refresh_changed(h);
     make_current_resident();
     show_size_free();
@@ -615,7 +619,10 @@ ChangeNote note_change(ChangeKind kind, const TextPos& a, const TextPos& b) {
     note.outer = g_undo.depth == 0 && g_undo.recording && !(g_undo.skip_open && g_undo.open == id);
     g_undo.depth += 1;
     if (!note.outer) return note;
-    if (g_undo.open == 0 || g_undo.open != id) g_undo.before = take_snapshot();
+    if ((g_undo.open == 0 || g_undo.open != id) && (id == 0 || g_undo.before_id != id)) {
+        g_undo.before = take_snapshot();
+        g_undo.before_id = id;
+    }
     note.x = offset_of(a);
     note.line = a.line;
     note.offset = a.offset;
@@ -644,6 +651,7 @@ void seal_step() {
     const bool here = store_state().slots[store_state().current_slot].history == g_undo.open;
     g_undo.open = 0;
     g_undo.skip_open = false;
+    g_undo.before_id = 0;
     if (!h->used) return;
     if (!h->steps.empty() && h->done == h->steps.size()) {
         Step& st = h->steps.back();
@@ -658,6 +666,17 @@ void seal_step() {
     while (!h->steps.empty() && (h->steps.size() > kUndoMaxSteps || h->bytes > kUndoMaxBytes))
         drop_oldest(h);
     refresh_changed(h);
+}
+
+void next_step() {
+    seal_step();
+    g_undo.before_id = 0;
+    if (!g_undo.recording) return;
+    const StoreState& S = store_state();
+    const History* h = own_history(S.slots[S.current_slot].changed);
+    if (!h) return;
+    g_undo.before = take_snapshot();
+    g_undo.before_id = id_of(h);
 }
 
 int undo_step() {

@@ -39,12 +39,16 @@ int end_change(ChangeNote* note, int ok);  // returns ok
 
 // The changes recorded since the last seal form one step.
 void seal_step();
+// seal_step, and the next step of the current file begins here: its named
+// positions now are the ones its undo puts back (without this, those at its
+// first change).
+void next_step();
 
-// The current file's last step undone, or its next one redone, with the
-// named positions as they were before (after) the step and Current on the
-// change. 0 when there is none; -1 after the store's message when the text
-// could not be put back (it is then as before the call). The PendingInsert
-// must be empty and the step sealed.
+// The current file's last step undone, with the named positions as they
+// were before it and Current on the change, or its next one redone, with
+// them as they were after it. 0 when there is none; -1 after the store's
+// message when the text could not be put back (it is then as before the
+// call). The PendingInsert must be empty.
 int undo_step();
 int redo_step();
 
