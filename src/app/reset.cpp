@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/report.h"
 #include "platform/screen.h"
+#include "platform/size_rule.h"
 #include "print/print.h"
 #include "settings/setup_values.h"
 #include "store/store.h"
@@ -31,6 +32,7 @@ void reset_all_units() {
     reset_report();
     reset_keyboard();
     reset_screen();
+    reset_size_rule();
     reset_memory();
     memory_set_limit(0);
     reset_setup();

@@ -217,9 +217,7 @@ bool replace_prompt() {
 // ---- searching ----------------------------------------------------------
 
 Window* open_searching_box() {
-    const Window* f = frame();
-    const int width = f ? f->inner_cols : video_state().screen_cols;
-    Window* w = open_window(true, 14, width / 2 - 6, 3, 14, "", "", kClassQuestion);
+    Window* w = open_window(true, 14, kPlacementCols / 2 - 6, 3, 14, "", "", kClassQuestion);
     wprint(w, 1, 2, "Searching");
     set_cursor_kind(kCursorHidden);
     // A long search must not leave the screen as it was before the key.

@@ -17,6 +17,7 @@
 
 #include "platform/keydecode.h"
 #include "platform/screen.h"
+#include "platform/size_rule.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -58,6 +59,7 @@ struct KeyboardState {
     bool configured = false;  // the environment has been read
     int bells = 0;
     PasteState paste;
+    bool resize_ends_read = false;  // a safe point: a new terminal size ends the read
 };
 
 KeyboardState g_keys;
@@ -242,6 +244,15 @@ bool take_paste_key(KeyEvent* event) {
     return true;
 }
 
+// The read ends with no key (word 0) for the caller's re-layout; keys
+// already typed come first.
+bool ended_by_resize(const GridSize& at_start, KeyEvent* event) {
+    if (!g_keys.resize_ends_read || terminal_grid_size() == at_start) return false;
+    *event = KeyEvent{};
+    event->is_key = true;
+    return true;
+}
+
 void read_item(KeyEvent* event, bool flush_screen) {
     configure();
     if (term_input_fd() < 0) {
@@ -251,6 +262,7 @@ void read_item(KeyEvent* event, bool flush_screen) {
         return;
     }
     g_keys.paste.ready = false;  // a block not taken before the next key is not taken
+    const GridSize at_start = terminal_grid_size();
     for (;;) {
         if (flush_screen && term_too_small()) {
             wait_for_room();
@@ -275,9 +287,25 @@ void read_item(KeyEvent* event, bool flush_screen) {
         }
         if (fill(0)) continue;  // type-ahead the terminal holds: no wait yet
         term_service_signals();
+        if (ended_by_resize(at_start, event)) return;
         if (flush_screen) screen_flush();
         fill(wait_limit_ms());
     }
+}
+
+// The size after a script's resize word becomes the stand-in terminal's;
+// true when it ends the read.
+bool take_script_resize() {
+    std::vector<uint16_t>& script = g_keys.script;
+    if (g_keys.script_pos + 2 > script.size()) {
+        g_keys.script_pos = script.size();
+        return false;
+    }
+    const int rows = script[g_keys.script_pos];
+    const int cols = script[g_keys.script_pos + 1];
+    g_keys.script_pos += 2;
+    set_stand_in_terminal(rows, cols);
+    return g_keys.resize_ends_read;
 }
 
 uint16_t next_script_word() {
@@ -295,6 +323,10 @@ uint16_t next_script_word() {
             return kEscWord;
         }
         const uint16_t word = g_keys.script[g_keys.script_pos++];
+        if (word == kScriptResizeWord) {
+            if (!take_script_resize()) continue;
+            return 0;  // no key: the reader lays the screen out anew, as read_item
+        }
         const bool paste = word == kScriptPasteWord;
         g_keys.paste.ready = paste && g_keys.paste.blocks;  // as read_item
         if (paste) {
@@ -404,10 +436,15 @@ void reset_keyboard() {
     g_keys.configured = false;
     g_keys.bells = 0;
     g_keys.paste = PasteState{};
+    g_keys.resize_ends_read = false;
 }
 
 void keyboard_paste_blocks(bool on) {
     g_keys.paste.blocks = on;
+}
+
+void keyboard_resize_ends_read(bool on) {
+    g_keys.resize_ends_read = on;
 }
 
 bool paste_waiting() {

@@ -45,6 +45,14 @@ void keyboard_script_paste(const std::string& bytes);
 // "?", a byte that is no UTF-8 stays as it is.
 std::string paste_cp437(const std::string& bytes);
 
+// At a safe point (the editing loop's or main menu's key read with no saved
+// window open) a new terminal size ends a read that would wait: it gives
+// word 0, no key, and the reader lays the screen out anew. Elsewhere the
+// read goes on. A script's kScriptResizeWord is followed by two words, the
+// rows and columns the stand-in terminal takes (platform/size_rule.h).
+void keyboard_resize_ends_read(bool on);
+constexpr uint16_t kScriptResizeWord = 0xFFFE;
+
 // One item as the terminal sent it, for `toq --keys`: a key, or bytes that
 // carry none (a reply, a release, a modifier key on its own).
 constexpr int kKeyEventBytes = 64;

@@ -652,9 +652,8 @@ void screen_use_environment() {
     screen_invalidate();
 }
 
-void screen_set_rows(int rows) {
-    rows = rows >= kMaxScreenRows ? kMaxScreenRows : 25;
-    g_screen.rows = rows;
+void screen_set_size(int rows, int /*cols*/) {
+    g_screen.rows = std::clamp(rows, 1, kMaxScreenRows);
     std::fill(std::begin(g_screen.grid), std::end(g_screen.grid), g_screen.mode_fill);
     screen_invalidate();
 }

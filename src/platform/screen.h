@@ -65,7 +65,7 @@ void reset_screen();  // 25 rows of blanks in 07h, cursor home, full repaint pen
 // COLORTERM=truecolor or 24bit selects the exact VGA palette.
 void screen_use_environment();
 
-void screen_set_rows(int rows);  // 25 or 43; the grid is blanked
+void screen_set_size(int rows, int cols);  // the grid is blanked
 int screen_rows();
 Cell* screen_cell(int row, int col);  // 0-based; nullptr outside the grid
 void screen_set_cursor(int row, int col);

@@ -143,11 +143,9 @@ bool print_parameters() {
     }
 }
 
-// A small box on row 15, left of the main frame's middle by shift columns.
+// A small box on row 15, left of the screen's middle by shift columns.
 Window* open_box(int width, int shift, const char* prompt, int colour_class) {
-    const Window* frame = editor().frame;
-    const int inner = frame ? frame->inner_cols : video_state().screen_cols;
-    return open_window(true, 15, inner / 2 - shift, 3, width, "", prompt, colour_class);
+    return open_window(true, 15, kPlacementCols / 2 - shift, 3, width, "", prompt, colour_class);
 }
 
 // The chosen file alone in the store, in slot 0 with the chosen name.

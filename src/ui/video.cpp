@@ -149,32 +149,28 @@ void video_set_save_stack(uint8_t* s) {
 
 void video_init() {
     g_video.esc_key_name = "<Esc>";
-    g_video.screen_cols = 80;
     g_video.video_mode = g_video.mono_adapter ? 7 : 3;
-    set_screen_lines(0);
+    set_screen_size(wanted_grid_size());
     if (g_video.video_mode == 7) setup().monitor_type = 1;
     if (term_active()) screen_use_environment();
-    recompute_cursor_bottom();
-    restore_cursor_kind();
 }
 
-void set_screen_lines(int mode) {
-    g_video.screen_rows = (mode == 1 && ega_active()) ? 43 : 25;
-    screen_set_rows(g_video.screen_rows);
+void set_screen_size(GridSize size) {
+    g_video.screen_rows = static_cast<int16_t>(std::clamp(size.rows, kMinGridRows, kMaxGridRows));
+    g_video.screen_cols = static_cast<int16_t>(std::clamp(size.cols, kMinGridCols, kMaxGridCols));
+    screen_set_size(g_video.screen_rows, g_video.screen_cols);
     set_cursor(1, 1);
     recompute_cursor_bottom();
     restore_cursor_kind();
 }
 
-bool ega_active() {
-    if (!term_active()) return g_video.headless_ega;
-    int rows = 0, cols = 0;
-    term_size(&rows, &cols);
-    return rows >= 43;
+bool screen_size_stale() {
+    const GridSize t = terminal_grid_size();
+    if (size_too_small(t.rows, t.cols)) return false;
+    return wanted_grid_size() != GridSize{g_video.screen_rows, g_video.screen_cols};
 }
 
 void video_shutdown() {
-    if (setup().ega_43 != 0 && ega_active()) set_screen_lines(0);
     set_cursor_kind(kCursorUnderline);
     move_cursor(1, 1);
     clear_block(0x07, 1, 1, g_video.screen_rows, g_video.screen_cols);

@@ -1,11 +1,19 @@
 // Video: the screen set-up and restore, the cursor shape and position, cells
 // written with an attribute, rectangles blanked, scrolled, saved and restored
 // on the 8000-byte save stack. Coordinates are 1-based screen rows and columns.
+// The screen is as large as the terminal (platform/size_rule.h).
 #pragma once
 #include <cstdint>
 
+#include "platform/size_rule.h"
+
 constexpr int kSaveStackBytes = 8000;
 constexpr int kMaxSavePushes = 64;
+
+// The width the placements of boxes are computed from: the PC screen's, so
+// that a box stays beside the menu it belongs to on a wider terminal.
+// Placements computed from rows use the real screen_rows.
+constexpr int kPlacementCols = 80;
 
 struct SavePush {
     uint16_t start;  // stack offset before the push
@@ -19,12 +27,12 @@ struct VideoState {
     int16_t cursor_top = 6;
     int video_mode = 3;  // 7 on a monochrome adapter
 
-    // "cursor type", "snow removal", "monitor type" and "ega 43 line" are
-    // read from setup(); video_init sets "monitor type" on a mono adapter.
+    // "cursor type", "snow removal" and "monitor type" are read from
+    // setup(); video_init sets "monitor type" on a mono adapter. "ega 43
+    // line" switches nothing: the terminal decides the rows.
 
-    // Stand-ins for the hardware where no terminal is attached (tests).
+    // A stand-in for the hardware where no terminal is attached (tests).
     bool mono_adapter = false;  // the adapter reports mode 7
-    bool headless_ega = false;  // ega_active without a terminal
 
     uint8_t* save_stack = nullptr;            // kSaveStackBytes; the store hands its own
     uint8_t own_stack[kSaveStackBytes] = {};  // used until it does
@@ -44,11 +52,16 @@ void reset_video();  // defaults, the internal save stack, an empty grid of 25 r
 void video_set_save_stack(uint8_t* stack);
 
 // The terminal itself is opened by start-up (term_begin) before video_init and
-// restored by video_shutdown's last step (term_end).
+// restored by video_shutdown's last step (term_end). video_init takes the
+// size the size rule wants.
 void video_init();
-void set_screen_lines(int mode);  // 0: 25 rows; 1: 43 rows, only where ega_active
-bool ega_active();                // the terminal has at least 43 rows
 void video_shutdown();
+// The screen made rows x cols (in the size rule's range) and blanked, the
+// cursor at the top left; the windows are laid out again by the caller.
+void set_screen_size(GridSize size);
+// The size rule wants another screen than the one there, and the terminal
+// is large enough to show it.
+bool screen_size_stale();
 
 constexpr int kCursorUnderline = 0, kCursorBlock = 1, kCursorHalfBlock = 2, kCursorHidden = 3;
 void set_cursor_kind(int kind);  // 0 underline, 1 block, 2 half block, 3 hidden

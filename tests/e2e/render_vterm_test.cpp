@@ -212,9 +212,8 @@ void run_seeds(int term_rows, int term_cols, int grid_rows, bool truecolor) {
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
         reset_video();
-        video_state().headless_ega = grid_rows == 43;
+        set_stand_in_terminal(grid_rows, kScreenCols);
         video_init();
-        if (grid_rows == 43) set_screen_lines(1);
         screen_set_terminal_size(term_rows, term_cols);
         screen_state().truecolor = truecolor;
         Term t(term_rows, term_cols);

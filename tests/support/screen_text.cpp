@@ -26,10 +26,8 @@ Window* open_toolkit() {
 void screen_reset_marked(int rows) {
     reset_video();
     screen_state().mode_fill = Cell{kScreenMarker, 0x07};  // kept through start-up
-    if (rows == 43) {
-        video_state().headless_ega = true;
-        set_screen_lines(1);
-    }
+    set_stand_in_terminal(rows, kScreenCols);
+    set_screen_size(GridSize{rows, kScreenCols});
     for (int r = 0; r < screen_rows(); ++r)
         for (int c = 0; c < kScreenCols; ++c) *screen_cell(r, c) = Cell{kScreenMarker, 0x07};
 }

@@ -318,7 +318,7 @@ TEST_F(Render, TooSmallShowsTheNoticeOnceThenRepaintsAll) {
     f = frame();
     EXPECT_EQ(f.substr(kBegin.size(), 8), "\x1b[0m\x1b[2J");
     // A 43-row grid needs 43 terminal rows.
-    screen_set_rows(43);
+    screen_set_size(43, 80);
     screen_set_terminal_size(30, 100);
     EXPECT_NE(frame().find("terminal too small"), std::string::npos);
 }
