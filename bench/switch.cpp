@@ -74,7 +74,8 @@ size_t frame_bytes() {
 }
 
 // Switches round the files in order, `rounds` times; prints the figures.
-void measure_switches(const char* label, int files, int rounds) {
+// False when a switch was refused (the figures would mean nothing).
+bool measure_switches(const char* label, int files, int rounds) {
     View& v = editor().view;
     frame_bytes();
     size_t bytes = 0;
@@ -85,7 +86,7 @@ void measure_switches(const char* label, int files, int rounds) {
     for (int r = 0; r < rounds; ++r) {
         for (int k = 0; k < files; ++k) {
             if (k == store_state().current_slot) continue;
-            switch_to_slot(v, k);
+            if (!switch_to_slot(v, k)) return false;
             bytes += frame_bytes();
             ++switches;
         }
@@ -97,6 +98,7 @@ void measure_switches(const char* label, int files, int rounds) {
     std::printf("  %-34s %9.1f us  %6zu bytes to the terminal  %9.0f KB paged\n", label, us,
                 bytes / static_cast<size_t>(switches),
                 static_cast<double>(paged) / 1024 / switches);
+    return true;
 }
 
 }  // namespace
@@ -117,8 +119,9 @@ int main() {
     for (int split : {1, 0}) {
         if (!open_first(dir, "big0.txt")) return 1;
         setup().split_screen = static_cast<uint16_t>(split);
-        load_into_new_slot(editor().view, dir.c_str(), "big1.txt");
-        measure_switches(split ? "two 2 MB files, split" : "two 2 MB files, zoom", 2, 20);
+        if (!load_into_new_slot(editor().view, dir.c_str(), "big1.txt")) return 1;
+        if (!measure_switches(split ? "two 2 MB files, split" : "two 2 MB files, zoom", 2, 20))
+            return 1;
 
         if (!open_first(dir, "small0.txt")) return 1;
         setup().split_screen = static_cast<uint16_t>(split);
@@ -126,11 +129,12 @@ int main() {
         for (int i = 1; i < 10; ++i) {
             const std::string name = "small" + std::to_string(i) + ".txt";
             auto t0 = Clock::now();
-            load_into_new_slot(editor().view, dir.c_str(), name.c_str());
+            if (!load_into_new_slot(editor().view, dir.c_str(), name.c_str())) return 1;
             if (i == 9)
                 open_us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
         }
-        measure_switches(split ? "ten 8 KB files, split" : "ten 8 KB files, zoom", 10, 20);
+        if (!measure_switches(split ? "ten 8 KB files, split" : "ten 8 KB files, zoom", 10, 20))
+            return 1;
         std::printf("  %-34s %9.1f us\n", "opening the tenth file", open_us);
         close_swap_file();
     }

@@ -9,10 +9,10 @@ int program_entry(int argc, char** argv, const long* lines = nullptr);
 // main frame. False when the system grants too little memory for the text
 // store (the program cannot run); every other failure is reported and
 // start-up goes on.
-bool load_setup(char** argv);
+[[nodiscard]] bool load_setup(char** argv);
 // Start-up without the terminal: the screen, the lower layers' message
 // windows, then load_setup. False when the text store cannot be set up.
-bool start_editor(char** argv);
+[[nodiscard]] bool start_editor(char** argv);
 void main_menu(int argc, char** argv, const long* lines = nullptr);
 void draw_banner();
 void show_info_page();

@@ -21,6 +21,6 @@ void undelete_command(View& v, int count);
 // 1 when the caller may delete the range: saved, or too large to save and
 // the user answered Y to "ok to delete anyway?" (the buffer then keeps what
 // it held). 0 when the user declined, or the swap file could not be read.
-int save_range_for_undelete(const TextPos& start, const TextPos& end);
+[[nodiscard]] int save_range_for_undelete(const TextPos& start, const TextPos& end);
 // The bytes the undelete buffer holds (its count).
 uint16_t undelete_count();

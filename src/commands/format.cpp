@@ -173,7 +173,7 @@ bool undent_line(TextPos* p, int n) {
     for (; r > 0 && pos_after(w, *p); --r) {
         const uint8_t blank = ' ';
         make_resident(p);
-        overwrite_bytes(*p, &blank, 1);
+        if (!overwrite_bytes(*p, &blank, 1)) return false;
         next_char(p);
     }
     TextPos from = *p;

@@ -369,7 +369,7 @@ int replace_in_line(const TextPos& end, const Replacement& r) {
     }
     if (!ok) {
         make_current_resident();
-        overwrite_bytes(c, old, common);
+        (void)overwrite_bytes(c, old, common);
     }
     return ok;
 }

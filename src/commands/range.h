@@ -10,5 +10,5 @@ struct Window;
 // command's entry in the help index. 1 when a range was chosen whose start
 // differs from its end, 0 after Esc or two equal positions. The window is
 // still open on return (*prompt): the caller closes it with close_windows_to.
-int ask_range(int row, int col, const char* name, int slot, TextPos** start, TextPos** end,
-              char help_letter, Window** prompt);
+[[nodiscard]] int ask_range(int row, int col, const char* name, int slot, TextPos** start,
+                            TextPos** end, char help_letter, Window** prompt);

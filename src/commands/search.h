@@ -21,8 +21,8 @@ SearchPattern make_pattern(const char* text, bool ignore_case, bool whole_words)
 // Forward: the first match that starts at p or after it. Backward: the first
 // match that starts before p. 1 with p on the match's first character, 0
 // with p somewhere on the way (callers keep their own copy).
-int find_forward(TextPos* p, const SearchPattern& pat);
-int find_backward(TextPos* p, const SearchPattern& pat);
+[[nodiscard]] int find_forward(TextPos* p, const SearchPattern& pat);
+[[nodiscard]] int find_backward(TextPos* p, const SearchPattern& pat);
 
 // The match at p, end moved past its last character.
 void match_end(const TextPos& p, const SearchPattern& pat, TextPos* end);

@@ -53,7 +53,7 @@ void write_to_printer(const TextPos& a, const TextPos& b) {
     const Piece r = write_range(h, a, b);
     // The job ends here, so that a pipe to the spooler prints it now.
     const bool ended = printer_close();
-    if (r == Piece::kWriteFailed || (r == Piece::kOk && !ended)) show_disk_error(0);
+    if (r == Piece::kWriteFailed || (r == Piece::kOk && !ended)) show_disk_error(kDiskFull);
 }
 
 void write_to_file(const char* dir, const char* name, const TextPos& a, const TextPos& b) {
@@ -72,7 +72,7 @@ void write_to_file(const char* dir, const char* name, const TextPos& a, const Te
     char left[kPathMax];
     if (save_end(&job, r == Piece::kOk, &err, left, sizeof left)) return;
     // A piece that could not be read back has had the swap file's message.
-    if (r != Piece::kReadFailed) show_disk_error(r == Piece::kWriteFailed ? 0 : err);
+    if (r != Piece::kReadFailed) show_disk_error(r == Piece::kWriteFailed ? kDiskFull : err);
 }
 
 // ---- Append --------------------------------------------------------------

@@ -41,18 +41,15 @@ bool write_setup_file(const char* dir) {
 // its reason, since the user never chose that directory.
 void save_setup_file() {
     const char* dir = setup_save_dir();
-    char text[96];
     if (!dir[0]) {
-        std::snprintf(text, sizeof text, "%s: HOME is not set", message_text(kMsgConfigWrite));
-        report_error(text);
+        report_errorf("%s: HOME is not set", message_text(kMsgConfigWrite));
         return;
     }
     if (!g_config.from_env) {
         if (const int err = make_private_directory(dir); err != 0) {
             char reason[32];
-            std::snprintf(text, sizeof text, "%s: %s", message_text(kMsgConfigWrite),
+            report_errorf("%s: %s", message_text(kMsgConfigWrite),
                           disk_error_text(err, reason, sizeof reason));
-            report_error(text);
             return;
         }
     }
@@ -68,10 +65,7 @@ void report_open_failure(int err) {
     }
     if (err == kAccessDenied) err = kNotRegularFile;  // a directory
     char reason[32];
-    char text[64];
-    std::snprintf(text, sizeof text, "Can't open TOQ.CFG: %s",
-                  disk_error_text(err, reason, sizeof reason));
-    report_error(text);
+    report_errorf("Can't open TOQ.CFG: %s", disk_error_text(err, reason, sizeof reason));
 }
 
 // dir + tail into out (kPathMax bytes), a "/" between them unless dir ends

@@ -176,7 +176,7 @@ bool edit_arguments(Window* frame, const char* path, char* arguments) {
 void run_user_program(View& v, Window* frame, char* path, char* arguments) {
     wprint(frame, 2, 1, "Saving . . . ");
     clear_to_line_end(frame);
-    save_file(&v);
+    (void)save_file(&v);  // a failed save has had its message; the program runs anyway
     wprint(frame, 0, 0, "   Processing . . . ");
     window_goto(frame, 8, 1);
 

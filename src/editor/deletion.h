@@ -13,7 +13,7 @@ void commit_pending_deletion(View& v);
 // The span grows by the character at Current. 0 at the end of the text
 // (nothing changes). *line_end: it took a line end, so more than the
 // cursor's line must be repainted.
-int extend_deletion_forward(int* line_end);
+[[nodiscard]] int extend_deletion_forward(int* line_end);
 // Current has just moved one character left from old_start (Backspace): the
 // span now starts there. *other_line: Current is on another line.
 void extend_deletion_back(const TextPos& old_start, int* other_line);

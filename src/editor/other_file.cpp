@@ -295,7 +295,7 @@ int open_other_file(View& v, Window* menu) {
     Window* chooser = choose_file(6, 5, "OPEN OTHER FILE", dir, name, false);
     close_windows_to(menu);
     if (!chooser) return 0;
-    load_into_new_slot(v, dir, name);
+    (void)load_into_new_slot(v, dir, name);  // a failed load has had its message
     return 1;
 }
 
@@ -469,14 +469,11 @@ void release_other_windows(const View& v) {
 void open_listed_files(View& v, char** names, int count, const long* lines) {
     int opened = 0;
     for (int i = 0; i < count; ++i) {
-        if (!names[i] || std::strlen(names[i]) >= static_cast<size_t>(kPathMax)) {
-            show_disk_error(99);
-            continue;
-        }
         char dir[kPathMax] = {};
         char name[kOutNameSize] = {};
-        if (!resolve_name(names[i], dir, name)) {
-            show_disk_error(99);
+        if (!names[i] || std::strlen(names[i]) >= static_cast<size_t>(kPathMax) ||
+            !resolve_name(names[i], dir, name)) {
+            show_disk_error(kInvalidName);
             continue;
         }
         if (file_count() >= kSlotCount) {
@@ -487,7 +484,7 @@ void open_listed_files(View& v, char** names, int count, const long* lines) {
         ++opened;
         if (lines) start_at_line(v, lines[i]);
     }
-    if (opened > 0) switch_to_slot(v, 0);
+    if (opened > 0) (void)switch_to_slot(v, 0);  // a refusal has had its message
 }
 
 void other_command(View& v, int /*count*/) {
@@ -517,7 +514,7 @@ void other_command(View& v, int /*count*/) {
         }
         if (choice >= kFirstFile) {
             const int i = choice - kFirstFile;
-            switch_to_slot(v, i < st().current_slot ? i : i + 1);
+            (void)switch_to_slot(v, i < st().current_slot ? i : i + 1);
             return;
         }
     }

@@ -24,11 +24,11 @@ void slot_item(int d, char* out, int size);
 // "split screen" setting gives it, as "Open other file" does after its
 // chooser. 1 when it was loaded; otherwise the new slot is gone again and
 // the file that was current is shown as it was.
-int load_into_new_slot(View& v, const char* dir, const char* name);
+[[nodiscard]] int load_into_new_slot(View& v, const char* dir, const char* name);
 
 // The Other command's switch: the window hand-over, the store's switch, the
 // status lines and the repaint. 0 when the switch was refused.
-int switch_to_slot(View& v, int k);
+[[nodiscard]] int switch_to_slot(View& v, int k);
 
 // The re-layouts after the "split screen" setting changed: two panes with
 // the most recently used other file below, or one window.

@@ -10,7 +10,7 @@ constexpr const char* kPasteTooLongText = "pasted text is longer than 1 MB: noth
 
 // Takes the paste the last key read brought, if any, and puts it into the
 // text. False when that key was no paste.
-bool paste_block(View& v);
+[[nodiscard]] bool paste_block(View& v);
 // text (code page 437 bytes) into the text at the cursor, then the repaint.
 void insert_pasted(View& v, const std::string& text);
 // Every line end of text (CR LF, lone CR, lone LF) as line_break; the

@@ -65,7 +65,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             Window* box = open_window(true, 11, 28, 3, 22, "SAVE FILE", "", kClassQuestion);
             wprint(box, 1, 2, "Saving file . . . ");
             show_notice_now();
-            save_file(&v);
+            (void)save_file(&v);  // editing goes on either way
             close_windows_to(menu);
             editor().output_chooser = nullptr;
             return true;

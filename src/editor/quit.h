@@ -10,4 +10,4 @@ void quit_command(View& v, int16_t* loop_exit, int16_t* program_exit);
 // The store's choose_output hook: another directory and name after a failed
 // write (dir kPathMax bytes, name kNameMax bytes); false when the user gives
 // up. The chooser window stays open until the Quit command closes it.
-bool choose_output_file(char* dir, char* name);
+[[nodiscard]] bool choose_output_file(char* dir, char* name);

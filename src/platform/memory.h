@@ -25,7 +25,7 @@ void memory_set_limit(uint32_t paragraphs);  // 0 = back to TOQ_MEMORY / default
 
 // Takes a block of the given size (at most the largest); returns its first
 // address B, or 0 when the size is larger than the system grants.
-uint32_t take_block(uint32_t paragraphs);
+[[nodiscard]] uint32_t take_block(uint32_t paragraphs);
 
 uint8_t* mem_at(uint32_t addr);  // the byte at a linear address of the block
 uint32_t block_start();          // B

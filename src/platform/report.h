@@ -30,7 +30,7 @@ enum MessageNumber {
     kMsgNoUserPrograms = 3,       // "no User programs are installed"
     kMsgDestinationInSource = 4,  // "destination lies inside source"
     kMsgConfigWrite = 5,          // "error writing TOQ.CFG file"
-    kMsgHelpOpen = 6,             // "error opening TOQHELP.TXT file"
+    kMsgHelpOpen = 6,             // "error opening TOQ.HLP file"
     kMsgNoHelp = 7,               // "no help for this subject"
     kMsgHelpRead = 8,             // "error reading from help file "
     kMsgHelpDamaged = 9,          // "help file is damaged"
@@ -40,6 +40,9 @@ const char* message_text(int number);  // "" for a number outside 0 to 9
 // The one way to show a message: the error box once the toolkit installed
 // it, recorded before that and in tests of a layer alone.
 void report_error(const char* text);
+// report_error of the formatted text; 0, so that an operation failing with
+// it ends in `return report_errorf(...)`.
+[[gnu::format(printf, 1, 2)]] int report_errorf(const char* format, ...);
 void report_message(MessageNumber number);  // report_error(message_text(number))
 // report_message when condition holds; condition, so a caller can test and
 // report in one step.

@@ -4,8 +4,9 @@
 #pragma once
 #include <cstddef>
 
-bool term_begin();  // false when there is no terminal (stdin/stdout not a tty)
-void term_end();    // restores modes, screen and cursor; safe to call twice
+// False when there is no terminal (stdin/stdout not a tty).
+[[nodiscard]] bool term_begin();
+void term_end();  // restores modes, screen and cursor; safe to call twice
 bool term_active();
 int term_input_fd();
 // Every byte, waiting while the terminal takes nothing; a quit signal during
@@ -16,7 +17,7 @@ bool term_too_small();                 // attached and size_too_small (size_rule
 
 // term_begin on given descriptors (a pty in tests); the same as term_begin
 // otherwise. Both must be terminals.
-bool term_begin_fds(int in_fd, int out_fd);
+[[nodiscard]] bool term_begin_fds(int in_fd, int out_fd);
 
 // Raw mode has OPOST off: a program that prints lines itself ends them "\r\n".
 // Reads: VMIN 1, VTIME 0, so poll first; read returning 0 then means the

@@ -23,9 +23,11 @@ uint32_t part3_size() {
     return st().area_end - current_limit();
 }
 
+// A read that fails has had its message and leaves zeros, which the checks
+// then compare like any other bytes.
 void append_swap(std::string* out, int32_t from, int32_t to) {
     std::vector<uint8_t> buf(static_cast<size_t>(to > from ? to - from : 0));
-    if (!buf.empty()) swap_read_host(buf.data(), static_cast<uint32_t>(buf.size()), from);
+    if (!buf.empty()) (void)swap_read_host(buf.data(), static_cast<uint32_t>(buf.size()), from);
     out->append(buf.begin(), buf.end());
 }
 

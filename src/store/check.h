@@ -17,4 +17,4 @@ int64_t logical_index(const TextPos& p);
 std::string slot_text(int slot);
 // True when every invariant holds; otherwise why says which one failed.
 // texts, when given, receives every slot's text (without its mark).
-bool check_store(std::string* why, std::vector<std::string>* texts = nullptr);
+[[nodiscard]] bool check_store(std::string* why, std::vector<std::string>* texts = nullptr);

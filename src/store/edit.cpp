@@ -25,7 +25,7 @@ bool is_top(const TextPos& p) {
 
 uint8_t swap_byte(int32_t offset) {
     uint8_t v = 0;
-    swap_read_host(&v, 1, offset);
+    (void)swap_read_host(&v, 1, offset);  // 0 after the swap file's message
     return v;
 }
 

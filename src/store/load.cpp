@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
@@ -253,12 +252,8 @@ void note_end_mark(uint64_t file_size) {
     FileSlot& slot = st().slots[st().current_slot];
     slot.eot_on_disk = kept < file_size ? 1 : 0;
     slot.cut_at_mark = kept + 1 < file_size ? kCutPending : 0;
-    if (slot.cut_at_mark) {
-        char text[80];
-        std::snprintf(text, sizeof text,
-                      "Ctrl-Z at byte %" PRIu64 ": the rest of the file is not loaded", kept + 1);
-        report_error(text);
-    }
+    if (slot.cut_at_mark)
+        report_errorf("Ctrl-Z at byte %" PRIu64 ": the rest of the file is not loaded", kept + 1);
 }
 
 int read_text(Handle h) {

@@ -14,7 +14,7 @@
 // addresses and swap offsets hold with its end mark (kMaxFileBytes).
 // A Ctrl-Z before the end of the file is reported: the text ends there, and
 // the slot's cut_at_mark makes the next save keep the whole file as .BAK.
-int load_file(View* view);
+[[nodiscard]] int load_file(View* view);
 
 constexpr uint64_t kMaxFileBytes = 0x7FFFFFFEu;
 extern const char* const kFileTooLargeText;

@@ -8,7 +8,7 @@
 
 // Writes the current file's bytes from a up to b (b excluded) to h, the
 // paged parts through the swap buffer; nothing in the store moves.
-Piece write_range(Handle h, const TextPos& a, const TextPos& b);
+[[nodiscard]] Piece write_range(Handle h, const TextPos& a, const TextPos& b);
 
 // The position of the end-of-text mark of slot k, which is not current,
 // from its Bottom on the last byte of its trailer.

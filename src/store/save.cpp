@@ -80,11 +80,7 @@ int write_saving(const char* dir, const char* name, const char* bak, bool bak_ne
     if (save_end(&job, r == Piece::kOk, &err, left, sizeof left)) return 1;
     // A piece that could not be read back has had its own message.
     if (r != Piece::kReadFailed) show_disk_error(err);
-    if (left[0]) {
-        char text[kPathMax + 40];
-        std::snprintf(text, sizeof text, "The old text is kept in %s", left);
-        report_error(text);
-    }
+    if (left[0]) return report_errorf("The old text is kept in %s", left);
     return 0;
 }
 }  // namespace

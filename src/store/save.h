@@ -9,19 +9,19 @@
 // The backup name of dir + name: the name's extension (from its first "."
 // that is not its first character) becomes ".BAK", or ".BAK" is appended.
 // False when the result does not fit in kPathMax bytes.
-bool backup_name(const char* dir, const char* name, char* out);
+[[nodiscard]] bool backup_name(const char* dir, const char* name, char* out);
 
-int save_file(const View* view);
+[[nodiscard]] int save_file(const View* view);
 
 // The pieces of a write of stored bytes to h: the swap bytes [from, to)
 // through the swap buffer, or the memory from .. to - 1.
 enum class Piece { kOk, kReadFailed, kWriteFailed };
-Piece write_swap_range(Handle h, int32_t from, int32_t to);
-Piece write_memory(Handle h, uint32_t from, uint32_t to);
-int write_text(const char* dir, const char* name);
+[[nodiscard]] Piece write_swap_range(Handle h, int32_t from, int32_t to);
+[[nodiscard]] Piece write_memory(Handle h, uint32_t from, uint32_t to);
+[[nodiscard]] int write_text(const char* dir, const char* name);
 // The current slot's text as a save writes it, to an open handle; 1 when
 // every byte went. Shows nothing.
-int write_text_to(Handle h);
+[[nodiscard]] int write_text_to(Handle h);
 // 1 when the closed file was the only one, else 0 (another file is current).
 // The window hand-over and the repaint are the editor's.
 int close_current_file(View* view);

@@ -18,10 +18,10 @@ void run_forward(TextPos* p, uint32_t n);
 // Inserts n host bytes (at most the PendingInsert's capacity, which must be
 // empty) at d; d ends after them. 1, or 0 after the store's message with
 // nothing changed.
-int insert_bytes(const uint8_t* bytes, uint32_t n, TextPos* d);
+[[nodiscard]] int insert_bytes(const uint8_t* bytes, uint32_t n, TextPos* d);
 
 // Overwrites the n bytes from p with bytes. Only where that cannot change
 // the line table: p in memory, the n bytes before the in-memory end, and no
 // line end or end-of-text mark among the old or the new bytes. 0 (nothing
 // written) otherwise.
-int overwrite_bytes(const TextPos& p, const uint8_t* bytes, uint32_t n);
+[[nodiscard]] int overwrite_bytes(const TextPos& p, const uint8_t* bytes, uint32_t n);

@@ -162,7 +162,7 @@ void reset_store();  // back to the state before setup_store (hooks kept)
 
 // Takes the block and lays out the regions. False when the system grants too
 // little for the fixed regions and a usable text area.
-bool setup_store();
+[[nodiscard]] bool setup_store();
 // Empties the text: no file, slot 0 current and alone, nothing in the swap
 // file's bookkeeping (the file itself stays open).
 void empty_store();

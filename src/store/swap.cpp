@@ -265,13 +265,20 @@ int32_t append_after(int32_t k) {
     return 0;
 }
 
+// A write over a swap piece that failed part way may have spoilt it: the
+// piece goes back from the swap buffer it was read into, as far as the disk
+// lets it (the failure has had its message; there is nothing else to try).
+void put_piece_back(uint32_t n, int32_t offset) {
+    (void)swap_write(st().swap_buffer, n, offset);
+}
+
 // Swaps the first k bytes of memory for the next k bytes after text_end.
 int32_t exchange_piece_after(int32_t k) {
     StoreState& s = st();
     uint32_t n = static_cast<uint32_t>(k);
     if (!swap_read(s.swap_buffer, n, s.swap_boundary)) return kPageFailed;
     if (!swap_write(s.text_start, n, s.swap_boundary)) {
-        swap_write(s.swap_buffer, n, s.swap_boundary);
+        put_piece_back(n, s.swap_boundary);
         return kPageFailed;
     }
     copy_ascending(s.text_start + n, s.text_start, s.text_end - s.text_start + 1 - n);
@@ -295,7 +302,7 @@ uint32_t exchange_in_place(uint32_t mem, int32_t at, uint32_t want, bool from_en
         int32_t where = at + static_cast<int32_t>(off);
         if (!swap_read(s.swap_buffer, n, where)) break;
         if (!swap_write(mem + off, n, where)) {
-            swap_write(s.swap_buffer, n, where);
+            put_piece_back(n, where);
             break;
         }
         copy_ascending(s.swap_buffer, mem + off, n);
@@ -383,7 +390,7 @@ int32_t exchange_before(int32_t k, uint32_t out) {
         return kPageFailed;
     }
     if (!swap_write(out, n, s.swap_boundary)) {
-        swap_write(s.swap_buffer, n, s.swap_boundary);
+        put_piece_back(n, s.swap_boundary);
         s.swap_boundary += k;
         return kPageFailed;
     }

@@ -11,11 +11,11 @@
 constexpr const char* kSwapFileName = "TOQSWAP.TMP";
 constexpr int32_t kPageFailed = -1;  // a page-in step that brought nothing
 
-int swap_write(uint32_t addr, uint32_t n, int32_t offset);
-int swap_read(uint32_t addr, uint32_t n, int32_t offset);
-int swap_read_host(uint8_t* dest, uint32_t n, int32_t offset);
+[[nodiscard]] int swap_write(uint32_t addr, uint32_t n, int32_t offset);
+[[nodiscard]] int swap_read(uint32_t addr, uint32_t n, int32_t offset);
+[[nodiscard]] int swap_read_host(uint8_t* dest, uint32_t n, int32_t offset);
 
-int open_swap_room(int32_t o, int32_t n);
+[[nodiscard]] int open_swap_room(int32_t o, int32_t n);
 int close_swap_room(int32_t o, int32_t n);
 
 // The position correction of one paging step: memory bytes out_start.. (t

@@ -10,11 +10,11 @@
 
 #include "platform/memory.h"
 #include "platform/path_kind.h"
+#include "platform/report.h"
 #include "settings/setup_values.h"
 #include "store/store.h"
 #include "ui/field.h"
 #include "ui/keycodes.h"
-#include "ui/menu.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -349,7 +349,7 @@ bool ask_new_path(Window* w) {
             copy_text(g_paths.mask, kMaskSize, mask);
             return true;
         }
-        error_box("Invalid Path");
+        report_error("Invalid Path");
     }
 }
 

@@ -56,15 +56,15 @@ void set_listing_memory(uint8_t* base, uint32_t size);  // nullptr: the store's 
 // The accepted name's directory (kPathMax bytes; ends in "/", or empty for the
 // printer) and file name (kOutNameSize bytes; "LST:" for the printer). The
 // window stays open for the caller to close; nullptr when the user gave up.
-Window* choose_file(int top, int left, const char* title, char* out_dir, char* out_name,
-                    bool must_exist);
+[[nodiscard]] Window* choose_file(int top, int left, const char* title, char* out_dir,
+                                  char* out_name, bool must_exist);
 
 // Splits a typed name and completes it against the browsing directory; blanks
 // around it are dropped unless the name with them exists. False only when the
 // result would not fit the buffers (the directory kPathMax bytes, the name
 // kOutNameSize).
-bool resolve_name(const char* typed, char* out_dir, char* out_name);
+[[nodiscard]] bool resolve_name(const char* typed, char* out_dir, char* out_name);
 
-bool ask_new_path(
+[[nodiscard]] bool ask_new_path(
     Window* chooser);  // true when the browsing directory (and perhaps the mask) changed
 bool is_directory(const char* path);  // "/" or an existing directory; never a text ending in "*"

@@ -6,10 +6,11 @@ struct Window;
 
 // 0 for Esc, 1 for Enter, or the KeyCode of the cursor key that ended the
 // field when return_on_move is set.
-int edit_field(Window* w, int length, char* text, bool return_on_move);
+[[nodiscard]] int edit_field(Window* w, int length, char* text, bool return_on_move);
 // The same on width cells for up to length characters: a longer text moves
 // sideways under the field so that the cursor stays in it, and is shown
 // from its start when the edit ends.
-int edit_wide_field(Window* w, int width, int length, char* text, bool return_on_move);
-int edit_number(Window* w, int minimum, int maximum, int* value, bool return_on_move);
+[[nodiscard]] int edit_wide_field(Window* w, int width, int length, char* text,
+                                  bool return_on_move);
+[[nodiscard]] int edit_number(Window* w, int minimum, int maximum, int* value, bool return_on_move);
 void show_field(Window* w, int row, int col, int length, const char* text, bool insert);

@@ -32,7 +32,7 @@ void reset_help();  // closes the file when open; the directory is kept
 // that finds it.
 void set_help_directory(const char* dir);
 
-bool open_help_file();  // messages 6 and 8 on failure; tried again next time
+[[nodiscard]] bool open_help_file();  // messages 6 and 8 on failure; tried again next time
 void close_help_file();
 // The page's window, left open for the caller to wait and close; nullptr
 // after message 6 to 9. A page the file lacks is served by the subject's

@@ -20,6 +20,7 @@ int window_menu(Window* w, int row, int col, const char* help_title, const char*
                 char default_key, char help_key, char help_subject, int* bar = nullptr);
 void draw_menu_items(Window* w, int first_row, int col, int step, const char* items, int count,
                      int selected, int bar_width);
+// The box behind report_error, which is how every other unit shows a message.
 void error_box(const char* text);
 Window* open_error_box(const char* text);  // drawn and left open, no beep, no wait
 

@@ -32,7 +32,8 @@ unsigned mode_of(const std::string& path) {
 }
 
 // From the main menu: the setup menu, "make BAK files" switched, "save setup
-// values", back to the main menu; saved shows when the file is written.
+// values", back to the main menu. The save leaves the screen as it was, so
+// the main menu coming back after it is what says the file is written.
 void switch_bak_and_save(VtermSession& s, const std::string& saved) {
     ASSERT_TRUE(send(s, "3"));
     ASSERT_TRUE(wait_for_text(s, "SET UP")) << dump(s);
@@ -41,9 +42,9 @@ void switch_bak_and_save(VtermSession& s, const std::string& saved) {
     ASSERT_TRUE(wait_for_text(s, "make BAK files    no ")) << dump(s);
     ASSERT_TRUE(send_key(s, VTERM_KEY_END));
     ASSERT_TRUE(send_key(s, VTERM_KEY_ENTER));
-    ASSERT_TRUE(wait_until(s, [&] { return read_file(saved).size() == 1654; })) << dump(s);
     ASSERT_TRUE(send_key(s, VTERM_KEY_ESCAPE));
     ASSERT_TRUE(wait_for_text(s, "6. Exit TOQ")) << dump(s);
+    ASSERT_EQ(read_file(saved).size(), 1654u) << dump(s);
 }
 
 TEST(InstallE2e, RunsFromAnywhereWithItsHelpAndTheUsersOwnSettings) {

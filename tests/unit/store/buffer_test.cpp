@@ -161,7 +161,7 @@ TEST_F(Limits, CurrentLimitStopsBeforeTheNextSlotUntilItsTopIsPaged) {
     // Back to slot 0: slot 1 goes to the top of the area.
     View v = view_;
     ASSERT_TRUE(stash_current(&v));
-    switch_slot(&view_, 0);
+    ASSERT_EQ(switch_slot(&view_, 0), 1);
     const TextPos& next_top = named(1, kTop);
     EXPECT_EQ(current_limit(), next_top.addr - 1);
     EXPECT_EQ(room_after_current(), next_top.addr - 1 - s.text_end);

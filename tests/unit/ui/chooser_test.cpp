@@ -336,12 +336,10 @@ TEST_F(ChooserTest, CtrlPgDnTexts) {
 }
 
 TEST_F(ChooserTest, CtrlPgDnInvalidPathThenEsc) {
-    const int bells = keyboard_bells();
     EXPECT_EQ(
-        choose(
-            Keys{KEY_CTRL_PGDN, KEY_CTRL_END}.text("nowhere/*.c").then({KEY_ENTER, ' ', KEY_ESC})),
+        choose(Keys{KEY_CTRL_PGDN, KEY_CTRL_END}.text("nowhere/*.c").then({KEY_ENTER, KEY_ESC})),
         nullptr);
-    EXPECT_EQ(keyboard_bells(), bells + 1);  // the "Invalid Path" box
+    EXPECT_EQ(report_state().errors, std::vector<std::string>{"Invalid Path"});
     EXPECT_EQ(std::string(path_state().browse_dir), dir);
     EXPECT_STREQ(path_state().mask, "*.*");
 }

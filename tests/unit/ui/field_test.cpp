@@ -223,7 +223,7 @@ TEST_F(FieldTest, DrawnInFieldAttributeWhileEditingAndNormalAfter) {
     char buf[8] = "";
     window_goto(w, 2, 3);
     set_attr(w, kSelNormal);
-    edit_field(w, 6, buf, false);
+    EXPECT_EQ(edit_field(w, 6, buf, false), 0);
     EXPECT_STREQ(buf,
                  "a\x01"
                  "b");
