@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "platform/size_rule.h"
@@ -33,6 +34,7 @@ void reset_all_units() {
     reset_keyboard();
     reset_screen();
     reset_size_rule();
+    reset_progress();
     reset_memory();
     memory_set_limit(0);
     reset_setup();

@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
+#include "platform/progress.h"
 #include "settings/setup_values.h"
 #include "store/edit.h"
 #include "store/span.h"
@@ -221,7 +222,7 @@ Window* open_searching_box() {
     wprint(w, 1, 2, "Searching");
     set_cursor_kind(kCursorHidden);
     // A long search must not leave the screen as it was before the key.
-    show_notice_now();
+    notice_drawn();
     return w;
 }
 
@@ -501,6 +502,7 @@ void replace_loop(View& v, ReplaceRun& run) {
             show_match(v, p, run.pat.length);
         }
         if (!handle_match(v, run)) break;
+        notice_progress();
     }
     if (box) close_searching_box(box);
 }

@@ -13,6 +13,7 @@
 #include "editor/status_line.h"
 #include "editor/view.h"
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
 #include "store/edit.h"
@@ -330,7 +331,7 @@ Window* open_loading_notice() {
     Window* w = open_window(true, 15, kPlacementCols / 2 - 7, 3, 16, "", "", kClassQuestion);
     wprint(w, 1, 2, "@c[%d]Loading File", kSelNormal);
     set_cursor_kind(kCursorHidden);
-    show_notice_now();
+    notice_drawn();
     return w;
 }
 

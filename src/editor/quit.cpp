@@ -7,6 +7,7 @@
 #include "editor/other_file.h"
 #include "editor/status_line.h"
 #include "editor/view.h"
+#include "platform/progress.h"
 #include "store/save.h"
 #include "ui/chooser.h"
 #include "ui/menu.h"
@@ -52,7 +53,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             blank_edit_window(v);
             Window* w = view_window(v);
             wprint(w, w ? w->inner_rows / 2 : 1, 34, "Keeping File");
-            show_notice_now();
+            notice_drawn();
             const int saved = save_file(&v);
             close_output_chooser();
             const int16_t last = saved ? static_cast<int16_t>(close_file_in_windows(v)) : 0;
@@ -64,7 +65,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
         case kWrite: {
             Window* box = open_window(true, 11, 28, 3, 22, "SAVE FILE", "", kClassQuestion);
             wprint(box, 1, 2, "Saving file . . . ");
-            show_notice_now();
+            notice_drawn();
             (void)save_file(&v);  // editing goes on either way
             close_windows_to(menu);
             editor().output_chooser = nullptr;

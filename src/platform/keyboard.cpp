@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/keydecode.h"
+#include "platform/progress.h"
 #include "platform/screen.h"
 #include "platform/size_rule.h"
 #include "platform/terminal.h"
@@ -216,6 +217,7 @@ void wait_for_room() {
     g_keys.paste.key_pos = 0;
     discard_queued();
     term_service_signals();
+    notice_settled();
     screen_flush();
     if (!term_too_small()) return;  // the resize came while serviced
     fill(wait_limit_ms());
@@ -288,7 +290,10 @@ void read_item(KeyEvent* event, bool flush_screen) {
         if (fill(0)) continue;  // type-ahead the terminal holds: no wait yet
         term_service_signals();
         if (ended_by_resize(at_start, event)) return;
-        if (flush_screen) screen_flush();
+        if (flush_screen) {
+            notice_settled();
+            screen_flush();
+        }
         fill(wait_limit_ms());
     }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "print/escape.h"
 #include "settings/setup_values.h"
 #include "store/edit.h"
@@ -127,6 +128,7 @@ int line_prefix(PrintRun& r, char* line, bool starts_text_line) {
 // without a column, so a text line that fills the page exactly takes one
 // output line.
 bool print_line(PrintRun& r) {
+    notice_progress();
     char line[kLineBytes];
     TextPos& cur = cur_pos(kCurrent);
     const int start = line_prefix(r, line, cur.offset == 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "ui/help_hook.h"
@@ -231,7 +232,7 @@ void open_notice(const char* text) {
         g_menus.notice_cursors[g_menus.notice_count] = at;
         g_menus.notices[g_menus.notice_count++] = w;
     }
-    show_notice_now();
+    notice_drawn();
 }
 
 void close_notice() {
@@ -347,10 +348,6 @@ void install_report_windows() {
     hooks.notice_open = open_notice;
     hooks.notice_close = close_notice;
     set_report_hooks(hooks);
-}
-
-void show_notice_now() {
-    screen_flush();
 }
 
 void reset_menus() {

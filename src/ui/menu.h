@@ -27,8 +27,4 @@ Window* open_error_box(const char* text);  // drawn and left open, no beep, no w
 // The toolkit's windows behind the lower layers' messages: the error box and
 // the small "Swapping" notice.
 void install_report_windows();
-// A progress notice ("Saving file . . .", "Loading File", ...) is on the
-// terminal at once, not only at the next key wait: the work it announces
-// may take long.
-void show_notice_now();
 void reset_menus();  // forgets open notices (tests)
