@@ -13,6 +13,7 @@
 #include "editor/motion.h"
 #include "editor/status_line.h"
 #include "editor/view.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -156,7 +157,7 @@ struct Erase {
         if (at_line_start) {
             v.col = display_column(cursor);
             up_a_row();
-        } else if (c < 32 || c == 127) {
+        } else if (!one_cell(c)) {
             v.col = display_column(cursor);
         } else {
             --v.col;

@@ -6,6 +6,7 @@
 #include "commands/range.h"
 #include "editor/view.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/span.h"
 #include "store/swap.h"

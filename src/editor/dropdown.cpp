@@ -14,6 +14,7 @@
 #include "editor/typing.h"
 #include "editor/view.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -27,10 +28,7 @@
 namespace {
 DropDownState g_drop;
 
-constexpr int kScrollLeft = 0, kScrollRight = 1, kScrollUp = 2, kScrollDown = 3;
 constexpr int kScrollStep = 8;  // columns a typed character past the edge scrolls
-constexpr uint8_t kTab = 9, kBlank = 32, kDel = 127, kGraphicsBit = 0x80;
-constexpr int kMarginMin = 11, kMarginMax = 230;
 
 PendingInsert& held() {
     return store_state().pending;
@@ -40,14 +38,6 @@ TextPos& current() {
 }
 TextPos& window_top() {
     return cur_pos(kWindowTop);
-}
-int width_of(const View& v) {
-    const Window* w = view_window(v);
-    return w ? w->inner_cols : 0;
-}
-// The file's line break, which a CR put into the held text stands for.
-int break_size() {
-    return line_break(store_state().current_slot).size;
 }
 bool visible(const View& v, int col) {
     return col >= v.first_col && col <= v.last_col;
@@ -129,7 +119,7 @@ void paint_band(View& v, int from, int to) {
 void shift_right(View& v, int n) {
     commit_rubout(v);
     flush_held();
-    const int width = width_of(v);
+    const int width = view_width(v);
     if (n <= 0 || width <= 0) return;
     int from = v.last_col + 1, to = v.last_col + n;
     if (n < width) {
@@ -147,7 +137,7 @@ void shift_right(View& v, int n) {
 void shift_left(View& v, int n) {
     commit_rubout(v);
     flush_held();
-    const int width = width_of(v);
+    const int width = view_width(v);
     n = std::min<int>(n, v.h_offset);
     if (n <= 0 || width <= 0) return;
     int from = v.first_col - n, to = v.first_col - 1;
@@ -198,7 +188,7 @@ void open_gap(View& v) {
     place_cursor(v);
     clear_to_line_end(w);
     if (v.row < h - 2) {
-        window_scroll(w, kScrollDown, v.row + 1, 1, h, width_of(v), 2);
+        window_scroll(w, kScrollDown, v.row + 1, 1, h, view_width(v), 2);
     } else {
         clear_to_window_end(w);
     }
@@ -226,7 +216,7 @@ void open_gap(View& v) {
 void follow_wrap(const TextPos& at, uint16_t count) {
     DropDownState& g = g_drop;
     if (g.start.line != at.line || g.start.offset <= at.offset) return;
-    const int blanks = count - break_size();
+    const int blanks = count - line_break_size();
     g.start.offset = static_cast<uint16_t>(g.start.offset - at.offset - 1 + blanks);
     g.start.line = static_cast<uint16_t>(g.start.line + 1);
     if (!g.start.paged) g.start.addr += count - 1u;
@@ -242,27 +232,21 @@ void wrap(View& v) {
     if (word_wrap(v) && e.wrap_count != 0) follow_wrap(e.wrap_point, e.wrap_count);
 }
 
-int right_margin() {
-    return std::clamp<int>(setup().right_margin, kMarginMin, kMarginMax);
-}
-
 void type_char(View& v, uint8_t c) {
     DropDownState& g = g_drop;
-    if (editor().graphics) c |= kGraphicsBit;
+    c = typed_byte(c);
     if (!hold(c, 1)) return;
     commit_rubout(v);
     const Window* w = view_window(v);
-    if (setup().word_wrap && v.col > right_margin()) {
+    if (past_margin(v)) {
         wrap(v);
-    } else if (c > 31 && c != kDel) {
+    } else if (c != kLf) {
+        // A typed LF is held but shows nothing, and the cursor stays.
         if (visible(v, v.col)) {
             window_goto(w, v.row, v.col - v.h_offset);
-            window_put_char(w, c);
+            draw_char(w, c, v.col, v.first_col, v.last_col);
         }
-        v.col += 1;
-    } else if (c != kLf) {
-        if (visible(v, v.col)) wprint(view_window(v), v.row, v.col - v.h_offset, "^%c", c + 64);
-        v.col += 2;
+        v.col = next_column(c, v.col);
     }
     if (v.col > v.last_col) shift_right(v, kScrollStep);
     if (g.in_indent) {
@@ -299,7 +283,7 @@ int held_width(int col) {
 // Joining the cursor's line to the one above: the rows close up.
 void close_up_rows(View& v) {
     const Window* w = view_window(v);
-    const int h = view_height(v), width = width_of(v);
+    const int h = view_height(v), width = view_width(v);
     if (v.row <= 2 && (current().line != 0 || v.row == 1) && prev_line(&window_top())) {
         window_scroll(w, kScrollDown, 1, 1, 2, width, 1);
         paint_row(v, 1, window_top(), 0);
@@ -371,23 +355,23 @@ void new_line(View& v) {
     commit_rubout(v);
     if (!hold(kCr, 1)) return;
     if (!flush_held()) {
-        for (int i = 0; i < break_size() && pending_back(&held()); ++i) pending_delete(&held());
+        take_back_line_break();
         return;
     }
     const Window* w = view_window(v);
     if (visible(v, v.col)) {
         window_goto(w, v.row, v.col - v.h_offset);
-        window_put_char(w, static_cast<uint8_t>(setup().eoln_symbol));
+        draw_char(w, kCr, v.col, v.first_col, v.last_col);
     }
     const int h = view_height(v);
     if (v.row < h - 2) {
         ++v.row;
-        window_scroll(w, kScrollDown, v.row, 1, h, width_of(v), 1);
+        window_scroll(w, kScrollDown, v.row, 1, h, view_width(v), 1);
     } else {
         TextPos top = window_top();
         if (next_line(&top)) {
             window_top() = top;
-            window_scroll(w, kScrollUp, 1, 1, v.row, width_of(v), 1);
+            window_scroll(w, kScrollUp, 1, 1, v.row, view_width(v), 1);
         }
     }
     v.col = 1;
@@ -410,7 +394,7 @@ void finish(View& v) {
     const Window* w = view_window(v);
     const int h = view_height(v);
     if (v.row < h - 2) {
-        window_scroll(w, kScrollUp, v.row + 1, 1, h, width_of(v), 2);
+        window_scroll(w, kScrollUp, v.row + 1, 1, h, view_width(v), 2);
     } else {
         window_goto(w, v.row + 1, 1);
         clear_to_window_end(w);
@@ -467,12 +451,12 @@ void scroll_text_rows(View& v, bool up) {
         TextPos top = window_top();
         if (!next_line(&top)) return;
         window_top() = top;
-        window_scroll(w, kScrollUp, 1, 1, h, width_of(v), 1);
+        window_scroll(w, kScrollUp, 1, 1, h, view_width(v), 1);
         --v.row;
         paint_bottom(v);
     } else if (!up && !at_text_start(&window_top()) && v.row < h - 2) {
         prev_line(&window_top());
-        window_scroll(w, kScrollDown, 1, 1, h, width_of(v), 1);
+        window_scroll(w, kScrollDown, 1, 1, h, view_width(v), 1);
         paint_row(v, 1, window_top(), 0);
         ++v.row;
     }

@@ -27,6 +27,11 @@ int view_height(const View& v) {
     return w ? w->inner_rows : 0;
 }
 
+int view_width(const View& v) {
+    const Window* w = view_window(v);
+    return w ? w->inner_cols : 0;
+}
+
 void set_view_window(View& v, Window* w) {
     v.window = w ? static_cast<int32_t>(w - window_pool().windows + 1) : 0;
 }

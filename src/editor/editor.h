@@ -51,7 +51,9 @@ struct EditorState {
 EditorState& editor();
 void reset_editor();
 
-// The View's window (a number of the window pool, 0 = none) and its inner height.
+// The View's window (a number of the window pool, 0 = none), its inner height
+// and width.
 Window* view_window(const View& v);
 int view_height(const View& v);
+int view_width(const View& v);
 void set_view_window(View& v, Window* w);

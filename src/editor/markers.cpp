@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "editor/view.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"

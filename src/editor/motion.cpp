@@ -8,6 +8,7 @@
 
 #include "editor/editor.h"
 #include "editor/view.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -89,11 +90,10 @@ bool left_once(View& v) {
         up_a_row(v);
         return true;
     }
-    const uint8_t ch = under_cursor();
-    if (shown_as_caret_pair(ch)) {
-        v.col = display_column(c);
-    } else {
+    if (one_cell(under_cursor())) {
         --v.col;
+    } else {
+        v.col = display_column(c);
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "editor/editor.h"
 #include "editor/view.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kBlank = 32;
-constexpr uint8_t kDel = 127;
 constexpr uint8_t kGraphicsBit = 0x80;
 constexpr int kTypedBuffer = 96;  // one typed character's screen form, a tab included
 // The setup menu's range; a stored value outside it (the file is read
@@ -49,24 +47,8 @@ bool indent_on() {
 bool tabs_as_spaces() {
     return !indents_with_tabs(store_state().current_slot);
 }
-uint8_t eoln_symbol() {
-    return static_cast<uint8_t>(setup().eoln_symbol);
-}
 int right_margin() {
     return std::clamp<int>(setup().right_margin, kMarginMin, kMarginMax);
-}
-bool past_margin(const View& v) {
-    return wrap_on() && v.col > right_margin();
-}
-
-int width_of(const View& v) {
-    const Window* w = view_window(v);
-    return w ? w->inner_cols : 0;
-}
-
-// The bytes of the file's line break, which a CR put into the held text stands for.
-int break_size() {
-    return line_break(store_state().current_slot).size;
 }
 
 bool flush_at(TextPos* d) {
@@ -79,7 +61,7 @@ bool flush_at(TextPos* d) {
 // such a flush failed (its message has been shown).
 int put_chars(uint8_t c, uint32_t n, TextPos* d) {
     PendingInsert& pi = held();
-    const int32_t size = c == kCr ? break_size() : 1;
+    const int32_t size = c == kCr ? line_break_size() : 1;
     while (n > 0) {
         int32_t room = pi.capacity - (pi.last + 1);
         if (room < size) {
@@ -94,20 +76,13 @@ int put_chars(uint8_t c, uint32_t n, TextPos* d) {
     return 1;
 }
 
-// Takes back the m bytes just put before the insertion point.
-void take_back(int m) {
-    PendingInsert& pi = held();
-    for (int i = 0; i < m && pending_back(&pi); ++i) pending_delete(&pi);
-}
-
-// The first tab stop after col, as the display rule finds it; 0 when no stop
-// lies beyond col (a tab then takes one column, which indentation never uses).
-int stop_after(int col) {
-    for (uint16_t stop : setup().tab_stops) {
-        if (stop == 0) break;
-        if (stop > col) return stop;
-    }
-    return 0;
+// A line break into the text at Current; when it cannot go in, none is held.
+bool put_line_break() {
+    TextPos& cur = current();
+    if (!put_chars(kCr, 1, &cur)) return false;
+    if (flush_at(&cur)) return true;
+    take_back_line_break();
+    return false;
 }
 
 // Screen cursor to text column c of window row r; false when c is not shown.
@@ -122,7 +97,7 @@ void end_row_at(const View& v, int r, int c) {
     const Window* w = view_window(v);
     if (c > v.last_col) return;
     if (goto_column(v, r, c)) {
-        window_put_char(w, eoln_symbol());
+        draw_char(w, kCr, c, v.first_col, v.last_col);
     } else {
         window_goto(w, r, 1);
     }
@@ -136,13 +111,13 @@ void open_row_below(View& v) {
     const int height = view_height(v);
     if (v.row < height - 2) {
         ++v.row;
-        window_scroll(w, kScrollDown, v.row, 1, height, width_of(v), 1);
+        window_scroll(w, kScrollDown, v.row, 1, height, view_width(v), 1);
         return;
     }
     TextPos top = cur_pos(kWindowTop);
     if (next_line(&top)) {
         cur_pos(kWindowTop) = top;
-        window_scroll(w, kScrollUp, 1, 1, v.row, width_of(v), 1);
+        window_scroll(w, kScrollUp, 1, 1, v.row, view_width(v), 1);
     }
 }
 
@@ -214,7 +189,7 @@ int wrap_held(int32_t i, int n) {
     pi.insert_at = pi.last + 1;
     if (flush_at(&current())) return 1;
     pi.insert_at = i;
-    for (int k = 0; k < n + break_size(); ++k) pending_delete(&pi);
+    for (int k = 0; k < n + line_break_size(); ++k) pending_delete(&pi);
     pending_put(&pi, kBlank, 1);
     pi.insert_at = pi.last + 1;
     return 0;
@@ -234,7 +209,7 @@ int wrap_stored(View& v, const LineHead& h, int n) {
     if (!flush_at(&current())) return 0;
     EditorState& e = editor();
     e.wrap_point = at;
-    e.wrap_count = static_cast<uint16_t>(std::min(n + break_size(), 0xFFFF));
+    e.wrap_count = static_cast<uint16_t>(std::min(n + line_break_size(), 0xFFFF));
     if (!put_chars(kCr, 1, &at) || !put_chars(kBlank, static_cast<uint32_t>(n), &at) ||
         !flush_at(&at)) {
         // Out of room part way: what went in stays; the rest is not typed text.
@@ -279,7 +254,7 @@ void replace_char(View& v, uint8_t c, uint8_t d) {
     s.slots[s.current_slot].changed = 1;
     next_char(&cur);
     const Window* w = view_window(v);
-    const bool plain = d >= kBlank && d != kDel && c >= kBlank && c != kDel;
+    const bool plain = one_cell(d) && one_cell(c);
     if (plain) {
         if (past_margin(v) && word_wrap(v)) {
             TextPos p = cur;
@@ -306,8 +281,8 @@ void extend_line(View& v, uint8_t c, uint8_t d) {
     if (!put_chars(c, 1, &cur)) return;
     const Window* w = view_window(v);
     if (goto_column(v, v.row, v.col)) {
-        window_put_char(w, c);
-        if (is_eol(d) && v.col + 1 <= v.last_col) window_put_char(w, eoln_symbol());
+        const int after = draw_char(w, c, v.col, v.first_col, v.last_col);
+        if (is_eol(d)) draw_char(w, d, after, v.first_col, v.last_col);
     }
     v.col = next_column(c, v.col);
 }
@@ -333,8 +308,25 @@ void indent_from_above(View& v) {
 
 }  // namespace
 
+uint8_t typed_byte(uint8_t key) {
+    return editor().graphics ? static_cast<uint8_t>(key | kGraphicsBit) : key;
+}
+
+bool past_margin(const View& v) {
+    return wrap_on() && v.col > right_margin();
+}
+
+int line_break_size() {
+    return line_break(store_state().current_slot).size;
+}
+
+void take_back_line_break() {
+    PendingInsert& pi = held();
+    for (int i = 0; i < line_break_size() && pending_back(&pi); ++i) pending_delete(&pi);
+}
+
 void type_insert(View& v, uint8_t c) {
-    if (editor().graphics) c |= kGraphicsBit;
+    c = typed_byte(c);
     if (past_margin(v)) word_wrap(v);
     char form[kTypedBuffer] = {};
     const int k = render_char(form, kTypedBuffer, c, v.col);
@@ -352,7 +344,7 @@ void type_insert(View& v, uint8_t c) {
 }
 
 void type_overwrite(View& v, uint8_t c) {
-    if (editor().graphics) c |= kGraphicsBit;
+    c = typed_byte(c);
     PendingInsert& pi = held();
     TextPos& cur = current();
     if (pi.insert_at <= pi.last && !flush_at(&cur)) return;
@@ -379,7 +371,7 @@ int word_wrap(View& v) {
     // Breaking inside the held text puts a line break and n blanks for the
     // blank; when that would not fit, the held text goes in and the break is
     // made in the stored line instead (the same text results).
-    if (pi.last >= 0 && pi.last + n + break_size() > pi.capacity) {
+    if (pi.last >= 0 && pi.last + n + line_break_size() > pi.capacity) {
         if (!flush_at(&cur)) return 0;
         head = read_line_head(cur);
         n = indentation(head);
@@ -401,7 +393,9 @@ void indent_fill(View& v, int w) {
     const int target = std::max(w, 0) + 1;
     int col = 1;
     if (!tabs_as_spaces()) {
-        for (int stop = stop_after(col); stop != 0 && stop <= target; stop = stop_after(col)) {
+        // A tab past the last stop takes one column: indentation never uses it.
+        for (int stop = tab_stop_after(col); stop != 0 && stop <= target;
+             stop = tab_stop_after(col)) {
             if (!put_chars(kTab, 1, &cur)) return;
             col = stop;
         }
@@ -411,12 +405,8 @@ void indent_fill(View& v, int w) {
 }
 
 void break_line(View& v) {
+    if (!put_line_break()) return;
     TextPos& cur = current();
-    if (!put_chars(kCr, 1, &cur)) return;
-    if (!flush_at(&cur)) {
-        take_back(break_size());
-        return;
-    }
     const Window* w = view_window(v);
     end_row_at(v, v.row, v.col);
     open_row_below(v);
@@ -433,17 +423,13 @@ void break_line(View& v) {
 }
 
 void open_line(View& v) {
+    if (!put_line_break()) return;
     TextPos& cur = current();
-    if (!put_chars(kCr, 1, &cur)) return;
-    if (!flush_at(&cur)) {
-        take_back(break_size());
-        return;
-    }
     prev_char(&cur);
     end_row_at(v, v.row, v.col);
     const int height = view_height(v);
     if (v.row + 1 > height) return;
-    window_scroll(view_window(v), kScrollDown, v.row + 1, 1, height, width_of(v), 1);
+    window_scroll(view_window(v), kScrollDown, v.row + 1, 1, height, view_width(v), 1);
     TextPos p = cur;
     LocalTrack track(&p);
     next_char(&p);

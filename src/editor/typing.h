@@ -15,3 +15,11 @@ void insert_blank(View& v);
 // 1 when the line was broken (the cursor is then on the new line).
 int word_wrap(View& v);
 void indent_fill(View& v, int w);
+
+// The typing rules the drop-down insert shares.
+uint8_t typed_byte(uint8_t key);  // the key's byte, with bit 7 in graphics mode
+bool past_margin(const View& v);  // "word wrap" is on and the cursor is right of the margin
+// The bytes of the current file's line break, which a CR in the held text stands for.
+int line_break_size();
+// The line break just put into the held text goes again (its flush failed).
+void take_back_line_break();

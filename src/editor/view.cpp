@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "editor/status_line.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -25,11 +26,6 @@ constexpr int kTailBuffer = 82;
 constexpr int kMarkers = 8;  // named positions 0 to 7
 // Past any column a 65,535-byte line reaches; a sideways scroll stops here.
 constexpr int kLastColumn = 1 << 24;
-
-int width_of(const View& v) {
-    const Window* w = view_window(v);
-    return w ? w->inner_cols : 0;
-}
 
 void hide_cursor() {
     set_cursor_kind(kCursorHidden);
@@ -50,15 +46,34 @@ void clear_window(const View& v) {
     clear_to_window_end(w);
 }
 
-// Paints text columns from..to (within the visible ones) of one line from p,
-// which is left at the next line's start; 0 when the text ended.
-// Bytes render_char appends for c at column col.
-int form_bytes(uint8_t c, int col) {
-    if (c == '\t') return next_tab_stop(col) - col;
-    if (c == 0x1A) return 0;
-    if (c == '@' || (shown_as_caret_pair(c) && !is_eol(c) && c != 0)) return 2;
-    if (c == 0) return 3;
-    return 1;
+// The bytes of ch's form for wprint, where a "@" opens markup unless doubled.
+int form_length(const CharCells& ch) {
+    if (ch.cells == 0) return 0;
+    return ch.cells + (ch.first == '@' ? 1 : 0) + (ch.rest == '@' ? ch.cells - 1 : 0);
+}
+
+// Appends ch's form to buf (capacity bytes, kept zero-terminated), never past
+// it: a tab's blanks as far as they fit, any other form whole or not at all.
+void append_form(char* buf, int capacity, const CharCells& ch) {
+    int len = 0;
+    while (len < capacity && buf[len]) ++len;
+    if (len == capacity) {  // not terminated: take it as full
+        buf[capacity - 1] = '\0';
+        len = capacity - 1;
+    }
+    const int room = capacity - 1 - len;
+    int cells = ch.cells;
+    if (ch.form == CellForm::kTab) {
+        cells = std::min(cells, room);
+    } else if (form_length(ch) > room) {
+        return;
+    }
+    for (int i = 0; i < cells; ++i) {
+        const char g = static_cast<char>(i == 0 ? ch.first : ch.rest);
+        buf[len++] = g;
+        if (g == '@') buf[len++] = '@';
+    }
+    buf[len] = '\0';
 }
 
 PaintDeferral& deferred() {
@@ -72,6 +87,8 @@ bool paint_waits() {
     return true;
 }
 
+// Paints text columns from..to (within the visible ones) of one line from p,
+// which is left at the next line's start; 0 when the text ended.
 int paint_band(const View& v, TextPos* p, int row, int from, int to) {
     const Window* w = view_window(v);
     from = std::max(from, static_cast<int>(v.first_col));
@@ -85,12 +102,12 @@ int paint_band(const View& v, TextPos* p, int row, int from, int to) {
 void set_first_column(View& v, int c) {
     v.first_col = to_col(c);
     v.h_offset = to_col(c - 1);
-    v.last_col = to_col(width_of(v) + c - 1);
+    v.last_col = to_col(view_width(v) + c - 1);
 }
 
 void set_last_column(View& v, int c) {
     v.last_col = to_col(c);
-    v.h_offset = to_col(c - width_of(v));
+    v.h_offset = to_col(c - view_width(v));
     v.first_col = to_col(v.h_offset + 1);
 }
 
@@ -258,7 +275,7 @@ void repaint_fitted(View& v, int selector) {
 void show_columns(View& v, const TextPos& window_top, int from, int to) {
     // The step comes unchecked from TOQ.CFG; past half the width the view
     // would swing to and fro without ever showing the cursor.
-    const int width = width_of(v);
+    const int width = view_width(v);
     const int step = std::clamp(static_cast<int>(setup().scroll_step), 1, std::max(1, width / 2));
     if (from < 2) from = 2;
     if (v.first_col >= from && v.h_offset > 0) {
@@ -277,7 +294,7 @@ void scroll_text_up(View& v, TextPos* window_top, const TextPos& cursor_line, in
     }
     *window_top = next;
     if (paint_waits()) return;
-    window_scroll(view_window(v), kScrollUp, 1, 1, view_height(v), width_of(v), 1);
+    window_scroll(view_window(v), kScrollUp, 1, 1, view_height(v), view_width(v), 1);
     draw_bottom_row(v, cursor_line, cursor_row);
 }
 
@@ -285,7 +302,7 @@ int scroll_text_down(View& v, TextPos* window_top) {
     make_resident(window_top);
     if (!prev_line(window_top)) return 0;
     if (paint_waits()) return 1;
-    window_scroll(view_window(v), kScrollDown, 1, 1, view_height(v), width_of(v), 1);
+    window_scroll(view_window(v), kScrollDown, 1, 1, view_height(v), view_width(v), 1);
     TextPos p = *window_top;
     LocalTrack track(&p);
     draw_text_row(v, &p, 1, 1);
@@ -296,7 +313,7 @@ int scroll_text_down(View& v, TextPos* window_top) {
 void shift_view_left(View& v, const TextPos& window_top, int n) {
     n = std::min(n, static_cast<int>(v.h_offset));
     if (n <= 0) return;
-    const int width = width_of(v);
+    const int width = view_width(v);
     int from = v.first_col - n;
     int to = v.first_col - 1;
     if (paint_waits()) {
@@ -316,7 +333,7 @@ void shift_view_left(View& v, const TextPos& window_top, int n) {
 void shift_view_right(View& v, const TextPos& window_top, int n) {
     n = std::min(n, kLastColumn - v.last_col);
     if (n <= 0) return;
-    const int width = width_of(v);
+    const int width = view_width(v);
     int from = v.last_col + 1;
     int to = v.last_col + n;
     if (paint_waits()) {
@@ -335,43 +352,10 @@ void shift_view_right(View& v, const TextPos& window_top, int n) {
 }
 
 int render_char(char* buf, int capacity, uint8_t c, int col) {
-    if (!buf || capacity <= 0) return next_column(c, col);
-    int len = 0;
-    while (len < capacity && buf[len]) ++len;
-    if (len == capacity) {  // not terminated: take it as full
-        buf[capacity - 1] = '\0';
-        len = capacity - 1;
-    }
-    auto fits = [&](int n) { return len + n < capacity; };
-    auto put = [&](const char* s, int n) {
-        if (!fits(n)) return;  // a form is appended whole or not at all
-        for (int i = 0; i < n; ++i) buf[len++] = s[i];
-        buf[len] = '\0';
-    };
-    if (c == '\t') {
-        const int stop = next_tab_stop(col);
-        for (int k = col; k < stop && fits(1); ++k) put(" ", 1);
-        return stop;
-    }
-    if (is_eol(c)) {
-        const char eoln[] = {static_cast<char>(setup().eoln_symbol), 0};
-        put(eoln, 1);
-        return col;
-    }
-    if (c == 0x1A) return col;
-    if (c == '@') {
-        put("@@", 2);
-        return col + 1;
-    }
-    if (shown_as_caret_pair(c)) {
-        // Code 0 shows as "^@", whose "@" must not open markup.
-        const char form[] = {'^', static_cast<char>(caret_partner(c)), '@'};
-        put(form, c == 0 ? 3 : 2);
-        return col + 2;
-    }
-    const char plain[] = {static_cast<char>(c), 0};
-    put(plain, 1);
-    return col + 1;
+    const CharCells ch = char_cells(c, col);
+    if (buf && capacity > 0) append_form(buf, capacity, ch);
+    // A line end ends the piece: the counter stays where its symbol went.
+    return ch.form == CellForm::kLineEnd ? col : ch.next;
 }
 
 void draw_typed_tail(View& v, const TextPos& cursor) {
@@ -393,14 +377,15 @@ void draw_typed_tail(View& v, const TextPos& cursor) {
     // Pieces longer than the buffer are written in turn; what lies right of
     // the window is not rendered at all.
     for (int32_t i = pi.insert_at; i <= pi.last && counter <= v.last_col; ++i) {
-        const uint8_t c = byte_at(pi.buffer + static_cast<uint32_t>(i));
-        if (used + form_bytes(c, counter) >= kTailBuffer) flush();
-        counter = render_char(buf, kTailBuffer, c, counter);
+        const CharCells ch = char_cells(byte_at(pi.buffer + static_cast<uint32_t>(i)), counter);
+        if (used + form_length(ch) >= kTailBuffer) flush();
+        append_form(buf, kTailBuffer, ch);
         used = static_cast<int>(std::strlen(buf));
-        if (is_eol(c)) {
+        if (ch.form == CellForm::kLineEnd) {
             line_ended = true;
             break;
         }
+        counter = ch.next;
     }
     flush();
     if (line_ended || counter > v.last_col) return;

@@ -1,4 +1,4 @@
-// Views and painting: the display column rule, the visible columns, and every
+// Views and painting: the visible columns, the typed forms, and every
 // repaint of the edit window (centred and interruptible by type-ahead, single
 // rows, one-line scrolls, sideways scrolls in steps of at least 8 columns).
 #pragma once
@@ -26,9 +26,9 @@ void scroll_text_up(View& v, TextPos* window_top, const TextPos& cursor_line, in
 int scroll_text_down(View& v, TextPos* window_top);
 void shift_view_left(View& v, const TextPos& window_top, int n);
 void shift_view_right(View& v, const TextPos& window_top, int n);
-// next_column and next_tab_stop are the store's (store/textpos.h).
-// Appends c's screen form to buf (capacity bytes, kept zero-terminated);
-// never writes past it. Returns the new column.
+// Appends c's screen form (store/cells.h) to buf for wprint (capacity bytes,
+// kept zero-terminated); never writes past it. Returns the column for what
+// follows on the row: the next column, or col after a line end.
 int render_char(char* buf, int capacity, uint8_t c, int col);
 void draw_typed_tail(View& v, const TextPos& cursor);
 

@@ -5,7 +5,7 @@
 // looked up, so all families agree by construction.
 #include "platform/keydecode.h"
 
-#include "platform/screen.h"
+#include "platform/cp437.h"
 
 namespace {
 

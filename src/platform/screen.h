@@ -1,9 +1,13 @@
-// The cell grid the program writes (80 x 25 or 80 x 43) and the renderer that
-// brings the terminal to it: a second copy holds what the terminal shows, and a
-// frame sends only the difference, in one write.
+// The cell grid the program writes (80 x 25 or 80 x 43) and what changed in
+// it: a second copy holds what the terminal shows, as the writer
+// (screen_writer.h) left it, so that a frame sends only the difference.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/cp437.h"          // the glyphs of the cells' characters
+#include "platform/screen_writer.h"  // the frames that bring the terminal to the grid
 
 struct Cell {
     uint8_t ch;    // code page 437
@@ -14,7 +18,6 @@ static_assert(sizeof(Cell) == 2, "a cell is one character byte and one attribute
 
 constexpr int kScreenCols = 80;
 constexpr int kMaxScreenRows = 43;
-constexpr int kMaxCells = kScreenCols * kMaxScreenRows;
 
 enum class CursorShape : uint8_t { underline, block, bar, hidden };
 
@@ -26,19 +29,53 @@ struct ScrollNote {
 };
 constexpr int kMaxScrollNotes = 8;
 
+constexpr int kPenUnknown = -1;  // TermModel::pen before anything is known of it
+constexpr int kPenDefault = -2;  // after SGR 0
+
+// The writer's picture of the terminal; every byte it sends updates it, so a
+// frame is always the shortest path from what is shown to the grid. The
+// jumps of the frame go with it, so that a frame tried on a copy and taken
+// back leaves nothing behind.
+struct TermModel {
+    std::vector<Cell> shown;         // rows x cols, what the terminal shows where row_known
+    std::vector<uint8_t> row_known;  // per row
+    // Per column: cells of the row being sent that a shift left unknown.
+    std::vector<uint8_t> stale;
+    int pen = kPenUnknown;  // attribute of the current SGR, or one of the two above
+    int cursor_row = -1;    // -1 unknown
+    int cursor_col = -1;
+    int cursor_shape = -1;    // CursorShape sent, -1 unknown
+    int cursor_visible = -1;  // 1 shown, 0 hidden, -1 unknown
+    int jumps = 0;            // cursor jumps of the frame so far
+};
+
+// One row of the picture, to try a row two ways.
+struct RowModel {
+    std::vector<Cell> shown;
+    int pen = kPenUnknown, cursor_row = -1, cursor_col = -1, jumps = 0;
+};
+
+// The writer's working space, kept so that frames allocate nothing.
+struct FrameScratch {
+    std::string frame, other;      // a frame's bytes, in two orders of its rows
+    TermModel before, natural;     // the picture before the frame and after its first order
+    TermModel scrolled;            // the picture with a noted scroll tried on it
+    std::string painted, shifted;  // a row's bytes, painted and shifted first
+    RowModel row_before, row_best;
+};
+
 struct ScreenState {
-    Cell grid[kMaxCells];   // what the program wrote
-    Cell shown[kMaxCells];  // what the terminal shows (where row_known)
-    bool row_known[kMaxScreenRows];
-    int rows = 25;
-    int cursor_row = 0;  // 0-based; may stand outside the grid (shown clamped)
+    int rows = 25;  // the grid's size
+    int cols = kScreenCols;
+    std::vector<Cell> grid;  // rows x cols, what the program wrote
+    int cursor_row = 0;      // 0-based; may stand outside the grid (shown clamped)
     int cursor_col = 0;
     CursorShape shape = CursorShape::underline;
     // What a change of the row count fills the grid with: blanks, or in
     // screen tests a marker that shows the cells nothing painted afterwards.
     Cell mode_fill = {0x20, 0x07};
 
-    // The renderer's picture of the terminal.
+    // The terminal, as the writer draws for it.
     int term_rows = 25;
     int term_cols = 80;
     bool truecolor = false;
@@ -47,23 +84,18 @@ struct ScreenState {
     // Another program wrote over the shown cells: only cells that change in
     // the grid are sent, one by one, until the next full repaint.
     bool overdrawn = false;
-    int pen = -1;       // attribute of the current SGR; -1 unknown, -2 default
-    int term_row = -1;  // terminal cursor, -1 unknown
-    int term_col = -1;
-    int shown_shape = -1;    // CursorShape sent, -1 unknown
-    int shown_visible = -1;  // 1 shown, 0 hidden, -1 unknown
+    TermModel term;
     ScrollNote scrolls[kMaxScrollNotes];
     int scroll_count = 0;
     bool scroll_overflow = false;
+    FrameScratch scratch;
 
     uint64_t bytes_written = 0;  // by screen_flush, for benchmarks
+    ScreenState();               // 25 rows of blanks in 07h, nothing known of the terminal
 };
 
 ScreenState& screen_state();
 void reset_screen();  // 25 rows of blanks in 07h, cursor home, full repaint pending
-
-// COLORTERM=truecolor or 24bit selects the exact VGA palette.
-void screen_use_environment();
 
 void screen_set_size(int rows, int cols);  // the grid is blanked
 int screen_rows();
@@ -77,29 +109,53 @@ void screen_note_scroll(int top, int bottom, int count, uint8_t attr);
 
 void screen_invalidate();  // the next frame repaints everything
 
-// Around another program that writes on the terminal over the grid. Before:
-// the grid is sent and the terminal's cursor put on the grid's cursor, shown
-// or not, where that output begins. After: the terminal shows that output
-// wherever the grid has not changed since, so frames send the changed cells
-// only, each by itself (no erasing, shifting, scrolling or rewriting of
-// other cells), and the output stays visible around them until
-// screen_invalidate (the pen and the cursor are unknown meanwhile).
-void screen_hand_over();
+// After another program wrote on the terminal over the grid (see
+// screen_hand_over): the terminal shows that output wherever the grid has
+// not changed since, so frames send the changed cells only, each by itself
+// (no erasing, shifting, scrolling or rewriting of other cells), and the
+// output stays visible around them until screen_invalidate (the pen and the
+// cursor are unknown meanwhile).
 void screen_overdrawn();
 
-// Sets the terminal size the renderer draws for (screen_flush takes it from
+// Sets the terminal size the writer draws for (screen_flush takes it from
 // the terminal; tests and benchmarks set it).
 void screen_set_terminal_size(int rows, int cols);
 
-// Appends the bytes of the next frame to out and takes the terminal to be in
-// that state afterwards. Nothing is appended when nothing changed. A terminal
-// narrower than 80 columns or shorter than the grid gets the centred notice
-// "terminal too small" instead, and a full repaint once it is big enough.
-void render_frame(std::string& out);
+// Row r of the grid and of the picture of the terminal, cols cells each.
+inline const Cell* grid_row(const ScreenState& s, int r) {
+    return &s.grid[r * s.cols];
+}
+inline const Cell* shown_row(const ScreenState& s, int r) {
+    return &s.term.shown[r * s.cols];
+}
+inline Cell* shown_row(ScreenState& s, int r) {
+    return &s.term.shown[r * s.cols];
+}
 
-// Sends a frame to the terminal in one write; does nothing without one.
-void screen_flush();
+// What changed: the grid against the picture of the terminal in s.term.
+inline bool cell_same(const ScreenState& s, int r, int c) {  // shown, known and not stale
+    return s.term.row_known[r] && !s.term.stale[c] && grid_row(s, r)[c] == shown_row(s, r)[c];
+}
+bool row_same(const ScreenState& s, int r);  // the whole row shown and known
+// The first and last column of row r that differ from what is shown; false
+// when none does.
+bool changed_span(const ScreenState& s, int r, int* first, int* last);
+// The first column of the blanks (20h or 00h) in one attribute that end row
+// r (cols when its last cell is no blank).
+int blank_tail(const ScreenState& s, int r);
+// Cells from column f on that shifting the shown row's tail by n (> 0 right,
+// as ICH does; < 0 left, as DCH does) would bring to the grid's.
+int cells_fixed_by_shift(const ScreenState& s, int r, int f, int n);
+// Cells of rows top..bottom that differ from the grid in the picture m (an
+// unknown row counts whole).
+int cells_differing(const ScreenState& s, const TermModel& m, int top, int bottom);
+// The attribute of the grid's commonest blank (20h, not blinking), -1 when
+// it has none.
+int commonest_blank(const ScreenState& s);
 
-// The UTF-8 glyph of a code page 437 byte (00h is a blank).
-const char* cp437_utf8(uint8_t ch);
-uint32_t cp437_code_point(uint8_t ch);
+// The picture as the writer tries its ways on it: what sending row r may
+// change, saved and put back, and rows moved as the terminal's scroll moves
+// them (with clean == false the opened rows are not known).
+void save_row(const ScreenState& s, int r, RowModel& m);
+void restore_row(ScreenState& s, int r, const RowModel& m);
+void scroll_model(TermModel& m, int cols, const ScrollNote& n, bool clean);

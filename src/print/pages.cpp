@@ -11,6 +11,7 @@
 #include "platform/progress.h"
 #include "print/escape.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/store.h"
 #include "store/textpos.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint8_t kTab = 9;
 constexpr uint8_t kFormFeed = 12;
 constexpr int kMaxWidth = 230;
 // Margin, number and the text's columns: room for the widest line any
@@ -144,7 +144,7 @@ bool print_line(PrintRun& r) {
         } else if (c == kTab) {
             // To the display's tab stops, counted from the line's first
             // text column; blanks past the page width are not printed.
-            const int stop = start + tab_stop_after(at - start + 1) - 1;
+            const int stop = start + next_column(kTab, at - start + 1) - 1;
             while (at < stop && at < r.page.width) line[at++] = ' ';
         } else if (c == kFormFeed) {
             r.line_count = r.page.height;

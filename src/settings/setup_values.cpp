@@ -84,7 +84,7 @@ int tab_stop_after(int column) {
     for (int i = 0; i < kTabStops && g_setup.tab_stops[i] != 0; ++i) {
         if (g_setup.tab_stops[i] > column) return g_setup.tab_stops[i];
     }
-    return column + 1;
+    return 0;
 }
 
 int macro_length(int index) {

@@ -85,5 +85,5 @@ void reset_setup();  // back to the built-in values
 
 // Safe readers for settings that come unchecked from the file.
 uint8_t colour_of(int colour_class, ColourPart part);  // clamped class, low nibble
-int tab_stop_after(int column);  // first stop greater than column, else column + 1
+int tab_stop_after(int column);  // the first stop greater than column, 0 when none is
 int macro_length(int index);     // KeyCodes before the 00h, at most 20

@@ -3,7 +3,8 @@
 // corrects it together with the named positions, exactly once.
 #include "store/textpos.h"
 
-#include "settings/setup_values.h"
+#include "platform/memory.h"
+#include "store/cells.h"
 #include "store/swap.h"
 
 namespace {
@@ -289,17 +290,6 @@ uint32_t range_length(const TextPos& a, const TextPos& b) {
     return static_cast<uint32_t>(b.swap_offset - a.swap_offset);
 }
 
-int next_tab_stop(int k) {
-    return tab_stop_after(k);
-}
-
-int next_column(uint8_t c, int k) {
-    if (c == 9) return next_tab_stop(k);
-    if (is_eol(c)) return 1;
-    if (shown_as_caret_pair(c)) return k + 2;
-    return k + 1;
-}
-
 int display_column(const TextPos& p) {
     TextPos q = p;
     LocalTrack track(&q);
@@ -310,7 +300,12 @@ int display_column(const TextPos& p) {
         uint32_t end = store_state().text_end;
         uint32_t chunk = q.addr <= end ? end - q.addr + 1 : 1;
         if (chunk > left) chunk = left;
-        for (uint32_t i = 0; i < chunk; ++i) col = next_column(byte_at(q.addr + i), col);
+        const std::span<const uint8_t> text(mem_at(q.addr), chunk);
+        for (uint32_t i = 0; i < chunk;) {
+            const CharCells ch = char_cells(text.subspan(i), col);
+            col = ch.next;
+            i += static_cast<uint32_t>(ch.size);
+        }
         left -= chunk;
         if (left != 0) advance_by(&q, static_cast<uint16_t>(chunk));
     }

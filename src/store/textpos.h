@@ -28,17 +28,6 @@ int pos_equal(const TextPos& a, const TextPos& b);
 int pos_after(const TextPos& a, const TextPos& b);
 uint32_t range_length(const TextPos& a, const TextPos& b);
 
-// The screen form of a control code or DEL: two cells, "^" and the byte with
-// bit 6 set ("^A" for 01h, "^@" for 00h, "^" and 7Fh for DEL).
-constexpr bool shown_as_caret_pair(uint8_t c) {
-    return c < 0x20 || c == 0x7F;
-}
-constexpr uint8_t caret_partner(uint8_t c) {
-    return static_cast<uint8_t>(c | 0x40);
-}
-
-// The display column rule: the column after character c written at column k
-// (a tab to its stop, a CR to 1, a "^" pair two columns).
-int next_column(uint8_t c, int k);
-int next_tab_stop(int k);
+// The display column of p: the cell rules (store/cells.h) applied to each
+// character of its line before it, from column 1.
 int display_column(const TextPos& p);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "store/textpos.h"
+#include "store/cells.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
 #include "ui/video.h"

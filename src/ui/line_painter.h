@@ -1,6 +1,6 @@
-// The line painter: one line of stored text into window cells, with tabs to
-// the tab stops, the eoln symbol for a line's line end (CR, CR LF or LF), control
-// characters and DEL as "^" pairs, the end-of-text mark not drawn.
+// The line painter: one line of stored text into window cells, each character
+// in the cells the cell rules give it (store/cells.h): tabs to their stops,
+// the eoln symbol for a line's end, control codes and DEL as "^" pairs.
 #pragma once
 #include "store/store.h"
 
@@ -13,5 +13,6 @@ int draw_line_segment(const Window* w, TextPos* p, int col, int first, int last)
 
 // One character's cells at text column col: those in first..last are drawn
 // from the screen cursor on (none when w is null). The column after its cells
-// (a line end takes one, for the eoln symbol).
+// (a line end takes one, for the eoln symbol, although the next line starts
+// at column 1).
 int draw_char(const Window* w, uint8_t ch, int col, int first, int last);

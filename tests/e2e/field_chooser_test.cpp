@@ -13,14 +13,6 @@ namespace {
 
 using namespace e2e;
 
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-Color pc_fg(int pc) {
-    return indexed(kAnsi[pc & 7] + (pc & 8 ? 8 : 0));
-}
-Color pc_bg(int pc) {
-    return indexed(kAnsi[pc & 7]);
-}
-
 bool start_toolkit(VtermSession& s, const std::vector<std::string>& args,
                    const std::string& cwd = "") {
     std::vector<std::string> argv = {std::string(TOQ_TEST_PROGRAM_DIR) + "/tp_toolkit"};

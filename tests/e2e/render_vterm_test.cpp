@@ -8,18 +8,11 @@
 #include <random>
 #include <string>
 
+#include "palette.h"
 #include "platform/screen.h"
 #include "ui/video.h"
 
 namespace {
-
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr uint8_t kVga[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 
 struct Term {
     VTerm* vt = nullptr;
@@ -75,13 +68,13 @@ struct Term {
 
 bool colour_is(const VTermColor& col, int pc, bool background, bool truecolor) {
     if (truecolor) {
-        return VTERM_COLOR_IS_RGB(&col) && col.rgb.red == kVga[pc][0] &&
-               col.rgb.green == kVga[pc][1] && col.rgb.blue == kVga[pc][2];
+        const VgaRgb want = pc_vga_rgb(pc);
+        return VTERM_COLOR_IS_RGB(&col) && col.rgb.red == want.r && col.rgb.green == want.g &&
+               col.rgb.blue == want.b;
     }
     if (!VTERM_COLOR_IS_INDEXED(&col)) return false;
     if (VTERM_COLOR_IS_DEFAULT_FG(&col) || VTERM_COLOR_IS_DEFAULT_BG(&col)) return false;
-    int want = kAnsi[pc & 7] + (!background && (pc & 8) ? 8 : 0);
-    return col.indexed.idx == want;
+    return col.indexed.idx == pc_ansi_index(pc, background);
 }
 
 // Every cell of the terminal: the grid's where the grid is, default blanks around it.

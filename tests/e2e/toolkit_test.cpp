@@ -16,16 +16,6 @@ std::string toolkit() {
     return std::string(TOQ_TEST_PROGRAM_DIR) + "/tp_toolkit";
 }
 
-// PC colours as the terminal shows them: the eight ANSI colours in PC order,
-// bright foregrounds 8 above.
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-Color pc_fg(int pc) {
-    return indexed(kAnsi[pc & 7] + (pc & 8 ? 8 : 0));
-}
-Color pc_bg(int pc) {
-    return indexed(kAnsi[pc & 7]);
-}
-
 // The colours of a cell as "fg/bg" in PC numbers, for readable failures.
 ::testing::AssertionResult has_colours(const VtermSession& s, int row, int col, int fg, int bg) {
     const Cell c = cell(s, row, col);

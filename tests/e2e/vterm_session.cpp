@@ -21,6 +21,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "palette.h"
+
 namespace e2e {
 namespace {
 
@@ -195,6 +197,12 @@ Color indexed(int index) {
 Color rgb(int r, int g, int b) {
     return Color{Color::Rgb, 0, static_cast<uint8_t>(r), static_cast<uint8_t>(g),
                  static_cast<uint8_t>(b)};
+}
+Color pc_fg(int pc) {
+    return indexed(pc_ansi_index(pc, false));
+}
+Color pc_bg(int pc) {
+    return indexed(pc_ansi_index(pc, true));
 }
 
 std::string describe(const Color& c) {

@@ -33,6 +33,8 @@ struct Color {
 Color default_color();
 Color indexed(int index);
 Color rgb(int r, int g, int b);
+Color pc_fg(int pc);  // a PC colour (0-15) as the terminal shows it in the foreground
+Color pc_bg(int pc);  // and in the background
 std::string describe(const Color& c);            // "default", "idx 4", "rgb 01 02 03"
 void PrintTo(const Color& c, std::ostream* os);  // GoogleTest shows describe(c)
 

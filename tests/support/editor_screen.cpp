@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/loop.h"
 #include "app/reset.h"
@@ -109,23 +107,6 @@ void EditorScreenTest::write_config() {
                          static_cast<char>(kSetupVersion >> 8)};
     bytes.append(reinterpret_cast<const char*>(&setup()), sizeof(SetupValues));
     write_file("TOQ.CFG", bytes);
-}
-
-std::string EditorScreenTest::write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream f(dir_ + name, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return dir_ + name;
-}
-
-std::string EditorScreenTest::read_file(const std::string& name) {
-    std::ifstream f(dir_ + name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool EditorScreenTest::file_exists(const std::string& name) {
-    return fs::exists(dir_ + name);
 }
 
 int EditorScreenTest::edit(const std::string& name, const std::vector<uint16_t>& keys) {

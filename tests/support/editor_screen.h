@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "ui/keycodes.h"
 
-class EditorScreenTest : public ::testing::Test {
+class EditorScreenTest : public ::testing::Test, public ScratchDir {
    public:
     // The store's invariants, while the editor still works on a text.
     static void check_live_store(const char* when, bool in_command = false);
@@ -29,10 +30,6 @@ class EditorScreenTest : public ::testing::Test {
     // Writes TOQ.CFG with the current setup() (the defaults unless changed).
     void write_config();
 
-    std::string write_file(const std::string& name, const std::string& bytes);
-    std::string read_file(const std::string& name);
-    bool file_exists(const std::string& name);
-
     // Runs the editing loop on a file of the scratch directory with the keys
     // given; the program-exit flag it left.
     int edit(const std::string& name, const std::vector<uint16_t>& keys);
@@ -44,7 +41,6 @@ class EditorScreenTest : public ::testing::Test {
     // The attribute of one cell.
     uint8_t attr_at(int row, int col);
 
-    std::string dir_;  // ends in "/"
     std::string old_cwd_;
 };
 

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/reset.h"
 #include "platform/files.h"
@@ -16,6 +14,7 @@
 #include "platform/report.h"
 #include "settings/setup_values.h"
 #include "store/check.h"
+#include "store/edit.h"
 #include "store/load.h"
 #include "store/slots.h"
 #include "store/swap.h"
@@ -49,23 +48,6 @@ void StoreTest::setup(uint32_t paragraphs) {
     view_ = View{};
 }
 
-std::string StoreTest::write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream f(dir_ + name, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return dir_ + name;
-}
-
-std::string StoreTest::read_file(const std::string& name) {
-    std::ifstream f(dir_ + name, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-bool StoreTest::file_exists(const std::string& name) {
-    return fs::exists(dir_ + name);
-}
-
 int StoreTest::load(const std::string& bytes, const std::string& name) {
     empty_store();
     return load_here(bytes, name);
@@ -73,8 +55,17 @@ int StoreTest::load(const std::string& bytes, const std::string& name) {
 
 int StoreTest::load_here(const std::string& bytes, const std::string& name) {
     write_file(name, bytes);
+    return load_into_slot(dir_, name);
+}
+
+int StoreTest::open_file(const std::string& name, const std::string& dir) {
+    empty_store();
+    return load_into_slot(dir.empty() ? dir_ : dir, name);
+}
+
+int StoreTest::load_into_slot(const std::string& dir, const std::string& name) {
     FileSlot& slot = store_state().slots[store_state().current_slot];
-    std::snprintf(slot.path, kPathMax, "%s", dir_.c_str());
+    std::snprintf(slot.path, kPathMax, "%s", dir.c_str());
     std::snprintf(slot.name, kNameMax, "%s", name.c_str());
     int r = load_file(&view_);
     if (r) init_positions();
@@ -99,6 +90,14 @@ void StoreTest::init_positions() {
 }
 
 TextPos StoreTest::pos_at(uint32_t index) {
+    return text_pos_at(index);
+}
+
+int64_t StoreTest::index_of(const TextPos& p) {
+    return text_index_of(p);
+}
+
+TextPos text_pos_at(uint32_t index) {
     TextPos p = cur_pos(kTop);
     make_resident(&p);
     while (index > 0) {
@@ -109,8 +108,19 @@ TextPos StoreTest::pos_at(uint32_t index) {
     return p;
 }
 
-int64_t StoreTest::index_of(const TextPos& p) {
+int64_t text_index_of(const TextPos& p) {
     return logical_index(p) - logical_index(cur_pos(kTop));
+}
+
+void StoreTest::type(const std::string& typed) {
+    PendingInsert& pi = store_state().pending;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        ASSERT_EQ(pending_put(&pi, static_cast<uint8_t>(typed[i]), 1), 1);
+        if (i % 1000 == 999) {
+            ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
+        }
+    }
+    ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
 }
 
 std::string StoreTest::text(int slot) {

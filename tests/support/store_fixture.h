@@ -7,22 +7,22 @@
 #include <cstdint>
 #include <string>
 
+#include "file_bytes.h"
 #include "store/store.h"
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public ::testing::Test, public ScratchDir {
    protected:
     void SetUp() override;
     void TearDown() override;
 
     // Starts again on a block of the given number of paragraphs.
     void setup(uint32_t paragraphs);
-    // Writes bytes to a file of the scratch directory.
-    std::string write_file(const std::string& name, const std::string& bytes);
-    std::string read_file(const std::string& name);
-    bool file_exists(const std::string& name);
     // Loads bytes as the current slot's file (empty store: slot 0).
     int load(const std::string& bytes, const std::string& name = "t.txt");
     int load_here(const std::string& bytes, const std::string& name);  // into the current slot
+    // Loads dir + name (dir_ when dir is empty), on disk or not, as the file
+    // of an empty store.
+    int open_file(const std::string& name, const std::string& dir = "");
     // Opens one more slot after the current one and loads bytes into it, as
     // the Other command does (stash, room, insert, load).
     int load_other(const std::string& bytes, const std::string& name);
@@ -31,11 +31,20 @@ class StoreTest : public ::testing::Test {
     // The position of the index-th byte of the current text, from Top.
     TextPos pos_at(uint32_t index);
     int64_t index_of(const TextPos& p);  // byte index in the current text
+    // Types at Current through the pending insert, flushed every 1000 bytes
+    // and at the end.
+    void type(const std::string& typed);
     std::string text(int slot = -1);     // the current slot when -1
     void expect_ok();                    // invariant check, reported on failure
 
-    std::string dir_;
     View view_;
+
+   private:
+    int load_into_slot(const std::string& dir, const std::string& name);
 };
 
 uint32_t paragraphs_for_text_area(uint32_t bytes);  // a block with at least that area
+
+// The position of the index-th byte of the current text, and back.
+TextPos text_pos_at(uint32_t index);
+int64_t text_index_of(const TextPos& p);

@@ -68,3 +68,12 @@ inline std::string numbered_lines(uint32_t lines, uint32_t width) {
     }
     return t;
 }
+
+// Lines "line N......" of about 64 bytes with the given end, to at least
+// bytes in all: short enough for a 64 KB block's line table to hold them.
+inline std::string sized_lines(size_t bytes, const char* end) {
+    std::string t;
+    for (int i = 0; t.size() < bytes; ++i)
+        t += "line " + std::to_string(i) + std::string(56, '.') + end;
+    return t;
+}

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <vector>
 
+#include "file_bytes.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/load.h"
@@ -142,18 +142,6 @@ inline void m_delete(ModelFile& f, int64_t a, int64_t b) {
         if (f.pos[k] > a) f.pos[k] = f.pos[k] < b ? a : f.pos[k] - (b - a);
     }
     fix_pairs(f);
-}
-
-inline std::string read_whole(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-inline void write_whole(const std::string& path, const std::string& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 class Run {
@@ -312,7 +300,7 @@ class Run {
     // Loads bytes into the current slot, as the editor does.
     bool load_into_current(const std::string& bytes, ModelFile* m) {
         std::string name = new_name();
-        write_whole(o_.dir + name, bytes);
+        write_bytes(o_.dir + name, bytes);
         FileSlot& slot = store_state().slots[store_state().current_slot];
         std::snprintf(slot.path, kPathMax, "%s", o_.dir.c_str());
         std::snprintf(slot.name, kNameMax, "%s", name.c_str());
@@ -775,7 +763,7 @@ class Run {
         std::string name = "save.out";
         if (!write_text(o_.dir.c_str(), name.c_str()))
             return failed("write_text failed: " + last_error());
-        if (read_whole(o_.dir + name) != cur().text + (cur().mark_on_disk ? "\x1a" : ""))
+        if (read_bytes(o_.dir + name) != cur().text + (cur().mark_on_disk ? "\x1a" : ""))
             return failed("saved bytes differ");
         ++r_.saves;
     }

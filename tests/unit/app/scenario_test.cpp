@@ -1,6 +1,7 @@
 // The scenario runner: every folder of tests/scenarios is one case of the
-// whole editor (the file before, the keys, the screen and the text after),
-// run through start-up and the editing loop. The format is in
+// whole editor (the file before with where the cursor starts, the keys, the
+// screen with the cursor, the text after with where the cursor ends, the
+// beeps), run through start-up and the editing loop. The format is in
 // tests/scenarios/README.md.
 #include <gtest/gtest.h>
 
@@ -10,32 +11,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "editor/editor.h"
+#include "editor/view.h"
 #include "editor_screen.h"
+#include "file_bytes.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
+#include "platform/screen.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
 #include "store/check.h"
 #include "store/store.h"
+#include "store/textpos.h"
+#include "store_fixture.h"
 #include "ui/keycodes.h"
+#include "ui/window.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const char* const kEditedName = "text.txt";
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -155,30 +155,116 @@ bool apply_settings(const std::string& text, std::string* error) {
     return true;
 }
 
-std::string joined_rows() {
+// The cursor mark of before and after: the bytes around it are the text.
+constexpr char kCursorMark = '^';
+constexpr size_t kNoMark = std::string::npos;
+
+// A text without its cursor mark, and the mark's index (kNoMark without one).
+struct Marked {
+    std::string text;
+    size_t cursor = kNoMark;
+};
+
+bool take_mark(const std::string& bytes, Marked* out, std::string* error) {
+    out->text = bytes;
+    out->cursor = bytes.find(kCursorMark);
+    if (out->cursor == kNoMark) return true;
+    if (bytes.find(kCursorMark, out->cursor + 1) != kNoMark) {
+        *error = "more than one cursor mark";
+        return false;
+    }
+    out->text.erase(out->cursor, 1);
+    return true;
+}
+
+std::string with_mark(std::string text, size_t cursor) {
+    if (cursor != kNoMark) text.insert(cursor, 1, kCursorMark);
+    return text;
+}
+
+// The rows, and after the cursor's row a line with a mark under its cell
+// (none while the cursor is hidden).
+std::string screen_with_cursor() {
+    const ScreenState& s = screen_state();
+    const int cursor_row = s.shape == CursorShape::hidden ? -1 : s.cursor_row;
+    const std::vector<std::string> rows = screen_rows_text();
     std::string out;
-    for (const std::string& row : screen_rows_text()) out += row + "\n";
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        out += rows[r] + "\n";
+        if (r == cursor_row) out += std::string(s.cursor_col, ' ') + kCursorMark + "\n";
+    }
     return out;
 }
 
-// What the runner saw when the case's keys were used up: the screen at once,
-// the text after one Esc, which flushes typing still pending as any key
-// without a command does (or closes a dialog the keys left open).
-struct Seen {
+// One case's run, driven from the key waits: at the first the cursor is put
+// where the case starts it and the keys are given (so that nothing is typed
+// ahead of the first paint); when they are used up the screen is taken, and
+// after one Esc, which flushes typing still pending as any key without a
+// command does (or closes a dialog the keys left open), the text and the
+// cursor.
+struct CaseRun {
+    std::vector<uint16_t> keys;
+    size_t start = kNoMark;
+    bool started = false;
+    int bells_before = 0;
     int stage = 0;  // 1 screen taken, 2 text taken
     std::string screen;
+    int beeps = 0;
     std::string text;
+    size_t cursor = kNoMark;
+    std::string view_error;  // where the View disagreed with Current
 };
-Seen g_seen;
+CaseRun g_run;
 
-void take_screen() {
-    g_seen.screen = joined_rows();
+// As a Goto puts it: the window painted around it, the goal column its own.
+void place_cursor(size_t index) {
+    View& v = editor().view;
+    cur_pos(kCurrent) = text_pos_at(static_cast<uint32_t>(index));
+    repaint_view(v, kSelNormal);
+    v.goal_col = v.col;
+    show_columns(v, cur_pos(kWindowTop), v.col, v.col);
 }
 
-void take_when_used_up() {
+void begin() {
+    g_run.started = true;
+    if (g_run.start != kNoMark) {
+        if (!view_window(editor().view)) {
+            ADD_FAILURE() << "no text to put the cursor in at the first key wait";
+        } else {
+            place_cursor(g_run.start);
+        }
+    }
+    g_run.bells_before = keyboard_bells();
+    keyboard_use_script(g_run.keys);
+}
+
+void take_screen() {
+    g_run.screen = screen_with_cursor();
+    g_run.beeps = keyboard_bells() - g_run.bells_before;
+}
+
+void take_cursor() {
+    if (!view_window(editor().view)) return;
+    const TextPos& current = cur_pos(kCurrent);
+    g_run.cursor = static_cast<size_t>(text_index_of(current));
+    const View& v = editor().view;
+    if (v.col != display_column(current) || v.row != current.line - cur_pos(kWindowTop).line + 1) {
+        g_run.view_error = "the view stands at row " + std::to_string(v.row) + ", column " +
+                           std::to_string(v.col) + " for line " + std::to_string(current.line + 1) +
+                           ", column " + std::to_string(display_column(current));
+    }
+}
+
+void on_key_wait() {
+    if (!g_run.started) {
+        EditorScreenTest::check_live_store("at a key wait", true);
+        begin();
+        return;
+    }
+    const int was = g_run.stage;
     // Out of any other dialog, then abandon: the text is taken.
-    take_screen_then_text(g_seen.stage, take_screen, g_seen.text,
-                          {KEY_ESC, KEY_ESC, KEY_ALT_Q, 'A'});
+    take_screen_then_text(g_run.stage, take_screen, g_run.text, {KEY_ESC, KEY_ESC, KEY_ALT_Q, 'A'});
+    if (was == 1 && g_run.stage == 2) take_cursor();
 }
 
 std::vector<std::string> case_names() {
@@ -192,43 +278,61 @@ std::vector<std::string> case_names() {
 
 class Scenario : public EditorScreenTest, public ::testing::WithParamInterface<std::string> {};
 
+// With TOQ_SCENARIO_UPDATE set: the files of what the editor did, for the
+// writer of a case to read: screen and beeps where the case has them, after
+// where it has one, the text changed or a cursor mark asks for it.
+void write_expectations(const fs::path& dir, const Marked& before) {
+    if (fs::exists(dir / "screen")) write_bytes(dir / "screen", g_run.screen);
+    if (fs::exists(dir / "beeps")) write_bytes(dir / "beeps", std::to_string(g_run.beeps) + "\n");
+    const bool marked =
+        before.cursor != kNoMark || read_bytes(dir / "after").find(kCursorMark) != kNoMark;
+    if (g_run.stage == 2 && (fs::exists(dir / "after") || g_run.text != before.text || marked)) {
+        write_bytes(dir / "after", with_mark(g_run.text, marked ? g_run.cursor : kNoMark));
+    }
+}
+
 TEST_P(Scenario, Runs) {
     const fs::path dir = fs::path(TOQ_SCENARIO_DIR) / GetParam();
     ASSERT_TRUE(fs::exists(dir / "keys")) << dir << " has no keys file";
-    ASSERT_TRUE(fs::exists(dir / "screen")) << dir << " has no screen file";
     std::string error;
     std::vector<KeyCode> keys;
-    ASSERT_TRUE(parse_keys(slurp(dir / "keys"), &keys, &error)) << error;
+    ASSERT_TRUE(parse_keys(read_bytes(dir / "keys"), &keys, &error)) << error;
     if (fs::exists(dir / "settings")) {
-        ASSERT_TRUE(apply_settings(slurp(dir / "settings"), &error)) << error;
+        ASSERT_TRUE(apply_settings(read_bytes(dir / "settings"), &error)) << error;
         write_config();
     }
     start();
-    const bool has_before = fs::exists(dir / "before");
-    const std::string before = has_before ? slurp(dir / "before") : "";
-    if (has_before) write_file(kEditedName, before);
+    Marked before;
+    ASSERT_TRUE(take_mark(read_bytes(dir / "before"), &before, &error)) << "before: " << error;
+    if (fs::exists(dir / "before")) write_file(kEditedName, before.text);
 
-    std::vector<uint16_t> words;
-    for (KeyCode k : keys) words.push_back(key_word_of(k));
-    g_seen = Seen{};
-    keyboard_set_script_hook(take_when_used_up);
-    edit(kEditedName, words);
-    if (g_seen.stage == 0) g_seen.screen = joined_rows();  // the keys ended the loop themselves
-    const bool text_taken = g_seen.stage == 2;
+    g_run = CaseRun{};
+    for (KeyCode k : keys) g_run.keys.push_back(key_word_of(k));
+    g_run.start = before.cursor;
+    keyboard_set_script_hook(on_key_wait);
+    edit(kEditedName, {});
+    if (g_run.stage == 0) take_screen();  // the keys ended the loop themselves
 
-    const bool has_after = fs::exists(dir / "after");
     if (std::getenv("TOQ_SCENARIO_UPDATE")) {
-        std::ofstream(dir / "screen", std::ios::binary) << g_seen.screen;
-        if (text_taken && (has_after || g_seen.text != before)) {
-            std::ofstream(dir / "after", std::ios::binary) << g_seen.text;
-        }
+        write_expectations(dir, before);
         GTEST_SKIP() << "written " << dir;
     }
-    EXPECT_EQ(g_seen.screen, slurp(dir / "screen")) << "the screen of " << GetParam();
-    if (text_taken) {
-        EXPECT_EQ(g_seen.text, has_after ? slurp(dir / "after") : before)
-            << "the text after " << GetParam();
+    if (fs::exists(dir / "screen")) {
+        EXPECT_EQ(g_run.screen, read_bytes(dir / "screen")) << "the screen of " << GetParam();
     }
+    if (fs::exists(dir / "beeps")) {
+        EXPECT_EQ(g_run.beeps, std::atoi(read_bytes(dir / "beeps").c_str()))
+            << "the beeps of " << GetParam();
+    }
+    if (g_run.stage != 2) return;
+    Marked after = before;
+    if (fs::exists(dir / "after")) {
+        ASSERT_TRUE(take_mark(read_bytes(dir / "after"), &after, &error)) << "after: " << error;
+    }
+    EXPECT_EQ(with_mark(g_run.text, after.cursor == kNoMark ? kNoMark : g_run.cursor),
+              with_mark(after.text, after.cursor))
+        << "the text after " << GetParam();
+    EXPECT_EQ(g_run.view_error, "") << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Scenario, ::testing::ValuesIn(case_names()),

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "editor_screen.h"
+#include "fake_help.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "settings/setup_values.h"
-#include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/window.h"
 
@@ -151,7 +151,7 @@ TEST_F(LocateTest, CountTextKeepsFourDigitsAndBackspaceTakesOneBack) {
 TEST_F(LocateTest, OptionsBoxRowsAndColours) {
     static std::vector<std::string> rows;
     static std::vector<uint8_t> attrs;
-    set_menu_help_hook([](int top, int right, char subject, const char* title) -> Window* {
+    const FakeHelp& help = use_fake_help(0, [] {
         rows.clear();
         attrs.clear();
         for (int r = 6; r <= 12; ++r) {
@@ -160,14 +160,14 @@ TEST_F(LocateTest, OptionsBoxRowsAndColours) {
             rows.push_back(row);
         }
         for (int r = 8; r <= 11; ++r) attrs.push_back(screen_cell(r - 1, 48)->attr);
-        EXPECT_EQ(top, 11);
-        EXPECT_EQ(right, 46);
-        EXPECT_EQ(subject, 'L');
-        EXPECT_STREQ(title, "Locate Options");
-        return nullptr;
     });
     run("ab", keys({KEY_ALT_L}) + text("ab") + keys({KEY_ENTER}) + text("w") +
                   keys({KEY_ALT_I, KEY_DOWN}) + text("42h") + keys({KEY_ESC}));
+    EXPECT_EQ(help.calls, 1);
+    EXPECT_EQ(help.top, 11);
+    EXPECT_EQ(help.right, 46);
+    EXPECT_EQ(help.subject, 'L');
+    EXPECT_EQ(help.title, "Locate Options");
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0], "╔══════╡ Options ╞═════╗");
     EXPECT_EQ(rows[1], "║ occurrences:    42   ║");

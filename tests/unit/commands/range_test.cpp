@@ -7,41 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "fake_help.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "screen_text.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
-#include "ui/help_hook.h"
 #include "ui/window.h"
 
 namespace {
-
-struct FakeHelp {
-    int calls = 0;
-    int top = 0, right = 0;
-    char subject = 0;
-    std::string title;
-};
-FakeHelp g_help;
-
-Window* fake_help(int top, int right, char subject, const char* title) {
-    g_help.calls++;
-    g_help.top = top;
-    g_help.right = right;
-    g_help.subject = subject;
-    g_help.title = title;
-    return open_window(true, top, right - 20, 4, 20, "Help", "", kClassHelp);
-}
 
 class RangeTest : public StoreTest {
    protected:
     void SetUp() override {
         StoreTest::SetUp();
         frame_ = open_toolkit();
-        g_help = FakeHelp{};
-        set_menu_help_hook(fake_help);
+        use_fake_help(20);
         ASSERT_EQ(load("alpha\r\nbeta\r\ngamma\r\n"), 1);
         init_positions();
     }
@@ -148,11 +130,11 @@ TEST_F(RangeTest, EqualPositionsGiveNothing) {
 
 TEST_F(RangeTest, HelpTogglesAndStaysForTheCaller) {
     EXPECT_EQ(ask({'h', 'H', 'T', 'B'}, "PARAGRAPH"), 1);
-    EXPECT_EQ(g_help.calls, 1);
-    EXPECT_EQ(g_help.top, 5);
-    EXPECT_EQ(g_help.right, 63);
-    EXPECT_EQ(g_help.subject, 'C');
-    EXPECT_EQ(g_help.title, "Paragraph Command");
+    EXPECT_EQ(fake_help().calls, 1);
+    EXPECT_EQ(fake_help().top, 5);
+    EXPECT_EQ(fake_help().right, 63);
+    EXPECT_EQ(fake_help().subject, 'C');
+    EXPECT_EQ(fake_help().title, "Paragraph Command");
     EXPECT_EQ(left_open_, prompt_);  // shown, then hidden again
     EXPECT_EQ(screen_cell(3, 5 + 35)->ch, 'T');
 

@@ -4,9 +4,7 @@
 #include "config/setup_menu.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,6 +14,7 @@
 #include "config/config_file.h"
 #include "config/setup_dialogs.h"
 #include "editor_screen.h"
+#include "fake_help.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
@@ -119,10 +118,7 @@ TEST_F(SetupMenuTest, MenuShowsItemsValuesAndTheBar) {
 // "S" page 2 for Help (by H and by Enter), which the file serves with its
 // page 1; a key closes each.
 TEST_F(SetupMenuTest, HelpPagesOfTheItems) {
-    char exe[PATH_MAX] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-    const std::string built = std::filesystem::path(exe).parent_path() / "TOQ.HLP";
-    std::filesystem::copy_file(built, dir_ + "TOQ.HLP");
+    std::filesystem::copy_file(built_help_file(), dir_ + "TOQ.HLP");
     struct Case {
         std::vector<uint16_t> keys;
         char subject;

@@ -12,28 +12,22 @@
 #include <vector>
 
 #include "../editor/edit_window_fixture.h"
+#include "fake_help.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "store/slots.h"
-#include "ui/help_hook.h"
 
 namespace {
 
-// The menu on the screen when H asked for its help, row by row, and the
-// frame the renderer would send then.
-std::vector<std::string> g_menu_seen;
+// The menu on the screen when H asked for its help, and the frame the
+// renderer would send then.
 std::string g_menu_frame;
-Window* capture_menu(int, int, char, const char*) {
-    g_menu_seen.clear();
-    for (int r = 3; r <= 12; ++r) g_menu_seen.push_back(screen_row_text(r));
+void take_frame() {
     g_menu_frame.clear();
     render_frame(g_menu_frame);
-    return nullptr;
 }
 bool seen(const std::string& text) {
-    for (const std::string& row : g_menu_seen)
-        if (row.find(text) != std::string::npos) return true;
-    return false;
+    return fake_help().rows_between(3, 12).find(text) != std::string::npos;
 }
 
 void set_program(int k, const char* prompt, const std::string& path) {
@@ -46,8 +40,7 @@ class RunTest : public EditWindowTest {
    protected:
     void SetUp() override {
         EditWindowTest::SetUp();
-        set_menu_help_hook(capture_menu);
-        g_menu_seen.clear();
+        use_fake_help(0, take_frame);
         const char* comspec = std::getenv("COMSPEC");
         if (comspec) comspec_ = comspec;
     }

@@ -1,14 +1,13 @@
 // Alt-H in the drop-down insert: the insert's own page of the built TOQ.HLP
 // (page 2 of "I") over the opened gap, the whole screen as it shows.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "editor_screen.h"
+#include "fake_help.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "screen_text.h"
@@ -33,10 +32,7 @@ class DropDownHelpTest : public EditorScreenTest {
    protected:
     void SetUp() override {
         EditorScreenTest::SetUp();
-        char exe[PATH_MAX] = {};
-        ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-        std::filesystem::copy_file(std::filesystem::path(exe).parent_path() / "TOQ.HLP",
-                                   dir_ + "TOQ.HLP");
+        std::filesystem::copy_file(built_help_file(), dir_ + "TOQ.HLP");
         start();
     }
 };

@@ -10,22 +10,13 @@
 
 #include "edit_window_fixture.h"
 #include "editor_screen.h"
-#include "ui/help_hook.h"
+#include "fake_help.h"
 
 namespace {
 
-// The screen as it stands when a menu asks for its help page (H): the way to
-// read a menu that is closed again before the command returns.
-std::vector<std::string> g_seen;
-Window* snapshot_help(int, int, char, const char*) {
-    g_seen = screen_rows_text();
-    return nullptr;
-}
+// The screen as it stood when a menu last asked for its help page (H).
 std::string seen(int from, int to) {
-    std::string out;
-    for (int r = from; r <= to && r <= static_cast<int>(g_seen.size()); ++r)
-        out += g_seen[r - 1] + "\n";
-    return out;
+    return fake_help().rows_between(from, to);
 }
 
 class Markers : public EditWindowTest {
@@ -46,7 +37,7 @@ class Markers : public EditWindowTest {
 };
 
 TEST_F(Markers, MenuListsAllEightWithTheLinesOfTheSetOnes) {
-    set_menu_help_hook(snapshot_help);
+    use_fake_help();
     open(numbered_lines(130));
     pointer({'H', KEY_ESC});
     const std::string menu = seen(3, 14);
@@ -145,12 +136,12 @@ class MarkersInTheLoop : public EditorScreenTest {};
 
 TEST_F(MarkersInTheLoop, TheNextKeyRemovesTheTagsAndGotoListsTheMarker) {
     start();
-    set_menu_help_hook(snapshot_help);
+    use_fake_help();
     write_file("m.txt", "one\r\ntwo\r\n\x1A");
     edit("m.txt", script_keys({KEY_DOWN, KEY_RIGHT, KEY_ALT_P, '6', KEY_RIGHT, KEY_ALT_G, 'H',
                                KEY_ESC, KEY_ALT_Q, 'A'}));
-    EXPECT_EQ(g_seen[4].substr(0, 6), "two" + std::string(kEoln) + " ");
-    EXPECT_EQ(g_seen[1].substr(18, 4), "   3");  // the column without the tag
+    EXPECT_EQ(fake_help().rows[4].substr(0, 6), "two" + std::string(kEoln) + " ");
+    EXPECT_EQ(fake_help().rows[1].substr(18, 4), "   3");  // the column without the tag
     EXPECT_NE(seen(3, 10).find("6      2"), std::string::npos) << seen(3, 10);
 }
 

@@ -1,7 +1,10 @@
-// Cursor motion on the headless screen: the text boundaries and their beeps,
-// the goal column through short and tabbed lines, the one-row scrolls at the
-// window edges, paging, word moves, sideways and line scrolls, keypad counts,
-// Goto with its marker items and Goto Line, and motion through paged text.
+// Cursor motion on the headless screen, where the window and the View are
+// looked at: the goal column through short and tabbed lines, the one-row
+// scrolls at the window edges, paging, sideways and line scrolls, keypad
+// counts, Goto with its marker items and Goto Line, and motion through paged
+// text. The moves that only take the cursor from one place of a text to
+// another (the text boundaries, words, Goto Line 1) are cases in
+// tests/scenarios.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -10,9 +13,9 @@
 #include <vector>
 
 #include "edit_window_fixture.h"
+#include "fake_help.h"
 #include "platform/memory.h"
 #include "store/swap.h"
-#include "ui/help_hook.h"
 
 namespace {
 
@@ -30,54 +33,8 @@ class Motion : public EditWindowTest {
         v().goal_col = v().col;
         settle();
     }
-    int offset() const { return cur_pos(kCurrent).offset; }
     int bells_ = 0;
 };
-
-TEST_F(Motion, TheTextBoundaries) {
-    struct Case {
-        const char* name;
-        std::string text;
-        uint32_t start;
-        KeyCode key;
-        int n;
-        int line, offset, col, bells;
-    };
-    const Case cases[] = {
-        {"Up on the first line: column 1 and a beep", "abcdef\r\nxyz", 4, KEY_UP, 1, 1, 0, 1, 1},
-        {"Down on the last line: to its end and a beep", "abc\r\nlast one", 6, KEY_DOWN, 1, 2, 8, 9,
-         1},
-        {"Right at the very end beeps and stays", "ab", 2, KEY_RIGHT, 1, 1, 2, 3, 1},
-        {"Left at the very start beeps", "ab", 0, KEY_LEFT, 1, 1, 0, 1, 1},
-        {"Right 5 from two before the end: no beep", "ab", 0, KEY_RIGHT, 5, 1, 2, 3, 0},
-        {"Down 5 with two lines to go ends at the end, no beep", "a\r\nb\r\nc", 0, KEY_DOWN, 5, 3,
-         1, 2, 0},
-        {"Up 3 from line 2: no beep", "a\r\nbb", 4, KEY_UP, 3, 1, 0, 1, 0},
-        {"PgDn at the end beeps", "a\r\nb", 4, KEY_PGDN, 1, 2, 1, 2, 1},
-        {"PgUp at the start beeps", "a\r\nb", 0, KEY_PGUP, 1, 1, 0, 1, 1},
-        {"Right over CR LF goes to the next line", "ab\r\ncd", 2, KEY_RIGHT, 1, 2, 0, 1, 0},
-        {"Left from a line start to the CR", "ab\r\ncd", 4, KEY_LEFT, 1, 1, 2, 3, 0},
-        {"End of a line stops on its CR", "a\tb\r\nc", 0, KEY_END, 1, 1, 3, 9, 0},
-        {"End on the last line stops on the text end", "ab\r\nxyz", 4, KEY_END, 1, 2, 3, 4, 0},
-        {"Home", "ab\r\nxyz", 6, KEY_HOME, 1, 2, 0, 1, 0},
-        {"Tab in overwrite mode: to the next blank", "one two\r\n", 0, KEY_TAB, 1, 1, 3, 4, 0},
-        {"Tab on the last word: to the line end", "one two\r\n", 3, KEY_TAB, 1, 1, 7, 8, 0},
-        {"Left over a control pair", "a\x01z", 2, KEY_LEFT, 1, 1, 1, 2, 0},
-        {"Left after a tab", "\tz", 1, KEY_LEFT, 1, 1, 0, 1, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        open(c.text);
-        place(c.start);
-        const int before = bells();
-        press(c.key, c.n);
-        EXPECT_EQ(line(), c.line);
-        EXPECT_EQ(offset(), c.offset);
-        EXPECT_EQ(v().col, c.col);
-        EXPECT_EQ(bells() - before, c.bells);
-        expect_consistent();
-    }
-}
 
 TEST_F(Motion, DownKeepsTheGoalColumnThroughShortAndTabbedLines) {
     const std::string long_line(40, 'x');
@@ -102,15 +59,6 @@ TEST_F(Motion, DownKeepsTheGoalColumnThroughShortAndTabbedLines) {
         EXPECT_EQ(v().goal_col, 30);
         expect_consistent();
     }
-}
-
-TEST_F(Motion, AGoalInsideATabLandsAfterTheTab) {
-    open("abcdef\r\n\tx\r\n");
-    place(4);  // column 5
-    press(KEY_DOWN);
-    EXPECT_EQ(v().col, 8);
-    EXPECT_EQ(offset(), 1);
-    expect_consistent();
 }
 
 TEST_F(Motion, DownFromTheLastRowButOneScrollsOneRow) {
@@ -173,53 +121,6 @@ TEST_F(Motion, PagingMovesAWindowOfLinesAndCentres) {
     EXPECT_EQ(line(), 1);
     EXPECT_EQ(v().row, 1);
     expect_consistent();
-}
-
-TEST_F(Motion, PageDownKeepsTheGoalColumn) {
-    std::string text;
-    for (int i = 0; i < 60; ++i) text += "0123456789abcdef\r\n";
-    open(text);
-    place(9);
-    press(KEY_PGDN);
-    EXPECT_EQ(v().col, 10);
-    EXPECT_EQ(offset(), 9);
-    expect_consistent();
-}
-
-TEST_F(Motion, WordMoves) {
-    struct Case {
-        const char* name;
-        std::string text;
-        uint32_t start;
-        KeyCode key;
-        int n;
-        uint32_t end;
-        int bells;
-    };
-    const Case cases[] = {
-        {"from the blank after the first word: to the third word", "ab cd ef", 2, KEY_CTRL_RIGHT, 1,
-         6, 0},
-        {"from a word start: to the next word", "ab cd ef", 0, KEY_CTRL_RIGHT, 1, 3, 0},
-        {"twice", "ab cd ef", 0, KEY_CTRL_RIGHT, 2, 6, 0},
-        {"over punctuation and a line end", "ab, (cd\r\n  ef", 0, KEY_CTRL_RIGHT, 2, 11, 0},
-        {"in the last word: to the end, a beep", "ab cd", 3, KEY_CTRL_RIGHT, 1, 5, 1},
-        {"middle of the first word: to the start, a beep", "hello world", 2, KEY_CTRL_LEFT, 1, 0,
-         1},
-        {"from the third word: to the second", "ab cd ef", 6, KEY_CTRL_LEFT, 1, 3, 0},
-        {"from inside a word: to its start", "ab cdef", 5, KEY_CTRL_LEFT, 1, 3, 0},
-        {"back over a line end", "ab\r\n\r\ncd", 6, KEY_CTRL_LEFT, 1, 0, 1},
-        {"back from the text end", "xy ab", 5, KEY_CTRL_LEFT, 1, 3, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        open(c.text);
-        place(c.start);
-        const int before = bells();
-        press(c.key, c.n);
-        EXPECT_EQ(index_of(current()), c.end);
-        EXPECT_EQ(bells() - before, c.bells);
-        expect_consistent();
-    }
 }
 
 TEST_F(Motion, SidewaysScrollsMoveTheViewByOneColumnAndKeepTheCursorInside) {
@@ -295,31 +196,19 @@ TEST_F(Motion, KeypadDigitsGiveARepeatCount) {
     EXPECT_EQ(line(), 42);
 }
 
-// Goto: the items offered, seen by a help hook while the menu is open.
-std::vector<std::string> g_menu_rows;
-char g_help_subject = 0;
-
-Window* capture_menu(int, int, char subject, const char*) {
-    g_help_subject = subject;
-    g_menu_rows.clear();
-    for (int r = 0; r < 25; ++r) {
-        std::string bytes;
-        for (int c = 0; c < kScreenCols; ++c) bytes += static_cast<char>(screen_cell(r, c)->ch);
-        g_menu_rows.push_back(bytes);
-    }
-    return nullptr;
-}
-
 class GotoTest : public Motion {
    protected:
-    // The labels inside the menu window's bars.
+    // The labels inside the menu window's bars, seen by the help stand-in
+    // while the menu was open: rows 4 on, a blank after the side frame, then
+    // the label.
     static std::vector<std::string> offered() {
+        const std::string frame = "\u2551";
         std::vector<std::string> items;
-        // Rows 4 on, the bars at screen columns 61 to 70: a blank, the label.
-        for (int r = 4; r <= static_cast<int>(g_menu_rows.size()); ++r) {
-            const std::string& cells = g_menu_rows[r - 1];
-            if (static_cast<uint8_t>(cells[59]) != 0xBA) break;  // past the side frame
-            std::string label = cells.substr(61, 9);
+        for (size_t r = 3; r < fake_help().rows.size(); ++r) {
+            const std::string& row = fake_help().rows[r];
+            const size_t side = row.find(frame);
+            if (side == std::string::npos) break;  // past the side frame
+            std::string label = row.substr(side + frame.size() + 1, 9);
             while (!label.empty() && label.back() == ' ') label.pop_back();
             items.push_back(label);
         }
@@ -333,13 +222,13 @@ TEST_F(GotoTest, MarkersTwoAndFiveAddTheirItemsBeforeHelp) {
     to_line_start(&cur_pos(1));
     cur_pos(4) = cur_pos(kTop);
     for (int i = 0; i < 122; ++i) next_line(&cur_pos(4));
-    set_menu_help_hook(capture_menu);
+    const FakeHelp& help = use_fake_help();
     keys({'H', KEY_ESC});
     press(KEY_ALT_G);
-    EXPECT_EQ(g_help_subject, 'G');
+    EXPECT_EQ(help.subject, 'G');
     EXPECT_EQ(offered(), (std::vector<std::string>{"Top", "Bottom", "Line #", "2      1",
                                                    "5    123", "Help"}));
-    EXPECT_NE(g_menu_rows[2].find("GOTO"), std::string::npos);
+    EXPECT_NE(help.rows[2].find("GOTO"), std::string::npos);
 }
 
 TEST_F(GotoTest, ChoicesMoveTheCursorAndCentreTheWindow) {
@@ -398,23 +287,6 @@ TEST_F(GotoTest, GotoLineCentresTheLineAndRefusesNumbersOutOfRange) {
         EXPECT_EQ(window_pool().top_window, view_window(v()));
         expect_consistent();
     }
-}
-
-TEST_F(GotoTest, GotoLineOneLeavesACursorOnLineOneWhereItIs) {
-    open(numbered_lines(50));
-    place(3);
-    keys({'L', '1', KEY_ENTER});
-    press(KEY_ALT_G);
-    EXPECT_EQ(offset(), 3);
-    place(73);  // inside line 10
-    keys({'L', '1', KEY_ENTER});
-    press(KEY_ALT_G);
-    EXPECT_EQ(line(), 1);
-    EXPECT_EQ(offset(), 0);
-    keys({'L', KEY_ESC});  // cancelled: nothing moves
-    press(KEY_ALT_G);
-    EXPECT_EQ(line(), 1);
-    expect_consistent();
 }
 
 // A file larger than a small memory block: the motions run through paged

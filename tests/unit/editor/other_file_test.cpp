@@ -12,6 +12,7 @@
 
 #include "editor/editor.h"
 #include "editor/rescue.h"
+#include "fake_help.h"
 #include "key_script.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -21,7 +22,6 @@
 #include "several_files.h"
 #include "store/check.h"
 #include "store/store.h"
-#include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/video.h"
 #include "ui/window.h"
@@ -36,12 +36,6 @@ std::string differs(const std::string& got, const std::string& want) {
     return "sizes " + std::to_string(got.size()) + "/" + std::to_string(want.size()) +
            ", apart at " + std::to_string(i) + ": \"" + got.substr(i, 20) + "\" for \"" +
            want.substr(i, 20) + "\"";
-}
-
-std::vector<std::string> g_seen;
-Window* snapshot_help(int, int, char, const char*) {
-    g_seen = screen_rows_text();
-    return nullptr;
 }
 
 class OtherTest : public SeveralFilesTest {
@@ -156,10 +150,9 @@ TEST_F(OtherTest, TheMenuListsTheOtherFilesByDigitAndAgesFollowUse) {
     EXPECT_EQ(age(2), 1);
     EXPECT_EQ(age(1), 2);
     run(to_slot('1'));
-    set_menu_help_hook(snapshot_help);
+    const FakeHelp& help = use_fake_help();
     run(script_keys({KEY_ALT_O, 'H', KEY_ESC, KEY_ESC}));
-    std::string menu;
-    for (int r = 3; r <= 12; ++r) menu += g_seen[static_cast<size_t>(r - 1)] + "\n";
+    const std::string menu = help.rows_between(3, 12);
     for (const char* item : {"Open other file", "Zoom (in/out)", "Resize window", "Help"})
         EXPECT_NE(menu.find(item), std::string::npos) << item << "\n" << menu;
     EXPECT_NE(menu.find("0 " + dir_ + "a.txt"), std::string::npos) << menu;

@@ -1,12 +1,12 @@
 // Typing on a headless screen: a small text in the edit window, keys handed
 // to the typing operations as the editing loop hands them (flush before a
 // non-typing key, the sideways scroll before every key), then the stored
-// bytes, the screen rows and the cursor.
+// bytes, the screen rows and the cursor. Typing seen only in the text and
+// the cursor is in tests/scenarios.
 #include "editor/typing.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <string>
 
@@ -14,6 +14,7 @@
 #include "editor/view.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/swap.h"
@@ -100,13 +101,6 @@ class TypingTest : public StoreTest {
 };
 
 const std::string kEoln = "\xC2\xAB";  // the built-in eoln symbol 174, CP437 "«"
-
-TEST_F(TypingTest, GraphicsModeSetsBitSeven) {
-    start("\r\n");
-    editor().graphics = 1;
-    keys("A ");
-    EXPECT_EQ(stored(), "\xC1\xA0\r\n");
-}
 
 TEST_F(TypingTest, TabInInsertModeByTabConversion) {
     struct Case {
@@ -243,43 +237,6 @@ TEST_F(TypingTest, OverwriteWrapsToo) {
     EXPECT_EQ(v().row, 2);
     EXPECT_EQ(v().col, 8);
     EXPECT_EQ(row(2), "mmmmxyz" + kEoln);
-}
-
-TEST_F(TypingTest, AWordLongerThanTheMarginIsNotWrapped) {
-    for (const std::string indent : {"", "    "}) {
-        SCOPED_TRACE(indent);
-        start("\r\n");
-        ::setup().word_wrap = 1;
-        ::setup().auto_indent = 1;
-        const std::string word = indent + std::string(70, 'w');
-        keys(word);
-        EXPECT_EQ(cursor_line(), 0);
-        EXPECT_EQ(v().col, static_cast<int>(word.size()) + 1);
-        EXPECT_EQ(stored(), word + "\r\n");
-    }
-}
-
-TEST_F(TypingTest, RightMarginIsSafeWhateverItsValue) {
-    // Out-of-range margins act as the nearest one the setup menu allows.
-    for (uint16_t margin : {0, 60000}) {
-        SCOPED_TRACE(margin);
-        start("\r\n");
-        ::setup().word_wrap = 1;
-        ::setup().right_margin = margin;
-        const std::string words = kWords + kWords + kWords + kWords;
-        keys(words);
-        const std::string s = stored();
-        std::string joined = s;
-        for (size_t at; (at = joined.find("\r\n")) != std::string::npos;)
-            joined.replace(at, 2, " ");
-        EXPECT_EQ(joined, words + " ");
-        size_t longest = 0;
-        for (size_t from = 0, at; (at = s.find("\r\n", from)) != std::string::npos; from = at + 2) {
-            longest = std::max(longest, at - from);
-        }
-        EXPECT_LE(longest, margin == 0 ? 11u : 230u);
-        EXPECT_GE(longest, margin == 0 ? 5u : 200u);
-    }
 }
 
 TEST_F(TypingTest, EnterMidLineWithAutoIndent) {

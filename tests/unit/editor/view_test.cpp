@@ -270,6 +270,12 @@ TEST(RenderChar, AppendsTheScreenFormForWprint) {
         EXPECT_EQ(render_char(buf, sizeof buf, c.c, c.col), c.next);
         EXPECT_EQ(std::string(buf), "ab" + c.appended);
     }
+    // Every "@" of a form is doubled, an eoln symbol's too.
+    setup().eoln_symbol = '@';
+    char buf[8] = "";
+    EXPECT_EQ(render_char(buf, sizeof buf, '\r', 4), 4);
+    EXPECT_EQ(std::string(buf), "@@");
+    reset_setup();
 }
 
 TEST(RenderChar, NeverWritesPastItsBuffer) {
@@ -290,6 +296,7 @@ TEST(RenderChar, NeverWritesPastItsBuffer) {
     EXPECT_EQ(guard[10], '#');
     EXPECT_EQ(guard[11], '#');
     EXPECT_EQ(render_char(nullptr, 0, 'a', 1), 2);
+    EXPECT_EQ(render_char(nullptr, 0, '\r', 4), 4);  // the counter is the same without a buffer
 }
 
 class TypedTail : public ViewTest {

@@ -30,17 +30,8 @@ TEST(SetupValues, DefaultsSitAtTheirFileOffsets) {
 }
 
 TEST(SetupValues, ReadersStaySafeWithAnyStoredValue) {
+    // The tab stops' reader is tested with the tab rule (store/cells_test).
     reset_setup();
-    EXPECT_EQ(tab_stop_after(0), 8);
-    EXPECT_EQ(tab_stop_after(8), 16);
-    EXPECT_EQ(tab_stop_after(80), 81);
-
-    setup().tab_stops[0] = 30;  // out of order: the first stop greater wins
-    setup().tab_stops[1] = 10;
-    EXPECT_EQ(tab_stop_after(5), 30);
-    for (auto& t : setup().tab_stops) t = 500;  // no terminating 0
-    EXPECT_EQ(tab_stop_after(600), 601);
-
     setup().colours[2][kNormal] = 0xFE;
     EXPECT_EQ(colour_of(2, kNormal), 0x0E);
     EXPECT_EQ(colour_of(99, kBackground), 1);  // a bad class falls back to class 0

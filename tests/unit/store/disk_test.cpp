@@ -1,8 +1,6 @@
-// The text on disk: every shape saved back byte for byte, the end mark only
-// where the file had one, a Ctrl-Z inside kept in the backup, saves that keep
-// mode and links and never lose both texts (injected faults, a full tmpfs),
-// read-only files, and the files a load refuses before reading.
-#include <fcntl.h>
+// Saves on a real file system: the mode, the group and the links kept, the
+// old text or the new one whole whatever fails (injected faults, a full
+// tmpfs, a file-size limit), read-only files and locked directories.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -20,11 +18,9 @@
 #include "platform/files.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
-#include "store/edit.h"
-#include "store/load.h"
 #include "store/save.h"
-#include "store/swap.h"
 #include "store_fixture.h"
+#include "store_model.h"
 
 namespace {
 
@@ -32,27 +28,6 @@ namespace fs = std::filesystem;
 
 class Disk : public StoreTest {
    protected:
-    // Loads a file already on disk (a link, say) into an empty store.
-    int load_existing(const std::string& name) {
-        empty_store();
-        FileSlot& slot = store_state().slots[0];
-        std::snprintf(slot.path, kPathMax, "%s", dir_.c_str());
-        std::snprintf(slot.name, kNameMax, "%s", name.c_str());
-        int r = load_file(&view_);
-        if (r) init_positions();
-        return r;
-    }
-    // Types at the cursor (the top of a fresh load), a buffer at a time.
-    void type_at_top(const std::string& typed) {
-        PendingInsert& pi = store_state().pending;
-        for (size_t i = 0; i < typed.size(); ++i) {
-            ASSERT_EQ(pending_put(&pi, static_cast<uint8_t>(typed[i]), 1), 1);
-            if (i % 1000 == 999) {
-                ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
-            }
-        }
-        ASSERT_EQ(pending_flush(&pi, &cur_pos(kCurrent)), 1);
-    }
     // Names in the directory other than the ones expected (scratch files left over).
     std::vector<std::string> names_in(const std::string& dir) {
         std::vector<std::string> names;
@@ -65,92 +40,6 @@ class Disk : public StoreTest {
         return ::stat((dir_ + name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
 };
-
-// Numbered lines of about 64 bytes, so that a 64 KB block's line table holds them.
-std::string lines_of(size_t bytes, const char* end) {
-    std::string t;
-    for (int i = 0; t.size() < bytes; ++i)
-        t += "line " + std::to_string(i) + std::string(56, '.') + end;
-    return t;
-}
-
-// Nothing edited: the file comes back exactly, whatever its shape, in memory
-// or paged through the 64 KB block.
-TEST_F(Disk, EveryShapeRoundTripsByteForByte) {
-    std::string mixed_big;
-    for (int i = 0; mixed_big.size() < 200000; ++i)
-        mixed_big += "row " + std::to_string(i) + std::string(56, '-') +
-                     (i % 3 == 0   ? "\r\n"
-                      : i % 3 == 1 ? "\n"
-                                   : "\r");
-    struct Case {
-        const char* name;
-        std::string bytes;
-    };
-    const std::vector<Case> cases = {
-        {"LF", "one\ntwo\n"},
-        {"CR LF", "one\r\ntwo\r\n"},
-        {"lone CR", "one\rtwo\r"},
-        {"mixed", "a\r\nb\nc\rd\n\re"},
-        {"no final line end", "one\r\ntwo"},
-        {"empty", ""},
-        {"ending in Ctrl-Z", "one\r\ntwo\r\n\x1a"},
-        {"only a Ctrl-Z", "\x1a"},
-        {"paged CR LF", lines_of(200000, "\r\n")},
-        {"paged mixed, no final line end", mixed_big + "end"},
-        {"paged, ending in Ctrl-Z", lines_of(150000, "\r\n") + "\x1a"},
-    };
-    ::setup().make_bak = 0;
-    for (const Case& c : cases) {
-        reset_report();
-        ASSERT_EQ(load(c.bytes, "shape.txt"), 1) << c.name;
-        ASSERT_EQ(save_file(&view_), 1) << c.name;
-        EXPECT_EQ(read_file("shape.txt"), c.bytes) << c.name;
-        EXPECT_TRUE(report_state().errors.empty()) << c.name;
-        if (c.bytes.size() > 100000) {
-            EXPECT_TRUE(cur_pos(kBottom).paged) << c.name;
-        }
-    }
-    // A new file is written with exactly its bytes: none.
-    ASSERT_EQ(load_existing("new.txt"), 1);
-    ASSERT_EQ(view_.new_file, 1);
-    ASSERT_EQ(save_file(&view_), 1);
-    EXPECT_EQ(read_file("new.txt"), "");
-}
-
-// The text ends at the first Ctrl-Z, but the bytes after it are not lost:
-// the load says so, and the first save keeps the whole file as the backup
-// even with "make BAK files" off; no later save replaces that backup.
-TEST_F(Disk, ACtrlZInsideIsReportedAndTheWholeFileKeptAsTheBackup) {
-    const std::string original =
-        "kept\r\n\x1a"
-        "after the mark\r\n";
-    for (int make_bak : {0, 1}) {
-        ::setup().make_bak = static_cast<uint8_t>(make_bak);
-        fs::remove(dir_ + "cut.BAK");
-        reset_report();
-        ASSERT_EQ(load(original, "cut.txt"), 1);
-        EXPECT_EQ(report_state().errors,
-                  std::vector<std::string>{"Ctrl-Z at byte 7: the rest of the file is not loaded"});
-        EXPECT_EQ(text(), "kept\r\n");
-        type_at_top("1");
-        ASSERT_EQ(save_file(&view_), 1) << make_bak;
-        EXPECT_EQ(read_file("cut.txt"), "1kept\r\n\x1a")
-            << make_bak;  // it had a mark: it keeps one
-        EXPECT_EQ(read_file("cut.BAK"), original) << make_bak;
-        type_at_top("2");
-        ASSERT_EQ(save_file(&view_), 1) << make_bak;
-        EXPECT_EQ(read_file("cut.txt"), "12kept\r\n\x1a") << make_bak;
-        EXPECT_EQ(read_file("cut.BAK"), original) << make_bak;
-    }
-    // A file that is its own backup name cannot keep the rest: not saved over.
-    reset_report();
-    ASSERT_EQ(load(original, "X.BAK"), 1);
-    reset_report();
-    EXPECT_EQ(save_file(&view_), 0);
-    EXPECT_EQ(report_state().errors, std::vector<std::string>{"Can't make the .BAK backup"});
-    EXPECT_EQ(read_file("X.BAK"), original);
-}
 
 // A script keeps its executable bit, a link keeps pointing at its target,
 // which gets the text, and hard links keep sharing it; the backup holds the
@@ -184,8 +73,8 @@ TEST_F(Disk, SavingKeepsModeSymbolicLinksAndHardLinks) {
                     ASSERT_EQ(link((dir_ + c.shares).c_str(), (dir_ + c.edited).c_str()), 0);
                 }
             }
-            ASSERT_EQ(load_existing(c.edited), 1) << c.name;
-            type_at_top("# new\n");
+            ASSERT_EQ(open_file(c.edited), 1) << c.name;
+            type("# new\n");
             reset_report();
             ASSERT_EQ(save_file(&view_), 1) << c.name;
             EXPECT_TRUE(report_state().errors.empty()) << c.name;
@@ -220,7 +109,7 @@ TEST_F(Disk, SavingKeepsModeSymbolicLinksAndHardLinks) {
 // file holds the old text or the new one, never a mix or nothing, with or
 // without backups, for a plain file and a file with two links.
 TEST_F(Disk, AFailureHalfWayLeavesTheOldTextOrTheNew) {
-    const std::string old_text = lines_of(100000, "\r\n");
+    const std::string old_text = sized_lines(100000, "\r\n");
     for (bool linked : {false, true}) {
         for (int make_bak : {0, 1}) {
             ::setup().make_bak = static_cast<uint8_t>(make_bak);
@@ -233,8 +122,8 @@ TEST_F(Disk, AFailureHalfWayLeavesTheOldTextOrTheNew) {
                 if (linked) {
                     ASSERT_EQ(link((dir_ + "f.txt").c_str(), (dir_ + "g.txt").c_str()), 0);
                 }
-                ASSERT_EQ(load_existing("f.txt"), 1);
-                type_at_top("new ");
+                ASSERT_EQ(open_file("f.txt"), 1);
+                type("new ");
                 reset_report();
                 files_fail_io_after(n);
                 int ok = save_file(&view_);
@@ -269,7 +158,7 @@ TEST_F(Disk, AFullFileSystemKeepsTheOldText) {
     const std::string mnt = dir_ + "small/";
     fs::create_directories(mnt);
     if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "mount refused";
-    const std::string old_text = lines_of(20000, "\r\n");
+    const std::string old_text = sized_lines(20000, "\r\n");
     for (bool linked : {false, true}) {
         for (int make_bak : {0, 1}) {
             for (const auto& e : fs::directory_iterator(mnt)) fs::remove_all(e.path());
@@ -278,8 +167,8 @@ TEST_F(Disk, AFullFileSystemKeepsTheOldText) {
             if (linked) {
                 ASSERT_EQ(link((mnt + "f.txt").c_str(), (mnt + "g.txt").c_str()), 0);
             }
-            ASSERT_EQ(load_existing("small/f.txt"), 1);
-            type_at_top(lines_of(50000, "\r\n"));
+            ASSERT_EQ(open_file("small/f.txt"), 1);
+            type(sized_lines(50000, "\r\n"));
             reset_report();
             EXPECT_EQ(save_file(&view_), 0) << linked << make_bak;
             EXPECT_EQ(read_file("small/f.txt"), old_text) << linked << make_bak;
@@ -293,10 +182,10 @@ TEST_F(Disk, AFullFileSystemKeepsTheOldText) {
 // A file-size limit (ulimit -f) is a failed write with its own message, and
 // the old text stays.
 TEST_F(Disk, AFileSizeLimitKeepsTheOldTextAndSaysWhy) {
-    const std::string old_text = lines_of(20000, "\r\n");
+    const std::string old_text = sized_lines(20000, "\r\n");
     write_file("f.txt", old_text);
-    ASSERT_EQ(load_existing("f.txt"), 1);
-    type_at_top(lines_of(30000, "\r\n"));
+    ASSERT_EQ(open_file("f.txt"), 1);
+    type(sized_lines(30000, "\r\n"));
     ::setup().make_bak = 0;
     std::signal(SIGXFSZ, SIG_IGN);  // as the editor runs: the write fails instead
     struct rlimit small = {40000, RLIM_INFINITY}, old_limit;
@@ -339,8 +228,8 @@ TEST_F(Disk, AReadOnlyFileOpensAndItsSaveIsRefused) {
     ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
     store_state().hooks.choose_output = give_up;
     int r = as_ordinary_user([&] {
-        if (load_existing("ro.txt") != 1 || text() != "look, don't touch\n") return 1;
-        type_at_top("x");
+        if (open_file("ro.txt") != 1 || text() != "look, don't touch\n") return 1;
+        type("x");
         g_offers = 0;
         reset_report();
         if (save_file(&view_) != 0) return 2;
@@ -364,8 +253,8 @@ TEST_F(Disk, AFileInALockedDirectoryIsRewrittenInPlace) {
             return 2;
         setenv("TMPDIR", tmp.c_str(), 1);
         ::setup().make_bak = 0;
-        if (load_existing("locked/w.txt") != 1) return 3;
-        type_at_top("new ");
+        if (open_file("locked/w.txt") != 1) return 3;
+        type("new ");
         int ok = save_file(&view_);
         unsetenv("TMPDIR");
         if (!ok || read_file("locked/w.txt") != "new old\n") return 4;
@@ -374,34 +263,6 @@ TEST_F(Disk, AFileInALockedDirectoryIsRewrittenInPlace) {
         return chmod(locked.c_str(), 0755) == 0 ? 0 : 7;
     });
     EXPECT_EQ(r, 0);
-}
-
-// Only regular files are loaded, refused before any read (a FIFO would block
-// it for ever); a file too big for 32-bit addresses is refused at once.
-TEST_F(Disk, LoadsRefuseWhatIsNotARegularFileOrTooBig) {
-    ASSERT_EQ(mkfifo((dir_ + "fifo").c_str(), 0600), 0);
-    int fd = ::open((dir_ + "huge").c_str(), O_CREAT | O_WRONLY, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, (off_t{1} << 31) + 10), 0);  // sparse: nothing is written
-    ::close(fd);
-    struct Case {
-        std::string dir, name, message;
-    };
-    for (const Case& c :
-         {Case{dir_, "fifo", "Not a regular file"}, Case{"/dev/", "zero", "Not a regular file"},
-          Case{dir_, "huge", kFileTooLargeText}}) {
-        reset_report();
-        empty_store();
-        FileSlot& slot = store_state().slots[0];
-        std::snprintf(slot.path, kPathMax, "%s", c.dir.c_str());
-        std::snprintf(slot.name, kNameMax, "%s", c.name.c_str());
-        uint64_t read = store_state().stats.file_read_bytes;
-        EXPECT_EQ(load_file(&view_), 0) << c.name;
-        EXPECT_EQ(report_state().errors, std::vector<std::string>{c.message}) << c.name;
-        EXPECT_EQ(store_state().stats.file_read_bytes, read) << c.name;
-        EXPECT_FALSE(file_exists(kSwapFileName)) << c.name;
-        expect_ok();
-    }
 }
 
 }  // namespace

@@ -1,77 +1,140 @@
-// Loading: the bytes kept, the end-of-text mark, the line table, files that
-// do not fit in memory, and the loads that are refused.
+// Loading: the bytes kept up to the first Ctrl-Z, the line table, files that
+// fill the first read, split a CR LF between pieces or do not fit in memory,
+// a missing file, and the loads that are refused (before any read, at a
+// failing read, for the line table's limits).
 #include "store/load.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/report.h"
 #include "store/check.h"
 #include "store/slots.h"
 #include "store/swap.h"
+#include "store/textpos.h"
 #include "store_fixture.h"
+#include "store_model.h"
 
 namespace {
 
+// The first read asks for the whole text area but one swap buffer.
+uint32_t first_read() {
+    const StoreState& s = store_state();
+    return s.area_end - s.text_start + 1 - static_cast<uint32_t>(s.swap_buffer_size);
+}
+
+std::string filler(uint32_t n) {
+    return numbered_lines(n / 30 + 1, 38).substr(0, n);
+}
+
+// Pieces of 2048 bytes from 7360 on a 0x800 block, over a run of CR LF pairs:
+// with the pairs at even and at odd offsets, the boundaries split pairs once.
+std::string crlf_runs(const std::string& lead) {
+    std::string t = lead;
+    for (int i = 0; i < 1000; ++i) t += "\r\n";
+    t += std::string(4000, 'z');
+    for (int i = 0; i < 2000; ++i) t += "\r\n";
+    return t + "end";
+}
+
 class Loading : public StoreTest {};
 
-TEST_F(Loading, BytesAreKeptUpToTheFirstCtrlZ) {
+TEST_F(Loading, StoresTheBytesUpToTheFirstCtrlZ) {
+    const uint32_t r = first_read();  // on the fixture's 64 KB block
     struct Case {
-        const char* what;
-        std::string file;
+        const char* name;
+        std::string bytes;
         std::string text;
-        std::vector<uint16_t> entries;
+        std::vector<uint16_t> entries;  // the line table, where the case shows it
+        uint32_t paragraphs = 0x1000;
     };
+    const std::string split = filler(r - 1) + "\r\n" + filler(5000);
+    const std::string split_mark = filler(r - 1) + "\r\x1a" + "after";
+    const std::string big = filler(90000);
+    const std::string longest = "short\r\n" + std::string(65533, 'x') + "\r\nend";
     const std::vector<Case> cases = {
         {"empty file", "", "", {1}},
         {"no final line end", "ab\r\ncd", "ab\r\ncd", {4, 3}},
         {"final line end", "ab\r\n", "ab\r\n", {4, 1}},
-        {"ends with Ctrl-Z", "ab\r\x1a", "ab\r", {3, 1}},
+        {"ends with Ctrl-Z", "ab\r\n\x1a", "ab\r\n", {4, 1}},
+        {"Ctrl-Z after a lone CR", "ab\r\x1a", "ab\r", {3, 1}},
         {"Ctrl-Z in the middle",
          "ab\x1a"
          "cd\r\n",
          "ab",
          {3}},
-        {"starts with a line feed", "\nab\r", "\nab\r", {1, 3, 1}},
+        {"starts with a line feed", "\nab", "\nab", {1, 3}},
+        {"starts with a line feed, ends with a CR", "\nab\r", "\nab\r", {1, 3, 1}},
         {"lone CR and lone LF", "a\rb\nc", "a\rb\nc", {2, 2, 2}},
+        {"lone CR and lone LF, ending in a CR", "a\rb\nc\r", "a\rb\nc\r", {2, 2, 2, 1}},
+        {"lines fill the first read exactly", filler(r), filler(r), {}},
+        {"one line fills the first read exactly", std::string(r, 'f'), std::string(r, 'f'), {}},
+        {"CR LF split between two reads", split, split, {}},
+        {"Ctrl-Z first in the second read", split_mark, split_mark.substr(0, r), {}},
+        {"bigger than memory", big, big, {}},
+        {"bigger than memory, Ctrl-Z at its end", big + "\x1a", big, {}},
+        {"bigger than memory, Ctrl-Z in the paged part", big + "\x1a" + filler(9000), big, {}},
+        {"Ctrl-Z in the paged part, then nothing", filler(60000) + "\x1a", filler(60000), {}},
+        {"CR LF pairs at even offsets over pieces", crlf_runs(""), crlf_runs(""), {}, 0x800},
+        {"CR LF pairs at odd offsets over pieces", crlf_runs("x"), crlf_runs("x"), {}, 0x800},
+        {"the longest line there can be", longest, longest, {7, 65535, 4}},
+        {"as many lines as the table has entries",
+         std::string(3583, '\r'),
+         std::string(3583, '\r'),
+         {},
+         0x700},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(load(c.file), 1) << c.what;
-        EXPECT_EQ(text(), c.text) << c.what;
-        EXPECT_EQ(view_.new_file, 0) << c.what;
-        EXPECT_EQ(cur_pos(kBottom).line + 1u, c.entries.size()) << c.what;
-        for (size_t i = 0; i < c.entries.size(); ++i)
-            EXPECT_EQ(entry_at(i), c.entries[i]) << c.what;
-        EXPECT_EQ(byte_at(store_state().text_end), 26) << c.what;
+        SCOPED_TRACE(c.name);
+        setup(c.paragraphs);
+        view_.new_file = 7;
+        const uint32_t read_at_once = first_read();
+        const uint64_t read = store_state().stats.file_read_bytes;
+        ASSERT_EQ(load(c.bytes), 1);
+        EXPECT_EQ(view_.new_file, 0);
+        EXPECT_EQ(text(), c.text);
+        EXPECT_EQ(cur_pos(kBottom).line + 1u, model_line_starts(c.text).size());
+        for (size_t i = 0; i < c.entries.size(); ++i) EXPECT_EQ(entry_at(i), c.entries[i]) << i;
+        if (c.bytes.find('\x1a') == std::string::npos) {
+            EXPECT_EQ(store_state().stats.file_read_bytes - read, c.bytes.size());  // read once
+        }
+        // A file that needs a second read is paged, even when a Ctrl-Z cuts
+        // its text to what fitted; one that fits makes no swap file.
+        const bool paged = c.bytes.size() > read_at_once;
+        EXPECT_EQ(cur_pos(kBottom).paged != 0, paged);
+        EXPECT_EQ(file_exists(kSwapFileName), paged);
+        if (!paged) {
+            EXPECT_EQ(store_state().swap_handle, 0);
+            EXPECT_EQ(byte_at(store_state().text_end), 26);
+        }
+        // Bytes after the Ctrl-Z are not lost silently: the load says where.
+        const size_t z = c.bytes.find('\x1a');
+        std::vector<std::string> said;
+        if (z != std::string::npos && z + 1 < c.bytes.size())
+            said.push_back("Ctrl-Z at byte " + std::to_string(z + 1) +
+                           ": the rest of the file is not loaded");
+        EXPECT_EQ(report_state().errors, said);
+        EXPECT_EQ(store_state().slots[0].eot_on_disk, z != std::string::npos);
         expect_ok();
     }
 }
 
 TEST_F(Loading, AMissingFileIsANewEmptyText) {
-    empty_store();
-    FileSlot& slot = store_state().slots[0];
-    std::snprintf(slot.path, kPathMax, "%s", dir_.c_str());
-    std::snprintf(slot.name, kNameMax, "%s", "nothing.txt");
-    ASSERT_EQ(load_file(&view_), 1);
+    ASSERT_EQ(open_file("new.txt"), 1);
     EXPECT_EQ(view_.new_file, 1);
     EXPECT_EQ(text(), "");
     EXPECT_EQ(entry_at(0), 1);
+    EXPECT_EQ(byte_at(cur_pos(kTop).addr), 26);
+    EXPECT_TRUE(pos_equal(cur_pos(kTop), cur_pos(kBottom)));
+    EXPECT_FALSE(file_exists("new.txt"));
     EXPECT_TRUE(report_state().errors.empty());
-    expect_ok();
-}
-
-TEST_F(Loading, AFileThatFillsTheFirstReadExactly) {
-    uint32_t first_read =
-        room_after_current() - static_cast<uint32_t>(store_state().swap_buffer_size);
-    std::string t(first_read, 'f');
-    ASSERT_EQ(load(t), 1);
-    EXPECT_EQ(text(), t);
-    EXPECT_FALSE(cur_pos(kBottom).paged);
-    EXPECT_EQ(store_state().swap_handle, 0);  // it fitted: no swap file
-    EXPECT_FALSE(file_exists("TOQSWAP.TMP"));
     expect_ok();
 }
 
@@ -93,29 +156,11 @@ TEST_F(Loading, AFileBiggerThanMemoryGoesOnToTheSwapFileOnce) {
     EXPECT_FALSE(cur_pos(kTop).paged);
     EXPECT_EQ(cur_pos(kBottom).offset, 11);  // the last line and its mark
     struct stat st {};
-    ASSERT_EQ(stat((dir_ + "TOQSWAP.TMP").c_str(), &st), 0);
+    ASSERT_EQ(stat((dir_ + kSwapFileName).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     expect_ok();
     close_swap_file();
-    EXPECT_FALSE(file_exists("TOQSWAP.TMP"));
-}
-
-// Pieces of 2048 bytes from 7360 on, over a run of CR LF pairs: with the
-// pairs at even and at odd offsets, the boundaries split pairs once.
-TEST_F(Loading, CrLfSplitBetweenPiecesIsOneLineEnd) {
-    setup(0x800);
-    for (const std::string lead : {"", "x"}) {
-        std::string t = lead;
-        for (int i = 0; i < 1000; ++i) t += "\r\n";
-        t += std::string(4000, 'z');
-        for (int i = 0; i < 2000; ++i) t += "\r\n";
-        t += "end";
-        ASSERT_EQ(load(t), 1);
-        EXPECT_TRUE(cur_pos(kBottom).paged);
-        EXPECT_EQ(cur_pos(kBottom).line, 3000);
-        EXPECT_EQ(text(), t);
-        expect_ok();
-    }
+    EXPECT_FALSE(file_exists(kSwapFileName));
 }
 
 TEST_F(Loading, ASecondFilePagesOutTheFirstButNeverItsOwnBeginning) {
@@ -133,66 +178,108 @@ TEST_F(Loading, ASecondFilePagesOutTheFirstButNeverItsOwnBeginning) {
     expect_ok();
 }
 
-TEST_F(Loading, RefusedLoadsLeaveAnEmptyTextAndNothingInTheSwapFile) {
-    setup(0x800);
+// Only regular files that open are loaded, refused before any read (a FIFO
+// would block it for ever); a file too big for 32-bit addresses is refused
+// at once.
+TEST_F(Loading, WhatCannotBeReadIsRefusedBeforeAnyRead) {
+    std::filesystem::create_directory(dir_ + "sub");
+    ASSERT_EQ(mkfifo((dir_ + "fifo").c_str(), 0600), 0);
+    int fd = ::open((dir_ + "huge").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (off_t{1} << 31) + 10), 0);  // sparse: nothing is written
+    ::close(fd);
     struct Case {
-        const char* what;
-        std::string file;
-        const char* message;
+        std::string dir, name, message;
     };
-    const std::vector<Case> cases = {
-        {"a line longer than 65,535 bytes", std::string(70000, 'L'), kLineTooLongText},
-        {"more lines than the table holds", std::string(5000, '\r'), "too many lines in file"},
-        {"a long line after the first piece", std::string(3000, '\r') + std::string(66000, 'x'),
-         kLineTooLongText},
-    };
-    for (const Case& c : cases) {
+    for (const Case& c :
+         {Case{dir_ + "nowhere/", "a.txt", "Invalid path"},
+          Case{dir_, "sub", "Can't open subdirectory"}, Case{dir_, "fifo", "Not a regular file"},
+          Case{"/dev/", "zero", "Not a regular file"}, Case{dir_, "huge", kFileTooLargeText}}) {
+        SCOPED_TRACE(c.name);
         reset_report();
-        EXPECT_EQ(load(c.file), 0) << c.what;
-        ASSERT_FALSE(report_state().errors.empty()) << c.what;
-        EXPECT_EQ(report_state().errors.back(), c.message) << c.what;
-        EXPECT_EQ(text(), "") << c.what;
-        EXPECT_EQ(store_state().swap_used, 0) << c.what;
+        const uint64_t read = store_state().stats.file_read_bytes;
+        EXPECT_EQ(open_file(c.name, c.dir), 0);
+        EXPECT_EQ(report_state().errors, std::vector<std::string>{c.message});
+        EXPECT_EQ(store_state().stats.file_read_bytes, read);
+        EXPECT_FALSE(file_exists(kSwapFileName));
         expect_ok();
     }
 }
 
-TEST_F(Loading, AnUnreadableFileShowsItsError) {
-    ASSERT_EQ(mkdir((dir_ + "adir").c_str(), 0700), 0);
-    empty_store();
-    FileSlot& slot = store_state().slots[0];
-    std::snprintf(slot.path, kPathMax, "%s", dir_.c_str());
-    std::snprintf(slot.name, kNameMax, "%s", "adir");
-    EXPECT_EQ(load_file(&view_), 0);
-    ASSERT_EQ(report_state().errors.size(), 1u);
-    EXPECT_EQ(report_state().errors[0], "Can't open subdirectory");
-    expect_ok();
+// A disk that fails in the middle of the file must not pass for its end: a
+// text cut short and saved later would truncate the user's file.
+TEST_F(Loading, AFailingReadRefusesTheLoad) {
+    write_file("big.txt", filler(123818));
+    for (int piece : {1, 2}) {
+        SCOPED_TRACE(piece);
+        reset_report();
+        files_fail_io_after(piece);
+        EXPECT_EQ(open_file("big.txt"), 0);
+        files_fail_io_after(0);
+        EXPECT_EQ(report_state().errors, std::vector<std::string>{"Read fault"});
+        expect_ok();
+    }
 }
 
-}  // namespace
-
-namespace {
-
-// A failing disk at each read or write of a load into a small block: either
-// the load is refused with a message and nothing of the file stays (memory or
-// swap file), or it succeeds with a prefix of the file, since a failed read
-// looks like the end of the file to the loader.
-TEST_F(Loading, EachFailingIoOfALoadLeavesTheStoreConsistent) {
+// A failing disk at each read or write of a load into a small block (the
+// swap file's writes too), for every n until a load has no I/O n: the load is
+// refused with a message and nothing of the file stays, in memory or in the
+// swap file.
+TEST_F(Loading, EachFailingIoOfALoadIsRefusedAndLeavesNothing) {
     setup(0x800);
     std::string t;
     for (int i = 0; t.size() < 30000; ++i) t += "load row " + std::to_string(i) + "\r\n";
-    for (int n = 1; n <= 24; ++n) {
+    bool untouched = false;
+    for (int n = 1; n <= 80 && !untouched; ++n) {
+        SCOPED_TRACE(n);
         reset_report();
         files_fail_io_after(n);
-        int ok = load(t);
+        const int ok = load(t);
+        untouched = files_state().fail_countdown > 0;
         files_fail_io_after(0);
-        if (ok) {
-            EXPECT_EQ(t.compare(0, text().size(), text()), 0) << n;
+        if (untouched) {
+            EXPECT_EQ(ok, 1);
+            EXPECT_EQ(text(), t);
         } else {
-            EXPECT_FALSE(report_state().errors.empty()) << n;
-            EXPECT_EQ(text(), "") << n;
-            EXPECT_EQ(store_state().swap_used, 0) << n;
+            EXPECT_EQ(ok, 0);
+            EXPECT_FALSE(report_state().errors.empty());
+            EXPECT_EQ(text(), "");
+            EXPECT_EQ(store_state().swap_used, 0);
         }
+        expect_ok();
+    }
+    EXPECT_TRUE(untouched);
+}
+
+// The line table's limits: a line longer than 65,535 bytes with its end, or
+// more lines than the table has entries. The file on disk stays as it was.
+TEST_F(Loading, WhatTheLineTableCannotHoldIsRefused) {
+    struct Case {
+        const char* name;
+        uint32_t paragraphs;
+        std::string bytes;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"one line more than entries (3584 on 0x700)", 0x700, std::string(3584, '\r'),
+         "too many lines in file"},
+        {"one line more, bigger than memory", 0x700, numbered_lines(3584, 1),
+         "too many lines in file"},
+        {"far more lines than entries", 0x800, std::string(5000, '\r'), "too many lines in file"},
+        {"a line longer than 65,535 bytes", 0x800, std::string(70000, 'L'), kLineTooLongText},
+        {"a long line after the first piece", 0x800,
+         std::string(3000, '\r') + std::string(66000, 'x'), kLineTooLongText},
+        {"a long line between short ones", 0x1000,
+         "short\r\n" + std::string(70000, 'x') + "\r\nend", kLineTooLongText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup(c.paragraphs);
+        EXPECT_EQ(load(c.bytes, "lines.txt"), 0);
+        EXPECT_EQ(report_state().errors, std::vector<std::string>{c.message});
+        EXPECT_EQ(text(), "");
+        EXPECT_EQ(store_state().swap_used, 0);
+        EXPECT_EQ(read_file("lines.txt"), c.bytes);
         expect_ok();
     }
 }

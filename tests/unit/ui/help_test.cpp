@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 
 #include "app/reset.h"
 #include "config/config_file.h"
+#include "fake_help.h"
 #include "key_script.h"
 #include "platform/files.h"
 #include "platform/report.h"
@@ -53,13 +53,6 @@ std::string test_source() {
     for (int i = 0; i < 24; ++i)
         s += page(std::string("== ") + letters[i] + " 1", 3, 20, std::string("about ") + names[i]);
     return s;
-}
-
-std::string built_help_file() {
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
-    return fs::path(std::string(exe, static_cast<size_t>(n))).parent_path() / kHelpFileName;
 }
 
 class HelpTest : public ::testing::Test {

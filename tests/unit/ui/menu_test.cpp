@@ -15,6 +15,7 @@
 
 #include "app/reset.h"
 #include "config/config_file.h"
+#include "fake_help.h"
 #include "platform/keyboard.h"
 #include "platform/progress.h"
 #include "platform/report.h"
@@ -22,7 +23,6 @@
 #include "platform/terminal.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
-#include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
 #include "ui/video.h"
@@ -40,30 +40,9 @@ std::string blanks(int n) {
     return std::string(n, ' ');
 }
 
-// A stand-in for the help viewer: a small saved window, and what it was asked.
-struct FakeHelp {
-    int calls = 0;
-    int top = 0, right = 0;
-    char subject = 0;
-    std::string title;
-};
-FakeHelp g_fake;
-
-Window* fake_help(int top, int right, char subject, const char* title) {
-    g_fake.calls++;
-    g_fake.top = top;
-    g_fake.right = right;
-    g_fake.subject = subject;
-    g_fake.title = title;
-    return open_window(true, top, right - 12, 4, 12, "Help", "", kClassHelp);
-}
-
 class MenuTest : public ::testing::Test {
    protected:
-    void SetUp() override {
-        main = reset_toolkit();
-        g_fake = FakeHelp{};
-    }
+    void SetUp() override { main = reset_toolkit(); }
     void TearDown() override { reset_all_units(); }
 
     Window* main = nullptr;
@@ -139,18 +118,18 @@ TEST_F(MenuTest, PopupChoices) {
 }
 
 TEST_F(MenuTest, PopupHelpToggles) {
-    set_menu_help_hook(fake_help);
+    const FakeHelp& help = use_fake_help(12);
     // "h" opens, Alt-H closes, Enter on "Help" opens and closes again.
     keys({'h', KEY_ALT_H, KEY_END, KEY_ENTER, KEY_ENTER, KEY_ESC});
     Window* w = nullptr;
     EXPECT_EQ(popup_menu(5, 0, "Quit", "", "Yes,No,Help", 'Y', 'Q', &w), 0);
-    EXPECT_EQ(g_fake.calls, 2);
+    EXPECT_EQ(help.calls, 2);
     EXPECT_EQ(window_pool().top_window, w);
     // Below the menu's items, right-aligned on its inner width.
-    EXPECT_EQ(g_fake.top, 5 + 3 + 2);
-    EXPECT_EQ(g_fake.right, w->left + w->inner_cols - 3);
-    EXPECT_EQ(g_fake.subject, 'Q');
-    EXPECT_EQ(g_fake.title, "Quit");
+    EXPECT_EQ(help.top, 5 + 3 + 2);
+    EXPECT_EQ(help.right, w->left + w->inner_cols - 3);
+    EXPECT_EQ(help.subject, 'Q');
+    EXPECT_EQ(help.title, "Quit");
     close_windows_to(w);
 
     // Chosen with help still open: the caller closes both.
@@ -195,14 +174,14 @@ TEST_F(MenuTest, WindowMenuBarsAndHelpShift) {
     // Bars are the widest label + 2 cells; the chosen one in Field.
     EXPECT_EQ(screen_row_attrs(14), "1F*29 71*22 1F*29");
 
-    set_menu_help_hook(fake_help);
+    const FakeHelp& help = use_fake_help(12);
     keys({'5', '2'});
     EXPECT_EQ(window_menu(main, 12, 30, "MAIN MENU", kMainItems, '1', '5', '1'), 2);
-    EXPECT_EQ(g_fake.calls, 1);
-    EXPECT_EQ(g_fake.top, 12);
-    EXPECT_EQ(g_fake.right, 80);
-    EXPECT_EQ(g_fake.subject, '1');
-    EXPECT_EQ(g_fake.title, "MAIN MENU");
+    EXPECT_EQ(help.calls, 1);
+    EXPECT_EQ(help.top, 12);
+    EXPECT_EQ(help.right, 80);
+    EXPECT_EQ(help.subject, '1');
+    EXPECT_EQ(help.title, "MAIN MENU");
     // Help was open: the bars stood 18 columns to the left, the old place was
     // blanked, and the help window is closed on the way out.
     EXPECT_EQ(window_pool().top_window, main);
@@ -212,7 +191,7 @@ TEST_F(MenuTest, WindowMenuBarsAndHelpShift) {
     // Enter on the help key's item and "h" toggle too; closing moves back.
     keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, 'h', KEY_ESC});
     EXPECT_EQ(window_menu(main, 12, 30, "MAIN MENU", kMainItems, '1', '5', '1'), 0);
-    EXPECT_EQ(g_fake.calls, 2);
+    EXPECT_EQ(help.calls, 2);
     EXPECT_EQ(screen_row_text(20), blanks(30) + "5. Help");
     EXPECT_EQ(screen_row_text(14), blanks(30) + "2. Print a file");
 }

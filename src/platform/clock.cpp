@@ -1,0 +1,35 @@
+// The date and time texts from localtime.
+#include "platform/clock.h"
+
+#include <ctime>
+
+namespace {
+std::tm local_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    ::localtime_r(&now, &t);
+    return t;
+}
+
+// "aa?bb?cc" with two digits each, whatever the values.
+void three_pairs(char out[9], int a, int b, int c, char sep) {
+    const int v[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+        unsigned n = static_cast<unsigned>(v[i] < 0 ? -v[i] : v[i]) % 100;
+        out[3 * i] = static_cast<char>('0' + n / 10);
+        out[3 * i + 1] = static_cast<char>('0' + n % 10);
+        if (i < 2) out[3 * i + 2] = sep;
+    }
+    out[8] = '\0';
+}
+}  // namespace
+
+void time_text(char out[9]) {
+    std::tm t = local_now();
+    three_pairs(out, t.tm_hour, t.tm_min, t.tm_sec, ':');
+}
+
+void date_text(char out[9]) {
+    std::tm t = local_now();
+    three_pairs(out, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, '/');
+}

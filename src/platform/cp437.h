@@ -1,0 +1,9 @@
+// Code page 437 to Unicode: the glyph a PC shows for each of the 256 bytes,
+// the control codes included (00h is a blank).
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+uint32_t cp437_code_point(uint8_t ch);
+const char* cp437_utf8(uint8_t ch);        // zero-terminated UTF-8
+std::string_view cp437_glyph(uint8_t ch);  // the same bytes, 1 to 3 of them
