@@ -126,7 +126,6 @@ int program_entry(int argc, char** argv, const long* lines) {
 bool load_setup(char** /*argv*/) {
     // The program's own path comes from /proc/self/exe, not from argv[0].
     if (!setup_store()) return false;
-    video_set_save_stack(mem_at(store_state().save_stack));
 
     compute_program_dir();
     reset_paths();  // the browsing directory is the current one, the mask "*.*"

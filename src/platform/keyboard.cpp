@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/keydecode.h"
 #include "platform/progress.h"
 #include "platform/screen.h"
@@ -66,9 +66,7 @@ struct KeyboardState {
 KeyboardState g_keys;
 
 int64_t now_ms() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return monotonic_ms();
 }
 
 int esc_ms_from_environment() {

@@ -1,19 +1,12 @@
 // The wait before a progress notice is sent.
 #include "platform/progress.h"
 
-#include <time.h>
-
+#include "platform/clock.h"
 #include "platform/screen.h"
 
 namespace {
 
 ProgressState g_progress;
-
-int64_t monotonic_ms() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 int64_t now_ms() {
     return g_progress.clock_ms ? g_progress.clock_ms() : monotonic_ms();

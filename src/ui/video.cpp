@@ -1,6 +1,6 @@
 // Video operations on the cell grid. The grid stands in for the adapter's
 // screen buffer; the terminal renderer sends what changed before a key wait.
-// The save stack is never read or written outside its 8000 bytes.
+// The save stack is never read or written outside its kSaveStackBytes.
 #include "ui/video.h"
 
 #include <algorithm>
@@ -119,15 +119,11 @@ void scroll_vertical(Rect r, int count, bool up, uint8_t attr) {
         screen_note_scroll(r.top - 1, r.bottom - 1, up ? k : -k, attr);
 }
 
-uint8_t* stack() {
-    return g_video.save_stack ? g_video.save_stack : g_video.own_stack;
-}
-
 void push_cell(Cell c) {
-    uint8_t* s = stack();
+    uint8_t* s = g_video.save_stack.data();
     s[g_video.save_pos] = c.ch;
     s[g_video.save_pos + 1] = c.attr;
-    g_video.save_pos = static_cast<uint16_t>(g_video.save_pos + 2);
+    g_video.save_pos += 2;
 }
 
 }  // namespace
@@ -139,12 +135,6 @@ VideoState& video_state() {
 void reset_video() {
     g_video = VideoState{};
     reset_screen();
-}
-
-void video_set_save_stack(uint8_t* s) {
-    g_video.save_stack = s;
-    g_video.save_pos = 0;
-    g_video.push_depth = 0;
 }
 
 void video_init() {
@@ -261,7 +251,9 @@ void save_block(int top, int left, int rows, int cols) {
     Rect r = clip(Rect{top, left, top + rows - 1, left + cols - 1});
     long cells = r.empty() ? 0 : static_cast<long>(r.bottom - r.top + 1) * (r.right - r.left + 1);
     int depth = g_video.push_depth++;
-    bool fits = g_video.save_pos + 2 * cells <= kSaveStackBytes && depth < kMaxSavePushes;
+    if (g_video.save_stack.empty()) g_video.save_stack.resize(kSaveStackBytes);
+    bool fits = g_video.save_pos + 2 * cells <= static_cast<long>(kSaveStackBytes) &&
+                depth < kMaxSavePushes;
     if (depth < kMaxSavePushes) g_video.pushes[depth] = SavePush{g_video.save_pos, !fits};
     if (!fits) {
         ++g_video.refused_pushes;
@@ -275,13 +267,13 @@ void restore_block(int top, int left, int bottom, int right) {
     if (g_video.push_depth == 0) return;  // nothing was saved
     int depth = --g_video.push_depth;
     if (depth >= kMaxSavePushes || g_video.pushes[depth].refused) return;
-    uint16_t floor = g_video.pushes[depth].start;
+    const uint32_t floor = g_video.pushes[depth].start;
     Rect r = clip(Rect{top, left, bottom, right});
-    uint8_t* s = stack();
+    const uint8_t* s = g_video.save_stack.data();
     for (int row = r.bottom; row >= r.top && !r.empty(); --row) {
         for (int col = r.right; col >= r.left; --col) {
             if (g_video.save_pos < floor + 2) break;
-            g_video.save_pos = static_cast<uint16_t>(g_video.save_pos - 2);
+            g_video.save_pos -= 2;
             store(row, col, Cell{s[g_video.save_pos], s[g_video.save_pos + 1]});
         }
     }

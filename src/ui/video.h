@@ -1,13 +1,18 @@
 // Video: the screen set-up and restore, the cursor shape and position, cells
 // written with an attribute, rectangles blanked, scrolled, saved and restored
-// on the 8000-byte save stack. Coordinates are 1-based screen rows and columns.
-// The screen is as large as the terminal (platform/size_rule.h).
+// on the save stack. Coordinates are 1-based screen rows and columns. The
+// screen is as large as the terminal (platform/size_rule.h).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/size_rule.h"
 
-constexpr int kSaveStackBytes = 8000;
+// Two screens of the largest grid, as the PC's 8000 bytes are two of its
+// 80 x 25: the whole screen saved around a program, and the dialogs over it.
+// The stack is the video layer's own, outside the memory block, so that the
+// Size and Free figures never depend on the terminal.
+constexpr uint32_t kSaveStackBytes = 2 * 2 * kMaxGridCells;
 constexpr int kMaxSavePushes = 64;
 
 // The width the placements of boxes are computed from: the PC screen's, so
@@ -16,7 +21,7 @@ constexpr int kMaxSavePushes = 64;
 constexpr int kPlacementCols = 80;
 
 struct SavePush {
-    uint16_t start;  // stack offset before the push
+    uint32_t start;  // stack offset before the push
     bool refused;    // it would have overflowed: nothing was pushed
 };
 
@@ -34,9 +39,8 @@ struct VideoState {
     // A stand-in for the hardware where no terminal is attached (tests).
     bool mono_adapter = false;  // the adapter reports mode 7
 
-    uint8_t* save_stack = nullptr;            // kSaveStackBytes; the store hands its own
-    uint8_t own_stack[kSaveStackBytes] = {};  // used until it does
-    uint16_t save_pos = 0;                    // running pointer, in bytes
+    std::vector<uint8_t> save_stack;  // kSaveStackBytes
+    uint32_t save_pos = 0;            // running pointer, in bytes
     SavePush pushes[kMaxSavePushes];
     int push_depth = 0;      // may exceed kMaxSavePushes (those are refused)
     int refused_pushes = 0;  // total, for tests and diagnosis
@@ -45,11 +49,7 @@ struct VideoState {
 };
 
 VideoState& video_state();
-void reset_video();  // defaults, the internal save stack, an empty grid of 25 rows
-
-// The store gives the stack its place in the memory block; nullptr goes back
-// to the internal array. The stack is emptied.
-void video_set_save_stack(uint8_t* stack);
+void reset_video();  // defaults, an empty save stack, an empty grid of 25 rows
 
 // The terminal itself is opened by start-up (term_begin) before video_init and
 // restored by video_shutdown's last step (term_end). video_init takes the

@@ -245,29 +245,27 @@ TEST(Video, RestoreAfterADifferentPushNeverReadsBelowIt) {
     EXPECT_EQ(top_rows(1), (std::vector<std::string>{"ABCDE"}));
 }
 
+// The stack holds two screens of the largest grid; a push past them is
+// refused (ASan watches its ends).
 TEST(Video, AnOverflowingPushIsRefusedAndSoIsItsPop) {
-    std::vector<uint8_t> block(kSaveStackBytes + 64, 0xEE);
-    screen_reset_marked();
-    video_set_save_stack(block.data() + 32);
-    clear_block(0x07, 1, 1, 25, 80);
+    screen_reset_marked(kMaxGridRows, kMaxGridCols);
+    clear_block(0x07, 1, 1, kMaxGridRows, kMaxGridCols);
     move_cursor(1, 1);
     put_text("keep", 0x07);
-    save_block(1, 1, 25, 80);  // 2000 cells
-    save_block(1, 1, 25, 80);  // 4000: the stack is full
-    save_block(1, 1, 1, 1);    // one more cell: refused
+    save_block(1, 1, kMaxGridRows, kMaxGridCols);
+    save_block(1, 1, kMaxGridRows, kMaxGridCols);  // the stack is full
+    save_block(1, 1, 1, 1);                        // one more cell: refused
     EXPECT_EQ(video_state().refused_pushes, 1);
     EXPECT_EQ(video_state().save_pos, kSaveStackBytes);
-    clear_block(0x70, 1, 1, 25, 80);
+    clear_block(0x70, 1, 1, kMaxGridRows, kMaxGridCols);
     restore_block(1, 1, 1, 1);  // the refused one: nothing comes back
-    EXPECT_EQ(screen_row_attrs(1), "70*80");
-    restore_block(1, 1, 25, 80);
-    restore_block(1, 1, 25, 80);
+    EXPECT_EQ(screen_row_attrs(1), "70*400");
+    restore_block(1, 1, kMaxGridRows, kMaxGridCols);
+    restore_block(1, 1, kMaxGridRows, kMaxGridCols);
     EXPECT_EQ(screen_row_text(1), "keep");
+    EXPECT_EQ(screen_row_attrs(kMaxGridRows), "07*400");
     EXPECT_EQ(video_state().save_pos, 0);
-    for (int i = 0; i < 32; ++i) {
-        EXPECT_EQ(block[i], 0xEE);
-        EXPECT_EQ(block[32 + kSaveStackBytes + i], 0xEE);
-    }
+    screen_reset_marked();
 }
 
 TEST(Video, WildRectanglesStayInsideTheGrid) {
