@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
         sum.switches += r.switches;
         sum.inserts += r.inserts;
         sum.deletes += r.deletes;
+        sum.replaces += r.replaces;
+        sum.refused += r.refused;
         sum.moves += r.moves;
         sum.cut_short += r.cut_short;
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -62,6 +64,9 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(sum.saves));
     std::printf("insertions refused part way (a piece made a line too long): %llu\n",
                 static_cast<unsigned long long>(sum.cut_short));
+    std::printf("replacements %llu, refused whole %llu\n",
+                static_cast<unsigned long long>(sum.replaces),
+                static_cast<unsigned long long>(sum.refused));
     std::printf("swap bytes read %llu, written %llu\n",
                 static_cast<unsigned long long>(sum.swap_reads),
                 static_cast<unsigned long long>(sum.swap_writes));

@@ -287,7 +287,8 @@ void loop_step(View& v) {
     PendingInsert& pending = store_state().pending;
     const bool room_for_blank = pending.last + 1 < pending.capacity;
     if (!(flags & kKeepsInsert) || !room_for_blank) {
-        pending_flush(&pending, &cur_pos(kCurrent));
+        // A refusal has said why and keeps the characters held for later.
+        (void)pending_flush(&pending, &cur_pos(kCurrent));
         place_cursor(v);
     }
     if (key == KEY_NONE && paste_block(v)) return;

@@ -13,13 +13,17 @@
 
 namespace {
 
-void settle_pending(View& v) {
+// False when the typed characters found no room in the text (the message
+// has been shown): they stay held and on screen as they are, and the new
+// size waits for the next safe point.
+bool settle_pending(View& v) {
     commit_pending_deletion(v);
-    pending_flush(&store_state().pending, &cur_pos(kCurrent));
+    if (!pending_flush(&store_state().pending, &cur_pos(kCurrent))) return false;
     if (v.tags_shown) {
         remove_tags(v);
         v.col = display_column(cur_pos(kCurrent));
     }
+    return true;
 }
 
 }  // namespace
@@ -27,7 +31,7 @@ void settle_pending(View& v) {
 bool follow_terminal(View* v) {
     if (video_state().push_depth != 0 || !screen_size_stale()) return false;
     const bool editing = v && view_window(*v);
-    if (editing) settle_pending(*v);
+    if (editing && !settle_pending(*v)) return false;
     set_screen_size(wanted_grid_size());
     const VideoState& vs = video_state();
     move_window(editor().frame, 0, 0, vs.screen_rows + 2, vs.screen_cols + 2);

@@ -184,13 +184,13 @@ int wrap_held(int32_t i, int n) {
     PendingInsert& pi = held();
     pi.insert_at = i;
     pending_delete(&pi);
-    pending_put(&pi, kCr, 1);
-    pending_put(&pi, kBlank, static_cast<uint16_t>(n));
+    (void)pending_put(&pi, kCr, 1);
+    (void)pending_put(&pi, kBlank, static_cast<uint16_t>(n));
     pi.insert_at = pi.last + 1;
     if (flush_at(&current())) return 1;
     pi.insert_at = i;
     for (int k = 0; k < n + line_break_size(); ++k) pending_delete(&pi);
-    pending_put(&pi, kBlank, 1);
+    (void)pending_put(&pi, kBlank, 1);
     pi.insert_at = pi.last + 1;
     return 0;
 }
@@ -219,7 +219,8 @@ int wrap_stored(View& v, const LineHead& h, int n) {
     }
     TextPos after = at;
     next_char(&after);
-    delete_span(&at, after);
+    // The break is made; a blank the store keeps (its message says why) stays.
+    (void)delete_span(&at, after);
     return 1;
 }
 
@@ -249,9 +250,9 @@ void show_wrap(View& v) {
 void replace_char(View& v, uint8_t c, uint8_t d) {
     TextPos& cur = current();
     if (make_resident(&cur) == kPageFailed) return;
-    put_byte(cur.addr, c);
-    StoreState& s = store_state();
-    s.slots[s.current_slot].changed = 1;
+    TextPos end = cur;
+    next_char(&end);
+    if (!replace_span(&cur, end, &c, 1)) return;
     next_char(&cur);
     const Window* w = view_window(v);
     const bool plain = one_cell(d) && one_cell(c);
@@ -439,6 +440,6 @@ void open_line(View& v) {
 void insert_blank(View& v) {
     TextPos& cur = current();
     if (!put_chars(kBlank, 1, &cur)) return;
-    pending_back(&held());
+    (void)pending_back(&held());  // over the blank just put
     draw_typed_tail(v, cur);
 }

@@ -1,10 +1,11 @@
-// Insertion and deletion in the current file. After every piece the bytes,
-// text_end, the line table and the named positions agree; a piece that
-// cannot be recorded (line table full, line too long, a stray end-of-text
-// mark, a failed swap read) is taken back out before the message.
+// Insertion, deletion and replacement in the current file. After every piece
+// the bytes, text_end, the line table and the named positions agree; a piece
+// that cannot be recorded (line table full, line too long, a stray
+// end-of-text mark, a failed swap read) is taken back out before the message.
 #include "store/edit.h"
 
 #include "platform/report.h"
+#include "store/span.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 
@@ -309,7 +310,7 @@ int pending_flush(PendingInsert* pi, TextPos* d) {
     LocalTrack track_d(d);
     if (!insert_copy(s, e, d)) {
         if (!pos_equal(start, *d)) {
-            delete_span(&start, *d);
+            (void)delete_span(&start, *d);  // a refusal here has a message of its own
             *d = start;
         }
         return 0;
@@ -328,6 +329,8 @@ int pending_flush(PendingInsert* pi, TextPos* d) {
     return 1;
 }
 
+namespace {
+// Room for up to n bytes at d, moving the text from d up: the size of the gap.
 uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s) {
     StoreState& S = st();
     LocalTrack track_d(d);
@@ -353,6 +356,7 @@ uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s) {
     });
     return g;
 }
+}  // namespace
 
 int insert_copy(TextPos s, TextPos e, TextPos* d) {
     LocalTrack track_d(d);
@@ -417,9 +421,10 @@ void cut_to_text_end(const TextPos& a) {
         p = a;
     });
 }
-}  // namespace
 
-int delete_range(TextPos a, TextPos b) {
+// Removes a..b, both in memory. b may stand on the LF of a CR LF whose CR
+// goes with the span: the LF then ends a's line.
+int delete_resident(TextPos a, TextPos b) {
     StoreState& S = st();
     if (a.addr == b.addr) return 1;
     bool join = false;
@@ -459,32 +464,7 @@ int delete_range(TextPos a, TextPos b) {
     show_size_free();
     return 1;
 }
-
-int split_pair_before(TextPos* p) {
-    StoreState& S = st();
-    LocalTrack track(p);
-    make_resident(p);
-    if (p->paged || p->offset != 0 || p->line == 0) return 0;
-    // The pair belongs to the line before p, so it is in memory once the
-    // text before the memory has come in far enough.
-    while (p->addr < S.text_start + 2 && cur_pos(kTop).paged) {
-        if (page_in_before() == kPageFailed) return 0;
-    }
-    if (p->addr < S.text_start + 2) return 0;
-    const uint32_t lf = p->addr - 1;
-    // An LF at p would pair with the CR again.
-    if (byte_at(lf) != kLf || byte_at(lf - 1) != kCr || byte_at(p->addr) == kLf) return 0;
-    S.slots[S.current_slot].changed = 1;
-    copy_ascending(p->addr, lf, S.text_end - p->addr + 1);
-    S.text_end -= 1;
-    set_entry(p->line - 1u, static_cast<uint16_t>(entry_at(p->line - 1u) - 1));
-    for_current_named([&](TextPos& q) {
-        if (!is_top(q) && !q.paged && q.addr > lf) q.addr -= 1;
-    });
-    if (!is_named(p)) p->addr -= 1;
-    show_size_free();
-    return 1;
-}
+}  // namespace
 
 int delete_span(TextPos* a, TextPos b) {
     StoreState& S = st();
@@ -508,9 +488,157 @@ int delete_span(TextPos* a, TextPos b) {
         if (page_in_after() == kPageFailed) return 0;
     }
     const uint32_t at = a->addr;
-    if (!delete_range(*a, b)) return 0;
+    if (!delete_resident(*a, b)) return 0;
     // An LF that met a lone CR at a: a stands after the pair, as the named
     // positions there do (a may be one of them, already moved).
     if (join && !a->paged && a->addr == at) past_lf(*a, at);
     return 1;
+}
+
+namespace {
+bool is_shaping_byte(uint8_t c) {
+    return is_eol(c) || c == kEot;
+}
+
+// p, after a CR LF, one byte back onto its LF, wherever that byte lies: the
+// end of a span whose last byte is the CR.
+void onto_lf(TextPos* p) {
+    const StoreState& S = st();
+    p->line -= 1;
+    p->offset = static_cast<uint16_t>(entry_at(p->line) - 1);
+    if (!p->paged && p->addr > S.text_start) {
+        p->addr -= 1;
+    } else if (!p->paged) {
+        p->paged = 1;
+        p->swap_offset = S.swap_boundary - 1;
+    } else if (p->swap_offset == S.swap_boundary) {
+        p->paged = 0;
+        p->addr = S.text_end;
+    } else {
+        p->swap_offset -= 1;
+    }
+}
+
+// The new bytes at d, which ends after them. Behind a span (replaced text)
+// WindowTop at d goes after them as well: the old text ended there, the
+// window's first line stays the same.
+int insert_behind(const uint8_t* bytes, uint32_t n, TextPos* d, bool span) {
+    TextPos& wt = cur_pos(kWindowTop);
+    const bool move_wt = span && pos_equal(wt, *d);
+    if (!insert_bytes(bytes, n, d)) return 0;
+    if (move_wt) wt = *d;
+    return 1;
+}
+
+// Whether a..b and the new bytes lie on one line in memory with no line end
+// among them, and a longer text finds room without paging: then nothing can
+// fail once the first byte has changed.
+bool replaces_in_line(const TextPos& a, const TextPos& b, const uint8_t* bytes, uint32_t n) {
+    if (a.paged || b.paged || a.line != b.line || b.addr <= a.addr) return false;
+    const uint32_t old_len = b.addr - a.addr;
+    if (n > old_len && room_after_current() < n - old_len) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (is_shaping_byte(bytes[i])) return false;
+    }
+    return true;
+}
+
+// Named positions noted before an edit, to be put in one place after it.
+struct NamedSet {
+    TextPos* p[kNamedCount];
+    int n = 0;
+    void move_to(const TextPos& q) const {
+        for (int i = 0; i < n; ++i) *p[i] = q;
+    }
+};
+
+template <typename F>
+NamedSet named_where(F pick) {
+    NamedSet set;
+    for_current_named([&](TextPos& p) {
+        if (!is_top(p) && pick(p)) set.p[set.n++] = &p;
+    });
+    return set;
+}
+
+// The common part overwritten in place; only the difference moves the tail.
+// The difference goes first, so that a refusal leaves everything as it was.
+int replace_in_line(TextPos* a, const TextPos& b, const uint8_t* bytes, uint32_t n) {
+    StoreState& S = st();
+    const uint32_t old_len = b.addr - a->addr;
+    const NamedSet inside = named_where(
+        [&](const TextPos& p) { return !p.paged && p.addr > a->addr && p.addr < b.addr; });
+    if (n > old_len) {
+        TextPos at = b;
+        if (!insert_behind(bytes + old_len, n - old_len, &at, true)) return 0;
+    } else if (n < old_len) {
+        TextPos from = *a;
+        from.addr += n;
+        from.offset = static_cast<uint16_t>(from.offset + n);
+        if (!delete_span(&from, b)) return 0;
+    }
+    copy_in(bytes, a->addr, n < old_len ? n : old_len);
+    S.slots[S.current_slot].changed = 1;
+    inside.move_to(*a);
+    return 1;
+}
+
+// The new bytes go in behind the old ones, then the old ones come out, so
+// that a refusal of either leaves the text as it was. a lies before the
+// insertion and stays put until the old bytes go (a = b: it goes to the
+// start of the new bytes).
+int replace_around(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
+    const bool span = pos_after(b, *a);
+    // A pair that forms across a seam: the new text's first LF with a lone CR
+    // that ends the old one, its last CR with an LF at b. The deletion then
+    // ends on that LF, as the CR goes with the span.
+    const bool lf_joins = span && bytes[0] == kLf && b.offset == 0 && byte_before(b) == kCr;
+    const bool cr_pairs = bytes[n - 1] == kCr && pos_byte(b) == kLf;
+    // With lf_joins and a at a line start after a lone CR, the LF that stays
+    // passes on to that CR's line, which must have room for it.
+    if (lf_joins && a->offset == 0 && a->line > 0 && byte_before(*a) == kCr &&
+        entry_at(a->line - 1u) == 0xFFFF) {
+        report_error(kLineTooLongText);
+        return 0;
+    }
+    // Positions at b move after the new bytes (past the pair their last CR
+    // may make with an LF at b): a refusal puts them back.
+    const NamedSet at_b = named_where([&](const TextPos& p) { return pos_equal(p, b) != 0; });
+    TextPos start = b;  // where the new bytes begin (after their LF when it joined)
+    TextPos after = b;
+    LocalTrack track_start(&start);
+    LocalTrack track_after(&after);
+    if (!insert_behind(bytes, n, &after, span)) return 0;
+    if (!span) {
+        *a = start;
+        return 1;
+    }
+    TextPos old_end = start;
+    if (lf_joins) onto_lf(&old_end);
+    if (delete_span(a, old_end)) return 1;
+    TextPos new_end = after;
+    if (cr_pairs) onto_lf(&new_end);
+    (void)delete_span(&start, new_end);
+    at_b.move_to(start);
+    return 0;
+}
+}  // namespace
+
+int replace_span(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
+    LocalTrack track_a(a);
+    if (n == 0) return delete_span(a, b);
+    if (replaces_in_line(*a, b, bytes, n)) return replace_in_line(a, b, bytes, n);
+    return replace_around(a, b, bytes, n);
+}
+
+int split_pair_before(TextPos* p) {
+    LocalTrack track(p);
+    make_resident(p);
+    // An LF at p would pair with the CR again.
+    if (p->paged || p->offset != 0 || p->line == 0 || pos_byte(*p) == kLf) return 0;
+    TextPos cr = *p;  // handed to each call that may page
+    if (!prev_char(&cr) || range_length(cr, *p) != 2) return 0;
+    if (!replace_span(&cr, *p, &kCr, 1)) return 0;
+    *p = cr;
+    return next_char(p);
 }

@@ -41,7 +41,7 @@ int insert_copy_before(TextPos s, TextPos e, TextPos* d) {
     LocalTrack track_start(&start);
     LocalTrack track_d(d);
     if (!insert_copy(s, e, d)) {
-        if (!pos_equal(start, *d)) delete_span(&start, *d);
+        if (!pos_equal(start, *d)) (void)delete_span(&start, *d);
         *d = start;
         make_resident(d);
         return 0;

@@ -117,7 +117,9 @@ struct StoreStats {
 // Typed characters not yet in the text; the same shape as the line reader.
 using PendingInsert = LineBuffer;
 
-constexpr int kLocalMax = 8;
+// Deep enough for a replacement (which inserts, then deletes) inside a
+// command that keeps positions of its own tracked.
+constexpr int kLocalMax = 16;
 
 struct StoreState {
     // Regions of the block.

@@ -1,7 +1,8 @@
 // The model-based randomized run of the text store: random typing, copies
-// (same file, other files, memory), deletions, moves, markers, slot switches,
-// opens, closes, saves and paging steps on a small block, each step checked
-// against a std::string model of every file and the store's invariant check.
+// (same file, other files, memory), deletions, replacements, moves, markers,
+// slot switches, opens, closes, saves and paging steps on a small block, each
+// step checked against a std::string model of every file and the store's
+// invariant check.
 // Header-only, so that the suite and bench/store_random share it.
 #pragma once
 #include <cstdint>
@@ -24,6 +25,8 @@ struct RandomRunResult {
     uint64_t swap_reads = 0;
     uint64_t swap_writes = 0;
     uint64_t cut_short = 0;  // insertions refused part way, taken over by the model
+    uint64_t refused = 0;    // replacements refused, the text left as it was
+    uint64_t replaces = 0;
     uint64_t opens = 0, closes = 0, saves = 0, switches = 0, inserts = 0, deletes = 0, moves = 0;
 };
 

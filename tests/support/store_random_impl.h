@@ -144,6 +144,23 @@ inline void m_delete(ModelFile& f, int64_t a, int64_t b) {
     fix_pairs(f);
 }
 
+// text[a, b) becomes ins. Inside the span positions go to its start, at its
+// end or after it they follow the new bytes; a = b is an insertion.
+inline void m_replace(ModelFile& f, int64_t a, int64_t b, const std::string& ins) {
+    if (a == b) return m_insert(f, a, ins, -1);
+    f.text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), ins);
+    const int64_t delta = static_cast<int64_t>(ins.size()) - (b - a);
+    for (int k = 0; k < kNamedCount; ++k) {
+        if (k == kTop || k == kBottom || f.pos[k] < 0) continue;
+        if (f.pos[k] > a && f.pos[k] < b) {
+            f.pos[k] = a;
+        } else if (f.pos[k] >= b) {
+            f.pos[k] += delta;
+        }
+    }
+    fix_pairs(f);
+}
+
 class Run {
    public:
     explicit Run(const RandomRunOptions& o) : o_(o), rng_(o.seed) {}
@@ -429,12 +446,12 @@ class Run {
                     continue;
                 }
                 int steps = ia >= 2 && held[ia - 1] == kLf && held[ia - 2] == kCr ? 2 : 1;
-                for (int k = 0; k < steps; ++k) pending_back(pi);
+                for (int k = 0; k < steps; ++k) (void)pending_back(pi);
                 ia -= static_cast<size_t>(steps);
             } else if (what < 18) {
                 if (ia >= held.size()) continue;
                 int steps = held[ia] == kCr && ia + 1 < held.size() && held[ia + 1] == kLf ? 2 : 1;
-                for (int k = 0; k < steps; ++k) pending_forward(pi);
+                for (int k = 0; k < steps; ++k) (void)pending_forward(pi);
                 ia += static_cast<size_t>(steps);
             } else {
                 if (ia >= held.size()) continue;
@@ -559,6 +576,75 @@ class Run {
         if (logical_index(pa) - logical_index(spos(kTop)) != f.pos[6])
             return failed("delete_span left its start elsewhere");
         ++r_.deletes;
+    }
+
+    // The span from Current or a random place, new bytes of up to the
+    // PendingInsert's size, at times with an LF first or a CR last so that
+    // pairs form across the seams. A refusal must leave everything as it was.
+    void op_replace() {
+        op_ = "replace";
+        ModelFile& f = cur();
+        int64_t a = chance(50) ? f.pos[kCurrent] : random_index(f.text);
+        int64_t b = a;
+        switch (rnd(4)) {
+            case 0:
+                b = random_index(f.text);
+                break;
+            case 1:  // mostly on a's line
+                b = std::min<int64_t>(static_cast<int64_t>(f.text.size()),
+                                      a + static_cast<int64_t>(rnd(12)));
+                if (!valid_index(f.text, b)) b += 1;
+                break;
+            case 2:  // the old text ends with a line end
+                m_next_line(f.text, &b);
+                break;
+            default:  // up to the line end, which may be a lone LF
+                b = m_line_end(f.text, a);
+                break;
+        }
+        if (a > b) std::swap(a, b);
+        if (b - a > static_cast<int64_t>(o_.max_copy)) b = a;
+        std::string ins = random_text(rnd(chance(10) ? 1023 : 12));
+        if (chance(25)) ins.insert(0, 1, kLf);
+        if (chance(25)) ins += kCr;
+        if (ins.size() > 1024) ins.resize(1024);
+        std::string after = f.text;
+        after.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), ins);
+        const bool can_take = fits(after);
+        // The new bytes go in before the old ones leave: with the room for
+        // them and a text that holds both, nothing may refuse.
+        const bool must_take =
+            can_take && would_fit(b, ins, -1) && room_after_current() >= ins.size();
+        pending_clear(&store_state().pending);
+        spos(6) = store_pos(a);
+        spos(7) = store_pos(b);
+        f.pos[6] = a;
+        f.pos[7] = b;
+        const bool named_start = chance(50);
+        if (named_start) {
+            spos(kCurrent) = spos(6);
+            f.pos[kCurrent] = a;
+        }
+        TextPos local = spos(6);
+        TextPos* pa = named_start ? &spos(kCurrent) : &local;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(ins.data());
+        if (!replace_span(pa, spos(7), bytes, static_cast<uint32_t>(ins.size()))) {
+            if (must_take) return failed("replace_span refused: " + last_error());
+            auto& e = report_state().errors;
+            if (e.size() != 1) return failed("replace_span refused without one message");
+            e.clear();
+            if (logical_index(*pa) - logical_index(spos(kTop)) != a)
+                return failed("a refused replace_span moved its start");
+            ++r_.refused;
+            return verify();
+        }
+        if (!can_take) return failed("replace_span took a text that cannot be held");
+        m_replace(f, a, b, ins);
+        int64_t want = valid_index(f.text, a) ? a : a + 1;
+        if (named_start) f.pos[kCurrent] = want;
+        if (logical_index(*pa) - logical_index(spos(kTop)) != want)
+            return failed("replace_span left its start elsewhere");
+        ++r_.replaces;
     }
 
     void op_move() {
@@ -813,6 +899,8 @@ class Run {
             op_copy_memory();
         } else if (r < 450) {
             op_delete();
+        } else if (r < 530) {
+            op_replace();
         } else if (r < 700) {
             op_move();
         } else if (r < 760) {

@@ -214,6 +214,8 @@ TEST_F(LocateTest, ReplaceCases) {
         {"old text across a line end", "ab\r\ncd", replace("b\rc", "-", "n"), "a-Xd"},
         {"ctrl-M matches LF line ends", "a\nb\nc\n", replace("\rb\r", "-", "n"), "a-Xc\n"},
         {"a lone CR first: ctrl-M gives CR LF", "a-b\rc", replace("-", "\r", "n"), "a\r\nXb\rc"},
+        {"a match ending in a lone CR, the new text in an LF", "q\na-\rb\n",
+         replace("-\r", "\rx", "n"), "q\na\nxXb\n"},
         {"N to every question with count 5", "a a a a a a a",
          replace("a", "b", "5") + text("NNNNN"), "a a a a aX a a"},
         {"Esc at the first question", "x a a", replace("a", "b") + keys({KEY_ESC}), "x Xa a"},

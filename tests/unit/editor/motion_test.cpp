@@ -16,6 +16,7 @@
 #include "fake_help.h"
 #include "platform/memory.h"
 #include "store/swap.h"
+#include "tab_stops.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ class Motion : public EditWindowTest {
 };
 
 TEST_F(Motion, DownKeepsTheGoalColumnThroughShortAndTabbedLines) {
+    use_tab_stops_8_to_80();
     const std::string long_line(40, 'x');
     open(long_line + "\r\n0123456789\r\n" + long_line + "\r\n\tab\r\n" + long_line + "\r\n\r\n" +
          long_line + "\r\n");

@@ -14,6 +14,7 @@
 #include "platform/report.h"
 #include "print/escape.h"
 #include "settings/setup_values.h"
+#include "tab_stops.h"
 #include "ui/keycodes.h"
 
 namespace {
@@ -164,6 +165,7 @@ TEST_F(PrintTest, PageLayouts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset_setup();
+        use_tab_stops_8_to_80();
         c.settings(setup());
         EXPECT_EQ(print(c.text), c.bytes);
     }

@@ -24,6 +24,7 @@ TEST_P(StoreRandom, MatchesTheModelAfterEveryStep) {
     RandomRunResult r = run_store_random(o);
     EXPECT_TRUE(r.ok) << r.failure;
     EXPECT_GT(r.swap_writes, 0u);
+    EXPECT_GT(r.replaces, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, StoreRandom,

@@ -125,7 +125,7 @@ TEST_F(Slots, BigFilesSwitchWhileEveryPartIsPaged) {
     // Edits at the cursor and at the far end of a paged slot survive switching.
     TextPos& c = cur_pos(kCurrent);
     PendingInsert& pi = store_state().pending;
-    pending_put(&pi, 'Z', 3);
+    ASSERT_EQ(pending_put(&pi, 'Z', 3), 1);
     ASSERT_EQ(pending_flush(&pi, &c), 1);
     FileModel& m = models_[0];
     m.text.insert(m.marks[3], "ZZZ");

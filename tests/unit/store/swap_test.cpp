@@ -35,7 +35,9 @@ class Paging : public StoreTest {
     }
     int type_at_current(const std::string& chars) {
         PendingInsert& pi = store_state().pending;
-        for (char c : chars) pending_put(&pi, static_cast<uint8_t>(c), 1);
+        for (char c : chars) {
+            if (!pending_put(&pi, static_cast<uint8_t>(c), 1)) return 0;
+        }
         return pending_flush(&pi, &cur_pos(kCurrent));
     }
     // Markers 7 and 8 hold the ends while the other end is found: a local
