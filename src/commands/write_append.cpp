@@ -51,8 +51,11 @@ void write_to_printer(const TextPos& a, const TextPos& b) {
         return;
     }
     const Piece r = write_range(h, a, b);
-    // The job ends here, so that a pipe to the spooler prints it now.
-    const bool ended = printer_close();
+    // The job ends here, so that a pipe to the spooler prints it now. Esc
+    // may have halted a printer that took nothing: that is no disk error.
+    bool halted = false;
+    const bool ended = printer_close(&halted);
+    if (halted) return;
     if (r == Piece::kWriteFailed || (r == Piece::kOk && !ended)) show_disk_error(kDiskFull);
 }
 
