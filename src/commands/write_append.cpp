@@ -62,7 +62,7 @@ void write_to_printer(const TextPos& a, const TextPos& b) {
 void write_to_file(const char* dir, const char* name, const TextPos& a, const TextPos& b) {
     SaveJob job;
     int err = 0;
-    if (save_begin(dir, name, nullptr, false, &job, &err) == 0) {
+    if (save_begin(dir, name, SaveOptions{}, &job, &err) == 0) {
         show_disk_error(err);
         return;
     }
