@@ -20,6 +20,7 @@
 
 #include "platform/file_io.h"
 #include "platform/keyboard.h"
+#include "platform/screen_writer.h"
 #include "platform/terminal.h"
 
 extern char** environ;
@@ -140,8 +141,11 @@ bool esc_typed() {
 
 // One slice of waiting, ended early by fd taking bytes (when it is not -1)
 // and, when keys are read meanwhile, by a byte from the terminal. A signal
-// is served here: an ending one does not return.
+// is served here: an ending one does not return. The terminal shows the
+// screen as it is meanwhile (the box that says Esc halts, say), however
+// notices are otherwise put off.
 void wait_slice(int fd, bool keys) {
+    screen_flush();
     struct pollfd p[3] = {
         {fd, POLLOUT, 0}, {keys ? term_input_fd() : -1, POLLIN, 0}, {term_wake_fd(), POLLIN, 0}};
     ::poll(p, 3, kSliceMs);
