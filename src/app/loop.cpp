@@ -330,7 +330,8 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     pending_clear(&store_state().pending);
     const long* lines = e.start_lines;
     if (lines) start_at_line(v, lines[0]);
-    if (e.more_count > 0) open_listed_files(v, e.more_files, e.more_count, lines ? lines + 1 : nullptr);
+    if (e.more_count > 0)
+        open_listed_files(v, e.more_files, e.more_count, lines ? lines + 1 : nullptr);
     e.more_files = nullptr;
     e.more_count = 0;
     e.start_lines = nullptr;

@@ -248,7 +248,7 @@ void write_count(int n) {
 
 // ---- showing a match ----------------------------------------------------
 
-bool same_place(const TextPos& a, uint16_t line, uint16_t offset) {
+bool same_place(const TextPos& a, uint32_t line, uint32_t offset) {
     return a.line == line && a.offset == offset;
 }
 
@@ -257,8 +257,8 @@ void step_to(View& v, const TextPos& target, bool right) {
     TextPos t = target;
     LocalTrack track(&t);
     while (!pos_equal(current(), t)) {
-        const uint16_t line = current().line;
-        const uint16_t offset = current().offset;
+        const uint32_t line = current().line;
+        const uint32_t offset = current().offset;
         if (right) {
             char_right(v, 1);
         } else {
@@ -369,7 +369,7 @@ void repaint_after_replace(View& v, bool many_lines) {
 // else by char right.
 void step_past(View& v, bool fast, int bytes, int chars) {
     if (fast) {
-        advance_by(&current(), static_cast<uint16_t>(bytes));
+        advance_by(&current(), static_cast<uint32_t>(bytes));
     } else if (chars > 0) {
         char_right(v, chars);
     }

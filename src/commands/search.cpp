@@ -1,12 +1,16 @@
 // Searching: a first-character scan along the in-memory bytes of each line
 // (by plain address steps, with the line and offset kept in step) that also
 // tests each candidate there when the match lies there whole; at the ends of
-// runs the test steps character by character through the store.
+// runs the test steps character by character through the store. The text
+// paged out after memory is read where it lies, a window at a time, and only
+// a match is brought in.
 #include "commands/search.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "store/edit.h"
+#include "store/range_io.h"
 #include "store/span.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -104,6 +108,44 @@ int scan_run(TextPos* p, const SearchPattern& pat) {
     }
 }
 
+// The bytes of the text from p: windows of kWindow bytes with the byte
+// before each one at window[0].
+constexpr uint32_t kWindow = 1 << 16;
+uint8_t g_window[kWindow + 1];
+
+// p on the last byte in memory, the rest of the file in the swap file after
+// it, the pattern without line ends: the rest is read where it lies, and
+// only a match comes in (p then on it).
+int find_in_place(TextPos* p, const SearchPattern& pat) {
+    const uint32_t n = static_cast<uint32_t>(pat.length);
+    const uint32_t total = range_length(*p, cur_pos(kBottom));  // bytes before the mark
+    const int32_t s = swap_boundary();
+    g_window[0] = at_top(*p) ? 0 : byte_before(*p);
+    for (uint32_t j = 0; j + n <= total;) {
+        // Bytes j .. j + want - 1 of the text from p, the mark the last of all.
+        const uint32_t want = std::min(kWindow, total + 1 - j);
+        TextPos from = *p;
+        if (j > 0) {
+            from.paged = 1;
+            from.swap_offset = s + static_cast<int32_t>(j - 1);
+        }
+        if (!read_range_host(from, want, g_window + 1)) return 0;
+        const uint8_t* b = g_window + 1;
+        for (uint32_t i = 0; i + n < want; ++i) {
+            i += first_candidate(b + i, want - n - i, pat);
+            if (i + n >= want) break;
+            if (match_in_run(b - 1, i + 1, want + 1, pat) == 1) {
+                *p = position_after(*p, j + i);
+                return make_resident(p) != kPageFailed && !p->paged;
+            }
+        }
+        if (want < kWindow) break;
+        g_window[0] = b[want - n - 1];
+        j += want - n;
+    }
+    return 0;
+}
+
 }  // namespace
 
 SearchPattern make_pattern(const char* text, bool ignore_case, bool whole_words) {
@@ -128,6 +170,7 @@ int find_forward(TextPos* p, const SearchPattern& pat) {
     for (;;) {
         if (p->paged && make_resident(p) == kPageFailed) return 0;
         if (store_state().text_end == p->addr) {
+            if (cur_pos(kBottom).paged && !pat.has_line_end) return find_in_place(p, pat);
             if (at_text_end(p)) return 0;  // else it paged the rest in
             continue;
         }

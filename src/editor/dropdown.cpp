@@ -219,8 +219,8 @@ void follow_wrap(const TextPos& at, uint16_t count) {
     DropDownState& g = g_drop;
     if (g.start.line != at.line || g.start.offset <= at.offset) return;
     const int blanks = count - line_break_size();
-    g.start.offset = static_cast<uint16_t>(g.start.offset - at.offset - 1 + blanks);
-    g.start.line = static_cast<uint16_t>(g.start.line + 1);
+    g.start.offset = g.start.offset - at.offset - 1 + static_cast<uint32_t>(blanks);
+    g.start.line += 1;
     if (!g.start.paged) g.start.addr += count - 1u;
     if (g.wrap_count == 0) {
         g.wrap_point = at;

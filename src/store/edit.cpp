@@ -1,7 +1,7 @@
 // Insertion, deletion and replacement in the current file. After every piece
 // the bytes, text_end, the line table and the named positions agree; a piece
-// that cannot be recorded (line table full, line too long, a stray
-// end-of-text mark, a failed swap read) is taken back out before the message.
+// that cannot be recorded (a stray end-of-text mark, a failed swap read) is
+// taken back out before the message.
 #include "store/edit.h"
 
 #include "platform/report.h"
@@ -116,11 +116,10 @@ void past_lf(TextPos& p, uint32_t x) {
 // The LF at x, a line by itself, has just met the lone CR that ends the line
 // before: the two are one line end now, and the LF's line is gone. Positions
 // on the LF go past it, to the start of the line that follows.
-void join_lone_lf(uint32_t x, uint16_t line) {
+void join_lone_lf(uint32_t x, uint32_t line) {
     int32_t sig = st().swap_boundary;
-    uint32_t bottom_line = cur_pos(kBottom).line;
-    set_entry(line - 1u, static_cast<uint16_t>(entry_at(line - 1u) + 1));
-    copy_ascending(entry_addr(line + 1u), entry_addr(line), (bottom_line - line) * 2);
+    set_entry(line - 1u, entry_at(line - 1u) + 1);
+    erase_entries(line, 1);
     for_current_named([&](TextPos& p) {
         if (is_top(p) || !is_set(p)) return;
         if (!p.paged && p.addr == x) {
@@ -146,82 +145,48 @@ void step_past_pair(uint32_t x, TextPos* d) {
     step(*d);
 }
 
-struct Parked {
-    uint32_t line;   // d's line
-    uint32_t index;  // where its entry was parked
-    uint32_t count;  // entries parked
-    uint16_t saved;  // d's line's own entry, which a full scan may overwrite
-    uint16_t saved_prev;
-};
-
-void unpark(const Parked& pk) {
-    set_entry(pk.index, pk.saved);
-    copy_ascending(entry_addr(pk.index), entry_addr(pk.line), pk.count * 2);
-    if (pk.line > 0) set_entry(pk.line - 1, pk.saved_prev);
-}
-
 // The positions after the new bytes: lines and, on d's line, offsets.
-void move_positions_after(TextPos* d, uint32_t k, uint16_t old_offset, uint16_t t) {
+void move_positions_after(TextPos* d, uint32_t k, uint32_t old_offset, uint32_t t) {
     int32_t sig = st().swap_boundary;
     for_current_named([&](TextPos& p) {
         if (&p == d || is_top(p)) return;
         bool after =
             (!p.paged && p.addr != 0 && p.addr >= d->addr) || (p.paged && p.swap_offset >= sig);
         if (!after) return;
-        p.line = static_cast<uint16_t>(p.line + k);
-        if (p.line == d->line) p.offset = static_cast<uint16_t>(p.offset - old_offset + t);
+        p.line += k;
+        if (p.line == d->line) p.offset = p.offset - old_offset + t;
     });
 }
 
 int update_lines(TextPos* d, uint32_t g) {
     StoreState& S = st();
-    uint32_t bottom_line = cur_pos(kBottom).line;
-    uint32_t free = S.max_lines - bottom_line - 1;
-    Parked pk{d->line, d->line + free, bottom_line - d->line + 1, 0, 0};
-    copy_descending(entry_addr(pk.line), entry_addr(pk.index), pk.count * 2);
-    pk.saved = entry_at(pk.index);
-    pk.saved_prev = pk.line > 0 ? entry_at(pk.line - 1) : 0;
-
-    uint32_t at = d->addr;
-    uint32_t last = at + g - 1;
-    bool join = d->offset == 0 && pk.line > 0 && byte_before(*d) == kCr;
+    const uint32_t line = d->line;
+    const uint32_t at = d->addr;
+    const uint32_t last = at + g - 1;
+    bool join = d->offset == 0 && line > 0 && byte_before(*d) == kCr;
     bool joined = join && byte_at(at) == kLf;
     // d's own byte, moved up behind the new bytes, is in memory.
     bool lf_follows = byte_at(last + 1) == kLf;
     bool join_after = lf_follows && byte_at(last) == kCr;
+    uint32_t prev = join ? entry_at(line - 1) : 0;
     uint32_t scan = at;
-    uint32_t entry = entry_addr(pk.line);
-    int32_t k = scan_lines(d->offset, &scan, last, &entry, entry_addr(pk.index), join, lf_follows);
-
-    const char* error = nullptr;
-    uint32_t t = 0;
-    uint32_t merged = 0;
-    if (k == kScanTooManyLines) {
-        error = message_text(kMsgTooManyLines);
-    } else if (k == kScanLineTooLong) {
-        error = kLineTooLongText;
-    } else if (byte_at(scan) == kEot) {
-        error = kEotInsertText;
-    } else {
-        t = entry_at(pk.line + static_cast<uint32_t>(k));
-        merged = pk.saved + t - d->offset;
-        if (merged > 0xFFFF) error = kLineTooLongText;
-    }
-    if (error) {
-        unpark(pk);
+    LineTable fresh;
+    uint32_t k = scan_lines(d->offset, &scan, last, &fresh, join ? &prev : nullptr, lf_follows);
+    if (byte_at(scan) == kEot) {
         remove_gap(at, g);
-        report_error(error);
+        report_error(kEotInsertText);
         return 0;
     }
-
-    uint32_t new_line = pk.line + static_cast<uint32_t>(k);
-    set_entry(pk.index, static_cast<uint16_t>(merged));
-    copy_ascending(entry_addr(pk.index), entry_addr(new_line), pk.count * 2);
-    uint16_t old_offset = d->offset;
+    // The last new entry and the rest of d's old line are one line now.
+    const uint32_t t = fresh.back();
+    set_entry(line, entry_at(line) + t - d->offset);
+    if (join) set_entry(line - 1, prev);
+    insert_entries(line, fresh.data(), k);
+    const uint32_t old_offset = d->offset;
     d->addr += g;
-    d->line = static_cast<uint16_t>(new_line);
-    d->offset = static_cast<uint16_t>(t);
-    move_positions_after(d, static_cast<uint32_t>(k), old_offset, static_cast<uint16_t>(t));
+    d->line = line + k;
+    d->offset = t;
+    move_positions_after(d, k, old_offset, t);
     if (joined) {
         // WindowTop stayed before the new bytes, which now begin with the LF
         // of the line before: its line starts one byte later.
@@ -316,7 +281,7 @@ int pending_flush(PendingInsert* pi, TextPos* d) {
         return 0;
     }
     if (pi->insert_at <= pi->last) {
-        retreat_by(d, static_cast<uint16_t>(pi->last - pi->insert_at + 1));
+        retreat_by(d, static_cast<uint32_t>(pi->last - pi->insert_at + 1));
         // Held text that began with an LF may have joined a lone CR before
         // it; the insertion point then lies after that pair.
         if (byte_at(d->addr) == kLf && d->offset > 0 && byte_before(*d) == kCr) {
@@ -398,13 +363,9 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
 }
 
 namespace {
-// The length of the line a deletion leaves, and whether its LF joins a lone
-// CR before it; false when that line would be too long.
-bool joined_line_fits(const TextPos& a, const TextPos& b, bool* join) {
-    *join = a.offset == 0 && a.line > 0 && pos_byte(b) == kLf && byte_before(a) == kCr;
-    // Joined, b's line is only its LF, which passes to the line before.
-    if (*join) return entry_at(a.line - 1u) < 0xFFFF;
-    return a.offset + static_cast<uint32_t>(entry_at(b.line)) - b.offset <= 0xFFFF;
+// Whether the LF at b joins the lone CR before a once the bytes between go.
+bool joins_lone_cr(const TextPos& a, const TextPos& b) {
+    return a.offset == 0 && a.line > 0 && pos_byte(b) == kLf && byte_before(a) == kCr;
 }
 
 // Deletes the in-memory bytes from a up to text_end (kept), leaving the line
@@ -427,18 +388,13 @@ void cut_to_text_end(const TextPos& a) {
 int delete_resident(TextPos a, TextPos b) {
     StoreState& S = st();
     if (a.addr == b.addr) return 1;
-    bool join = false;
-    if (!joined_line_fits(a, b, &join)) {
-        report_error(kLineTooLongText);
-        return 0;
-    }
+    const bool join = joins_lone_cr(a, b);
     uint32_t n = byte_distance(a.addr, b.addr);
     S.slots[S.current_slot].changed = 1;
-    uint16_t k = static_cast<uint16_t>(b.line - a.line);
-    uint32_t bottom_line = cur_pos(kBottom).line;
-    uint16_t merged = static_cast<uint16_t>(a.offset + entry_at(b.line) - b.offset);
+    const uint32_t k = b.line - a.line;
+    const uint32_t merged = a.offset + entry_at(b.line) - b.offset;
     copy_ascending(b.addr, a.addr, S.text_end - b.addr + 1);
-    copy_ascending(entry_addr(b.line), entry_addr(a.line), (bottom_line - b.line + 1) * 2);
+    erase_entries(a.line, k);
     set_entry(a.line, merged);
     S.text_end -= n;
     int32_t sig = S.swap_boundary;
@@ -452,12 +408,12 @@ int delete_resident(TextPos a, TextPos b) {
                 return;
             }
             p.addr -= n;
-            p.line = static_cast<uint16_t>(p.line - k);
-            if (p.line == a.line) p.offset = static_cast<uint16_t>(p.addr - a.addr + a.offset);
+            p.line -= k;
+            if (p.line == a.line) p.offset = p.addr - a.addr + a.offset;
         } else if (p.paged && p.swap_offset >= sig) {
             bool on_b_line = p.line == b.line;
-            p.line = static_cast<uint16_t>(p.line - k);
-            if (on_b_line) p.offset = static_cast<uint16_t>(p.offset + a.offset - b.offset);
+            p.line -= k;
+            if (on_b_line) p.offset = p.offset + a.offset - b.offset;
         }
     });
     if (join) join_lone_lf(a.addr, a.line);
@@ -478,11 +434,7 @@ int delete_span(TextPos* a, TextPos b) {
     while (b.paged && a->addr - S.text_start > spare) {
         if (page_in_after() == kPageFailed) break;
     }
-    bool join = false;
-    if (!joined_line_fits(*a, b, &join)) {
-        report_error(kLineTooLongText);
-        return 0;
-    }
+    const bool join = joins_lone_cr(*a, b);
     while (b.paged) {
         cut_to_text_end(*a);
         if (page_in_after() == kPageFailed) return 0;
@@ -505,7 +457,7 @@ bool is_shaping_byte(uint8_t c) {
 void onto_lf(TextPos* p) {
     const StoreState& S = st();
     p->line -= 1;
-    p->offset = static_cast<uint16_t>(entry_at(p->line) - 1);
+    p->offset = entry_at(p->line) - 1;
     if (!p->paged && p->addr > S.text_start) {
         p->addr -= 1;
     } else if (!p->paged) {
@@ -574,7 +526,7 @@ int replace_in_line(TextPos* a, const TextPos& b, const uint8_t* bytes, uint32_t
     } else if (n < old_len) {
         TextPos from = *a;
         from.addr += n;
-        from.offset = static_cast<uint16_t>(from.offset + n);
+        from.offset += n;
         if (!delete_span(&from, b)) return 0;
     }
     copy_in(bytes, a->addr, n < old_len ? n : old_len);
@@ -594,13 +546,6 @@ int replace_around(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
     // ends on that LF, as the CR goes with the span.
     const bool lf_joins = span && bytes[0] == kLf && b.offset == 0 && byte_before(b) == kCr;
     const bool cr_pairs = bytes[n - 1] == kCr && pos_byte(b) == kLf;
-    // With lf_joins and a at a line start after a lone CR, the LF that stays
-    // passes on to that CR's line, which must have room for it.
-    if (lf_joins && a->offset == 0 && a->line > 0 && byte_before(*a) == kCr &&
-        entry_at(a->line - 1u) == 0xFFFF) {
-        report_error(kLineTooLongText);
-        return 0;
-    }
     // Positions at b move after the new bytes (past the pair their last CR
     // may make with an LF at b): a refusal puts them back.
     const NamedSet at_b = named_where([&](const TextPos& p) { return pos_equal(p, b) != 0; });

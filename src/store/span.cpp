@@ -9,7 +9,7 @@ uint32_t line_run(const TextPos& p, const uint8_t** bytes) {
     const StoreState& s = store_state();
     if (p.paged || p.addr >= s.text_end) return 0;
     const uint32_t avail = s.text_end - p.addr;
-    const uint32_t rest = static_cast<uint32_t>(entry_at(p.line) - p.offset);
+    const uint32_t rest = entry_at(p.line) - p.offset;
     *bytes = mem_at(p.addr);
     return rest < avail ? rest : avail;
 }
@@ -20,7 +20,7 @@ void run_forward(TextPos* p, uint32_t n) {
         p->line += 1;
         p->offset = 0;
     } else {
-        p->offset = static_cast<uint16_t>(p->offset + n);
+        p->offset += n;
     }
 }
 

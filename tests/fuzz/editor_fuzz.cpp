@@ -38,7 +38,7 @@ using Rng = std::mt19937_64;
 
 constexpr int kClosingRounds = 40;
 constexpr int kEditRounds = 8;
-constexpr int kMaxLine = 65535;
+constexpr int kSixteenBits = 65535;
 
 struct Run {
     const std::vector<uint16_t>* keys = nullptr;
@@ -104,19 +104,20 @@ std::string make_file(Rng& rng, FileShape shape) {
             }
             return s;
         }
-        case FileShape::kNearLimitLines: {
+        case FileShape::kLongLines: {
             std::string s = lines_with(rng, pick(rng, 0, 5), {"\r\n"}, 8);
             for (int i = pick(rng, 1, 3); i > 0; --i) {
-                // Just under, at and just over what a line may hold.
-                const int len = kMaxLine - pick(rng, -2, 40);
+                // Around 16 bits, or lines of up to megabytes: longer than the block.
+                const int len = chance(rng, 50) ? kSixteenBits - pick(rng, -40, 40)
+                                                : pick(rng, 100000, 2500000);
                 s += std::string(static_cast<size_t>(std::max(len - 2, 0)), 'w') + "\r\n";
             }
             return s + lines_with(rng, pick(rng, 0, 5), {"\r\n"}, 8);
         }
         case FileShape::kManyLines:
-            // Now and then more lines than a file may have.
+            // Around 16 bits of lines, or hundreds of thousands.
             return lines_with(
-                rng, chance(rng, 10) ? 65536 + pick(rng, 0, 99) : 60000 + pick(rng, 0, 5535),
+                rng, chance(rng, 50) ? 65536 + pick(rng, -100, 100) : pick(rng, 100000, 400000),
                 {"\n", "\r\n"}, 1);
         case FileShape::kCtrlZInside: {
             std::string s = lines_with(rng, n, {"\r\n"}, 10);
@@ -333,8 +334,8 @@ void before_key() {
 
 const char* shape_name(FileShape shape) {
     static const char* const kNames[] = {
-        "LF",         "CR LF",        "lone CR",       "mixed", "NULs", "bytes 128-255",
-        "near 65535", "60000+ lines", "Ctrl-Z inside", "empty"};
+        "LF",         "CR LF",      "lone CR",       "mixed", "NULs", "bytes 128-255",
+        "long lines", "many lines", "Ctrl-Z inside", "empty"};
     const int i = static_cast<int>(shape);
     return i >= 0 && i < static_cast<int>(FileShape::kCount) ? kNames[i] : "?";
 }

@@ -15,7 +15,7 @@ enum class FileShape : int {
     kMixed,
     kNuls,
     kHighBytes,
-    kNearLimitLines,
+    kLongLines,
     kManyLines,
     kCtrlZInside,
     kEmpty,

@@ -463,7 +463,8 @@ TEST_F(Edit, ReplacementPutsTheSpanInsideAtItsStartAndTheRestAfterTheNewBytes) {
 }
 
 // The new bytes go in before the old ones leave, so a text that cannot take
-// the result keeps what it had: bytes, positions and all.
+// the result (an end-of-text mark in the new bytes) keeps what it had:
+// bytes, positions and all. Lines joined or grown past 16 bits are taken.
 TEST_F(Edit, ARefusedReplacementLeavesEverythingAsItWas) {
     const std::string line(40000, 'x');
     struct Case {
@@ -471,26 +472,37 @@ TEST_F(Edit, ARefusedReplacementLeavesEverythingAsItWas) {
         std::string text;
         uint32_t a, b;
         std::string bytes;
+        int ok;
     };
     const std::vector<Case> cases = {
-        {"two lines joined too long", line + "\r\n" + line, 39999, 40002, "y"},
-        {"one line grown too long, in place", std::string(65530, 'x') + "\r\n", 1, 2, "1234567"},
-        {"an end-of-text mark", "abc", 1, 2, "\x1a"},
-        {"a new CR pairs with an LF at b, the join is too long",
-         std::string(65000, 'x') + "\r\nw\nz", 64800, 65003, std::string(800, 'y') + "\r"},
-        {"a new LF pairs with the old lone CR, then passes to a full line",
-         std::string(65534, 'x') + "\rq\rb", 65535, 65537, "\nZ"},
+        {"an end-of-text mark", "abc", 1, 2, "\x1a", 0},
+        {"two lines joined past 16 bits", line + "\r\n" + line, 39999, 40002, "y", 1},
+        {"one line grown past 16 bits, in place", std::string(65530, 'x') + "\r\n", 1, 2, "1234567",
+         1},
+        {"a new CR pairs with an LF at b, the join past 16 bits",
+         std::string(65000, 'x') + "\r\nw\nz", 64800, 65003, std::string(800, 'y') + "\r", 1},
+        {"a new LF pairs with the old lone CR, then passes to a long line",
+         std::string(65534, 'x') + "\rq\rb", 65535, 65537, "\nZ", 1},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(load(c.text), 1) << c.name;
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(load(c.text), 1);
         const std::vector<int> marks = {static_cast<int>(c.a) + 1, static_cast<int>(c.b), kNoMark};
         set_marks(marks);
         cur_pos(kWindowTop) = pos_at(c.b);
         cur_pos(kCurrent) = pos_at(c.a);
         reset_report();
-        EXPECT_EQ(replace(&cur_pos(kCurrent), c.b, c.bytes), 0) << c.name;
-        EXPECT_EQ(report_state().errors.size(), 1u) << c.name;
-        expect_edit(c.text, marks, c.b, c.a, c.name);
+        EXPECT_EQ(replace(&cur_pos(kCurrent), c.b, c.bytes), c.ok);
+        if (c.ok) {
+            std::string want = c.text;
+            want.replace(c.a, c.b - c.a, c.bytes);
+            EXPECT_EQ(text(), want);
+            EXPECT_TRUE(report_state().errors.empty());
+            expect_ok();
+        } else {
+            EXPECT_EQ(report_state().errors.size(), 1u);
+            expect_edit(c.text, marks, c.b, c.a, c.name);
+        }
     }
 }
 
@@ -517,32 +529,21 @@ TEST_F(Edit, SplittingAPairKeepsEveryPositionOnItsCharacter) {
     }
 }
 
-TEST_F(Edit, AFullLineTableRefusesThePieceAndKeepsTheText) {
-    setup(0x700);  // 3584 line-table entries
-    const std::string t(3580, '\r');
-    struct Case {
-        uint32_t line_ends;
-        int ok;
-    };
-    for (Case c : {Case{4, 0}, Case{3, 1}}) {
-        ASSERT_EQ(load(t), 1);
-        cur_pos(0) = pos_at(3000);
-        cur_pos(kCurrent) = pos_at(10);
-        reset_report();
-        std::string piece = "x" + std::string(c.line_ends, '\r') + "y";
-        EXPECT_EQ(insert_bytes(piece, &cur_pos(kCurrent)), c.ok) << c.line_ends;
-        std::string want = c.ok ? t.substr(0, 10) + piece + t.substr(10) : t;
-        EXPECT_EQ(text(), want);
-        EXPECT_TRUE(
-            designates(cur_pos(0), want, c.ok ? 3000 + static_cast<uint32_t>(piece.size()) : 3000));
-        if (c.ok) {
-            EXPECT_TRUE(report_state().errors.empty());
-        } else {
-            ASSERT_EQ(report_state().errors.size(), 1u);
-            EXPECT_EQ(report_state().errors[0], "too many lines in file");
-        }
-        expect_ok();
-    }
+TEST_F(Edit, ACopyOfMoreLinesThanSixteenBitsGoesIn) {
+    setup(0x700);  // a 14 KB text area: the copy goes in by many pieces
+    const std::string t(70000, '\r');
+    ASSERT_EQ(load(t), 1);
+    cur_pos(0) = pos_at(60000);
+    cur_pos(kCurrent) = pos_at(10);
+    make_current_resident();
+    ASSERT_EQ(insert_copy(cur_pos(kTop), cur_pos(kBottom), &cur_pos(kCurrent)), 1);
+    const std::string want = t.substr(0, 10) + t + t.substr(10);
+    EXPECT_EQ(text(), want);
+    EXPECT_EQ(cur_pos(kBottom).line, 140000u);
+    EXPECT_TRUE(designates(cur_pos(0), want, 130000));
+    EXPECT_TRUE(designates(cur_pos(kCurrent), want, 70010));
+    EXPECT_TRUE(report_state().errors.empty());
+    expect_ok();
 }
 
 // Insertions that need more room than memory and the swap file give: what
@@ -623,7 +624,7 @@ TEST_F(Edit, AFlushedLfThatJoinsALoneCrLeavesTheCursorAfterThePair) {
 TEST_F(Edit, RoomForASmallFileComesFromTheFileAboveIt) {
     setup(0x800);
     ASSERT_EQ(load("tiny\r\n", "a.txt"), 1);
-    std::string big(20000, 'B');
+    std::string big(15000, 'B');  // both fit: the switch moves them in memory
     for (size_t i = 50; i < big.size(); i += 60) big[i] = '\r';
     ASSERT_EQ(load_other(big, "b.txt"), 1);
     ASSERT_EQ(switch_to_file(&view_, 0), 1);
@@ -648,7 +649,7 @@ TEST_F(Edit, RoomForASmallFileComesFromTheFileAboveIt) {
 // text paged out: the positions on it go past it into the paged text.
 TEST_F(Edit, PositionsPastAJoinedLfAtTheEndOfMemoryArePagedAfterIt) {
     setup(0x700);
-    std::string t = numbered_lines(400, 20);
+    std::string t = numbered_lines(800, 20);
     ASSERT_EQ(load(t), 1);
     ASSERT_TRUE(cur_pos(kBottom).paged);
     const uint32_t e = store_state().text_end - cur_pos(kTop).addr;  // the last byte held
