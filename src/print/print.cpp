@@ -10,6 +10,7 @@
 
 #include "editor/editor.h"
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "print/pages.h"
 #include "settings/setup_values.h"
@@ -154,7 +155,7 @@ bool load_for_printing() {
     Window* box = open_box(16, 7, "", kClassQuestion);
     wprint(box, 1, 2, "Loading File");
     set_cursor_kind(kCursorHidden);
-    show_notice_now();
+    notice_drawn();
     StoreState& s = store_state();
     const FileSlot chosen = s.slots[s.current_slot];
     empty_store();
@@ -168,13 +169,14 @@ bool load_for_printing() {
     return loaded;
 }
 
-// The box is on the terminal before the first byte goes out: a printer that
-// takes its time holds the editor in the wait that answers Esc.
+// The box reaches the terminal once the printing has lasted (between lines,
+// platform/progress.h) and at every wait on a printer that takes its time,
+// which answers Esc.
 void print_loaded_file() {
     Window* box = open_box(21, 9, "<Esc> to halt", kClassMainEdit);
     wprint(box, 1, 4, "Printing File");
     set_cursor_kind(kCursorHidden);
-    show_notice_now();
+    notice_drawn();
     const PageSetup page = page_setup_from_settings(store_state().slots[0].name, g_print.title);
     const PrintEnd end = print_text(page);
     bool halted = false;
