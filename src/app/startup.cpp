@@ -17,6 +17,7 @@
 #include "editor/status_line.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/shown_text.h"
 #include "platform/size_rule.h"
 #include "platform/terminal.h"
 #include "print/print.h"
@@ -102,8 +103,10 @@ void edit_chosen_file(int16_t* program_exit) {
 
 int program_entry(int argc, char** argv, const long* lines) {
     if (screen_pin() == ScreenPin::bad) {
-        std::fprintf(stderr, "toq: TOQ_SCREEN=%s is not ROWSxCOLUMNS from %dx%d to %dx%d\n",
-                     screen_pin_text(), kMinGridRows, kMinGridCols, kMaxGridRows, kMaxGridCols);
+        char shown[256];
+        shown_text(screen_pin_text(), shown, sizeof shown);
+        std::fprintf(stderr, "toq: TOQ_SCREEN=%s is not ROWSxCOLUMNS from %dx%d to %dx%d\n", shown,
+                     kMinGridRows, kMinGridCols, kMaxGridRows, kMaxGridCols);
         return 2;
     }
     if (!term_begin()) {

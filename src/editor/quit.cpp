@@ -14,6 +14,7 @@
 #include "ui/chooser.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/video.h"
 #include "ui/window.h"
 
 namespace {
@@ -100,7 +101,8 @@ bool confirm_overwrite() {
     const int answer_col = 2 + static_cast<int>(std::strlen(kQuestion)) + 1;
     const int width = answer_col + 3;
     // Centred on the 80 columns the boxes are laid out for.
-    Window* box = open_window(true, 11, (80 - width) / 2, 3, width, "", "", kClassQuestion);
+    Window* box =
+        open_window(true, 11, (kPlacementCols - width) / 2, 3, width, "", "", kClassQuestion);
     wprint(box, 1, 2, "%s", kQuestion);
     const uint8_t k = ask_key(box, 1, answer_col, "YN", true);
     close_window(box);

@@ -68,10 +68,6 @@ struct KeyboardState {
 
 KeyboardState g_keys;
 
-int64_t now_ms() {
-    return monotonic_ms();
-}
-
 int esc_ms_from_environment() {
     const char* text = std::getenv("TOQ_ESC_MS");
     if (text == nullptr || *text == '\0') return kDefaultEscMs;
@@ -94,7 +90,7 @@ size_t queued() {
 }
 
 bool silent_for_esc_wait() {
-    return now_ms() - g_keys.last_read_ms >= g_keys.esc_ms;
+    return monotonic_ms() - g_keys.last_read_ms >= g_keys.esc_ms;
 }
 
 // The over-long string's bytes so far are dropped. A silence ends it, with
@@ -136,7 +132,7 @@ bool fill(int timeout_ms) {
     const ssize_t n = read(fd, g_keys.queue + g_keys.tail, kQueueSize - g_keys.tail);
     if (n > 0) {
         g_keys.tail += static_cast<size_t>(n);
-        g_keys.last_read_ms = now_ms();
+        g_keys.last_read_ms = monotonic_ms();
         return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -178,7 +174,7 @@ bool peek(DecodedKey* k, size_t* used) {
 
 int wait_limit_ms() {
     if (queued() == 0 && !g_keys.in_string) return -1;
-    const int64_t left = g_keys.esc_ms - (now_ms() - g_keys.last_read_ms);
+    const int64_t left = g_keys.esc_ms - (monotonic_ms() - g_keys.last_read_ms);
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -211,7 +207,7 @@ void collect_paste() {
         const size_t safe = n > kMarkLen - 1 ? n - (kMarkLen - 1) : 0;
         append_paste(at, safe);
         g_keys.head += safe;
-        if (now_ms() - g_keys.last_read_ms >= kPasteSilenceMs) {
+        if (monotonic_ms() - g_keys.last_read_ms >= kPasteSilenceMs) {
             append_paste(g_keys.queue + g_keys.head, queued());
             g_keys.head = g_keys.tail;
             break;

@@ -140,9 +140,9 @@ int cells_fixed_by_shift(const ScreenState& s, int r, int f, int n) {
 }
 
 int cells_differing(const ScreenState& s, const TermModel& m, int top, int bottom) {
+    const int cols = visible_cols(s);
     int n = 0;
     for (int r = top; r <= bottom; ++r) {
-        const int cols = visible_cols(s);
         if (!m.row_known[r]) {
             n += cols;
             continue;

@@ -2,7 +2,6 @@
 #include "platform/size_rule.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/terminal.h"
@@ -19,12 +18,21 @@ struct SizeRuleState {
 
 SizeRuleState g_size;
 
-// "RxC" (or "RXC") with both in range; false for anything else.
+// Decimal digits at *p, stepped over; -1 when none, or more than a size has.
+int read_number(const char** p) {
+    int n = 0, digits = 0;
+    for (; **p >= '0' && **p <= '9' && digits < 4; ++*p, ++digits) n = n * 10 + (**p - '0');
+    return digits == 0 || (**p >= '0' && **p <= '9') ? -1 : n;
+}
+
+// "RxC" (or "RXC"), digits only, both in range; false for anything else.
 bool parse_pin(const char* text, GridSize* out) {
-    int rows = 0, cols = 0, used = 0;
-    char x = 0;
-    if (std::sscanf(text, "%d%c%d%n", &rows, &x, &cols, &used) != 3) return false;
-    if ((x != 'x' && x != 'X') || text[used] != '\0') return false;
+    const char* p = text;
+    const int rows = read_number(&p);
+    if (*p != 'x' && *p != 'X') return false;
+    ++p;
+    const int cols = read_number(&p);
+    if (*p != '\0' || rows < 0 || cols < 0) return false;
     if (size_too_small(rows, cols) || rows > kMaxGridRows || cols > kMaxGridCols) return false;
     *out = GridSize{rows, cols};
     return true;

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/editor.h"
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/report.h"

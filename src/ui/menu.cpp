@@ -8,7 +8,6 @@
 
 #include "platform/progress.h"
 #include "platform/report.h"
-#include "platform/screen.h"
 #include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
