@@ -275,8 +275,9 @@ TEST_F(RelayoutTest, TheCursorStaysOnScreenAndTheFirstColumnStays) {
     EXPECT_EQ(g_story.screen[23], std::string(132, 'x') + "30\u00ab");
 }
 
-// A dialog open across a shrink and a growth keeps its screen; after it the
-// screen is what a start at the last size shows, every cell painted.
+// A dialog open across a shrink and a growth keeps its screen; after it one
+// re-layout takes the last size, and the screen is what a start at that
+// size shows, every cell painted.
 TEST_F(RelayoutTest, ADialogKeepsItsScreenAndLeavesNoStrayCell) {
     std::vector<std::string> fresh;
     start_at(Size{40, 120});
@@ -291,6 +292,7 @@ TEST_F(RelayoutTest, ADialogKeepsItsScreenAndLeavesNoStrayCell) {
     edit("a.txt", script_keys({KEY_ALT_G}) + script_resize(24, 80) + script_resize(40, 120) +
                       script_keys({KEY_ESC}));
     EXPECT_EQ(g_story.dialog_rows, (std::vector<int>{25, 25, 25}));
+    EXPECT_EQ(g_story.loop_rows, (std::vector<int>{25, 40}));
     EXPECT_EQ(g_story.screen, fresh);
 }
 
