@@ -453,22 +453,35 @@ int delete_resident(TextPos a, TextPos b) {
 }
 }  // namespace
 
+namespace {
+// a in memory, b paged after it: the bytes of the swap file up to b leave
+// the sequence without coming in, and the named positions among them go to
+// a, as a deletion moves them. b is then the first byte after memory.
+void drop_paged_before(const TextPos& a, const TextPos& b) {
+    const int32_t s = st().swap_boundary;
+    const int32_t n = b.swap_offset - s;
+    if (n <= 0) return;
+    for_current_named([&](TextPos& p) {
+        if (!is_top(p) && p.paged && p.swap_offset >= s && p.swap_offset < s + n) p = a;
+    });
+    close_swap_room(s, n);
+}
+}  // namespace
+
 int delete_span(TextPos* a, TextPos b) {
-    StoreState& S = st();
     LocalTrack track_a(a);
     LocalTrack track_b(&b);
-    while (a->paged) {
-        int32_t r = a->swap_offset >= S.swap_boundary ? page_in_after() : page_in_before();
-        if (r == kPageFailed) return 0;
-    }
-    uint32_t spare = static_cast<uint32_t>(S.swap_buffer_size);
-    while (b.paged && a->addr - S.text_start > spare) {
-        if (page_in_after() == kPageFailed) break;
-    }
+    if (make_resident(a) == kPageFailed || a->paged) return 0;
     const bool join = joins_lone_cr(*a, b);
-    while (b.paged) {
+    if (b.paged) {
+        // The span runs on past memory: neither its part in memory nor its
+        // part in the swap file moves; b comes in after a. The line table is
+        // left alone until the deletion below takes the span's lines at once.
         cut_to_text_end(*a);
-        if (page_in_after() == kPageFailed) return 0;
+        drop_paged_before(*a, b);
+        while (b.paged) {
+            if (page_in_after() == kPageFailed) return 0;
+        }
     }
     const uint32_t at = a->addr;
     if (!delete_resident(*a, b)) return 0;
