@@ -53,7 +53,7 @@ bool write_setup_file(const char* dir) {
     setup_file_image(setup(), image);
     SaveJob job;
     int err = 0;
-    const Handle h = save_begin(dir, kConfigName, nullptr, false, &job, &err);
+    const Handle h = save_begin(dir, kConfigName, SaveOptions{}, &job, &err);
     if (h == 0) return false;
     const bool written = write_block(h, image, sizeof image) == 1;
     return save_end(&job, written, &err, nullptr, 0);

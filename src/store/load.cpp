@@ -300,6 +300,7 @@ int load_file(View* view) {
     slot.eot_on_disk = 0;
     slot.cut_at_mark = 0;
     slot.tab_indent = 0;
+    slot.disk = FileStamp{};
     // Even an empty text needs one byte; callers leave a buffer's worth.
     if (room_after_current() == 0 && page_out_before() == 0) {
         report_message(kMsgOutOfSwap);
@@ -316,6 +317,7 @@ int load_file(View* view) {
     }
     if (h != 0) {
         view->new_file = 0;
+        slot.disk = handle_stamp(h);
         if (!read_text(h)) return 0;
         note_end_mark(size);
         if (is_makefile_name(slot.name)) slot.tab_indent = 1;

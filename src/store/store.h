@@ -79,6 +79,10 @@ struct FileSlot {
     // loaded, kCutKept once the backup holds them.
     int16_t eot_on_disk = 0;
     int16_t cut_at_mark = 0;
+    // The file on disk as the load found it or the last save left it: a save
+    // over a file someone changed since asks first, and a file deleted
+    // meanwhile is made again with its mode.
+    FileStamp disk;
     LineTable lines;
 };
 constexpr int16_t kCutPending = 1;
@@ -107,6 +111,9 @@ struct StoreHooks {
     // "New Output File": asks for another directory and name (kPathMax and
     // kNameMax bytes) after a failed save; false when the user gives up.
     bool (*choose_output)(char* dir, char* name) = nullptr;
+    // The file changed on disk since it was loaded or saved: true when it
+    // may be overwritten. Without it, a save goes ahead.
+    bool (*confirm_overwrite)() = nullptr;
     // Called after a paging step that showed the notice, to restore the
     // cursor shape of the "cursor type" setting (the toolkit's business).
     void (*after_notice)() = nullptr;
