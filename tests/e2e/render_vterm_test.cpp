@@ -90,7 +90,7 @@ bool colour_is(const VTermColor& col, int pc, bool background, bool truecolor) {
                 continue;
             }
             Cell want = *screen_cell(r, c);
-            if (ch != cp437_code_point(want.ch))
+            if (ch != want.ch)
                 return ::testing::AssertionFailure() << "glyph at " << r << "," << c << ": "
                                                      << std::hex << ch << " for " << int(want.ch);
             if (!colour_is(got.fg, want.attr & 0x0F, false, s.truecolor) ||
@@ -184,7 +184,7 @@ void random_edit(std::mt19937& rng) {
             if (pick(rng) < 6) {
                 std::memmove(line + c + n, line + c, sizeof(Cell) * keep);
                 for (int k = c; k < std::min(80, c + n); ++k)
-                    line[k] = Cell{static_cast<uint8_t>(byte(rng)), a};
+                    line[k] = Cell{cp437_code_point(static_cast<uint8_t>(byte(rng))), a};
             } else {
                 std::memmove(line + c, line + c + n, sizeof(Cell) * keep);
                 uint8_t edge = pick(rng) < 5 ? line[79].attr : a;

@@ -225,7 +225,7 @@ void dump_screen() {
     std::fprintf(stderr, "the screen:\n");
     for (int r = 0; r < screen_rows(); ++r) {
         std::string row;
-        for (int col = 0; col < kScreenCols; ++col) row += cp437_utf8(screen_cell(r, col)->ch);
+        for (int col = 0; col < kScreenCols; ++col) row += cell_text(*screen_cell(r, col));
         std::fprintf(stderr, "%s\n", row.c_str());
     }
 }

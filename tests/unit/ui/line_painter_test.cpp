@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "platform/unicode.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
 #include "store/textpos.h"
@@ -43,7 +44,7 @@ class LinePainter : public StoreTest {
         read_cursor(&r, &c);
         if (cursor_col) *cursor_col = c;
         std::string row = screen_row_text(1);
-        const std::string marker = cp437_utf8(kScreenMarker);
+        const std::string marker = utf8_string(kScreenMarker);
         const size_t at = row.find(marker);
         return at == std::string::npos ? row : row.substr(0, at);
     }
