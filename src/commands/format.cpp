@@ -155,7 +155,7 @@ bool undent_line(TextPos* p, int n) {
     LocalTrack track_w(&w);
     int c = 1;
     while (is_blank(pos_byte(w))) {
-        c = next_column(pos_byte(w), c);
+        c = cells_at(w, c).next;
         next_char(&w);
     }
     const int target = c - n;
@@ -166,7 +166,7 @@ bool undent_line(TextPos* p, int n) {
     bool moved = false;
     while (!pos_equal(*p, w) && target >= col) {
         r = target - col;
-        col = next_column(pos_byte(*p), col);
+        col = cells_at(*p, col).next;
         next_char(p);
         moved = true;
     }
@@ -224,7 +224,7 @@ bool in_indentation(const TextPos& q) {
 bool break_line(TextPos* p, Reflow& f) {
     TextPos q = *p;
     LocalTrack track(&q);
-    while (q.offset != 0 && pos_byte(q) != ' ') prev_char(&q);
+    while (q.offset != 0 && pos_byte(q) != ' ') prev_character(&q);
     f.unbreakable = pos_byte(q) != ' ' || in_indentation(q);
     if (!f.unbreakable) {
         if (!put_break_at(&q, f.left > 2 ? f.left - 2 : 0)) return false;
@@ -274,8 +274,9 @@ void reflow(TextPos* p, const TextPos& end, Reflow& f) {
         }
         if (pos_byte(*p) == ' ') f.unbreakable = false;
         if (f.k > f.right && !f.unbreakable && !break_line(p, f)) return;
-        f.k = next_column(pos_byte(*p), f.k);
-        if (!next_char(p)) return;
+        const CharCells ch = cells_at(*p, f.k);
+        f.k = ch.next;
+        if (!step_over(p, ch)) return;
     }
 }
 

@@ -43,6 +43,14 @@ struct PasteState {
     std::string script_text;  // what a script's paste word brings
 };
 
+// A typed character beyond ASCII on its way to the reader.
+struct TypedState {
+    bool ready = false;
+    uint32_t ch = 0;
+    std::vector<uint32_t> script;  // what the script's char words type
+    size_t script_pos = 0;
+};
+
 struct KeyboardState {
     bool scripted = false;
     std::vector<uint16_t> script;
@@ -58,9 +66,15 @@ struct KeyboardState {
     bool configured = false;  // the environment has been read
     int bells = 0;
     PasteState paste;
+    TypedState typed;
 };
 
 KeyboardState g_keys;
+
+void hold_typed(uint32_t ch) {
+    g_keys.typed.ready = ch != 0;
+    g_keys.typed.ch = ch;
+}
 
 int64_t now_ms() {
     struct timespec ts {};
@@ -251,6 +265,7 @@ void read_item(KeyEvent* event, bool flush_screen) {
         return;
     }
     g_keys.paste.ready = false;  // a block not taken before the next key is not taken
+    hold_typed(0);
     for (;;) {
         if (flush_screen && term_too_small()) {
             wait_for_room();
@@ -262,7 +277,10 @@ void read_item(KeyEvent* event, bool flush_screen) {
         if (peek(&k, &used)) {
             const bool paste = used == kMarkLen && queue_starts_with(kPasteStart, kMarkLen);
             take(used, k, event);
-            if (!paste) return;
+            if (!paste) {
+                hold_typed(k.ch);
+                return;
+            }
             collect_paste();
             if (!g_keys.paste.blocks) {
                 paste_as_keys();
@@ -295,6 +313,12 @@ uint16_t next_script_word() {
             return kEscWord;
         }
         const uint16_t word = g_keys.script[g_keys.script_pos++];
+        hold_typed(0);
+        if (word == kScriptCharWord) {
+            TypedState& t = g_keys.typed;
+            hold_typed(t.script_pos < t.script.size() ? t.script[t.script_pos++] : 0);
+            return 0;  // no key: the reader asks for the character
+        }
         const bool paste = word == kScriptPasteWord;
         g_keys.paste.ready = paste && g_keys.paste.blocks;  // as read_item
         if (paste) {
@@ -404,6 +428,7 @@ void reset_keyboard() {
     g_keys.configured = false;
     g_keys.bells = 0;
     g_keys.paste = PasteState{};
+    g_keys.typed = TypedState{};
 }
 
 void keyboard_paste_blocks(bool on) {
@@ -414,10 +439,26 @@ bool paste_waiting() {
     return g_keys.paste.ready;
 }
 
+bool typed_char_waiting() {
+    return g_keys.typed.ready;
+}
+
+bool take_typed_char(uint32_t* code_point) {
+    if (!g_keys.typed.ready) return false;
+    g_keys.typed.ready = false;
+    *code_point = g_keys.typed.ch;
+    return true;
+}
+
+void keyboard_script_chars(const std::vector<uint32_t>& code_points) {
+    g_keys.typed.script = code_points;
+    g_keys.typed.script_pos = 0;
+}
+
 bool take_paste(std::string* text, bool* too_long) {
     if (!g_keys.paste.ready) return false;
     g_keys.paste.ready = false;
-    *text = paste_cp437(g_keys.paste.text);
+    *text = g_keys.paste.text;
     *too_long = g_keys.paste.overflow;
     g_keys.paste.text.clear();
     return true;

@@ -8,6 +8,7 @@
 struct DecodedKey {
     bool is_key = false;  // false: a terminal reply, a release or a lone modifier key
     uint16_t word = 0;    // the PC key word when is_key
+    uint32_t ch = 0;      // a character typed beyond ASCII (no Alt or Ctrl), else 0
 };
 
 // decode_key returns the number of bytes the first item takes, or KEY_PARTIAL

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp437.h"          // the glyphs of the cells' characters
+#include "platform/unicode.h"        // kWideRest
 #include "platform/screen_writer.h"  // the frames that bring the terminal to the grid
 
 // A cell holds one character, as a Unicode code point: text of code page 437
@@ -18,7 +19,6 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 static_assert(sizeof(Cell) == 4, "a cell is a code point and an attribute byte, no padding");
-constexpr uint32_t kWideRest = 0x110000;  // the right half of the wide character before it
 
 // The UTF-8 bytes that show c (none for kWideRest, a blank for 00h), for
 // text views of the grid.

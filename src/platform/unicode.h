@@ -8,6 +8,8 @@
 #include <string>
 
 constexpr uint32_t kMaxCodePoint = 0x10FFFF;
+// Past every code point: what the second cell of a wide character holds.
+constexpr uint32_t kWideRest = 0x110000;
 
 // One UTF-8 sequence, or one byte that starts none.
 struct Utf8Unit {
