@@ -170,7 +170,7 @@ int main() {
     TextPos end = cur_pos(0);
     {
         LocalTrack track(&end);
-        advance_by(&end, static_cast<uint16_t>(store_state().undelete_size - 4));
+        advance_by(&end, store_state().undelete_size - 4);
     }
     cur_pos(1) = end;
     cursor_to(v, 30000);

@@ -246,8 +246,7 @@ bool run_set(const std::string& dir, const char* kind, const std::string& end) {
         auto t0 = Clock::now();
         for (int i = 0; i < kInserts; ++i) {
             cur_pos(kCurrent) = cur_pos(kTop);
-            pending_put(&pi, 'x', 1);
-            pending_flush(&pi, &cur_pos(kCurrent));
+            if (!pending_put(&pi, 'x', 1) || !pending_flush(&pi, &cur_pos(kCurrent))) return false;
         }
         double t = since(t0) / kInserts;
         StoreStats d = minus(store_state().stats, b);

@@ -1,5 +1,5 @@
 // The long randomized model run of the text store:
-//   bench_store_random SEED STEPS [PARAGRAPHS] [CHECK_EVERY]
+//   bench_store_random SEED STEPS [PARAGRAPHS] [CHECK_EVERY] [BIG_FILE]
 // prints progress and the final result; exit status 1 on the first mismatch.
 #include "../tests/support/store_random.h"
 
@@ -12,7 +12,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SEED STEPS [PARAGRAPHS] [CHECK_EVERY]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SEED STEPS [PARAGRAPHS] [CHECK_EVERY] [BIG_FILE]\n",
+                     argv[0]);
         return 2;
     }
     char tmpl[] = "/tmp/toq_random_XXXXXX";
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     uint64_t total = std::strtoull(argv[2], nullptr, 10);
     if (argc > 3) o.paragraphs = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0));
     if (argc > 4) o.check_every = std::strtoull(argv[4], nullptr, 10);
+    if (argc > 5) o.big_file = static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 0));
     o.dir = std::string(tmpl) + "/";
     // Runs of a million steps, each from its own seed, so that a failure can
     // be replayed alone.
@@ -44,8 +46,8 @@ int main(int argc, char** argv) {
         sum.switches += r.switches;
         sum.inserts += r.inserts;
         sum.deletes += r.deletes;
+        sum.replaces += r.replaces;
         sum.moves += r.moves;
-        sum.cut_short += r.cut_short;
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("seed %llu: %llu steps %s (%.0f s so far)\n",
                     static_cast<unsigned long long>(o.seed),
@@ -60,8 +62,7 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(sum.moves), static_cast<unsigned long long>(sum.switches),
         static_cast<unsigned long long>(sum.opens), static_cast<unsigned long long>(sum.closes),
         static_cast<unsigned long long>(sum.saves));
-    std::printf("insertions refused part way (a piece made a line too long): %llu\n",
-                static_cast<unsigned long long>(sum.cut_short));
+    std::printf("replacements %llu\n", static_cast<unsigned long long>(sum.replaces));
     std::printf("swap bytes read %llu, written %llu\n",
                 static_cast<unsigned long long>(sum.swap_reads),
                 static_cast<unsigned long long>(sum.swap_writes));

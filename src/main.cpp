@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/shown_text.h"
 #include "ui/key_tester.h"
 
 namespace {
@@ -64,7 +65,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(arg, "--keys") == 0) {
             return run_key_tester();
         } else {
-            std::fprintf(stderr, "toq: unknown option %s\n%s", arg, kUsage);
+            char shown[256];
+            shown_text(arg, shown, sizeof shown);
+            std::fprintf(stderr, "toq: unknown option %s\n%s", shown, kUsage);
             return 2;
         }
     }

@@ -297,7 +297,8 @@ void loop_step(View& v) {
     PendingInsert& pending = store_state().pending;
     const bool room_for_blank = pending.last + 1 < pending.capacity;
     if (!(flags & kKeepsInsert) || !room_for_blank) {
-        pending_flush(&pending, &cur_pos(kCurrent));
+        // A refusal has said why and keeps the characters held for later.
+        (void)pending_flush(&pending, &cur_pos(kCurrent));
         place_cursor(v);
     }
     if (key == KEY_NONE && paste_block(v)) return;
@@ -339,7 +340,8 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     pending_clear(&store_state().pending);
     const long* lines = e.start_lines;
     if (lines) start_at_line(v, lines[0]);
-    if (e.more_count > 0) open_listed_files(v, e.more_files, e.more_count, lines ? lines + 1 : nullptr);
+    if (e.more_count > 0)
+        open_listed_files(v, e.more_files, e.more_count, lines ? lines + 1 : nullptr);
     e.more_files = nullptr;
     e.more_count = 0;
     e.start_lines = nullptr;

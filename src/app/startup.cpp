@@ -79,12 +79,14 @@ void draw_box(int top, int left, int rows, int cols) {
     put_char_attr(kBoxBottomRight, attr);
 }
 
-// The lower layers' messages, sizes and "New Output File" go to the toolkit.
+// The lower layers' messages, sizes, "New Output File" and the question
+// before overwriting a changed file go to the toolkit.
 void connect_hooks() {
     install_report_windows();
     StoreHooks& h = store_state().hooks;
     h.show_size = show_size_figures;
     h.choose_output = choose_output_file;
+    h.confirm_overwrite = confirm_overwrite;
     h.after_notice = restore_cursor_kind;
 }
 

@@ -99,8 +99,9 @@ void move_command(View& v, int /*count*/) {
         report_message(kMsgDestinationInSource);
         return;
     }
-    // The range's own named positions follow the text as it moves.
-    if (insert_copy_before(*start, *end, &current())) delete_span(start, *end);
+    // The range's own named positions follow the text as it moves. When the
+    // old copy cannot come out, its message says why and both copies stay.
+    if (insert_copy_before(*start, *end, &current())) (void)delete_span(start, *end);
     make_current_resident();
     repaint_view(v, kSelNormal);
 }

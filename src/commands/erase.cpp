@@ -287,7 +287,8 @@ struct Erase {
         if (at_anchor()) return;
         const int lines = cursor.line - anchor().line;
         v.row -= lines;
-        if (save_range_for_undelete(anchor(), cursor)) delete_span(&current(), cursor);
+        // A refused deletion has said why; the rows are painted from the text.
+        if (save_range_for_undelete(anchor(), cursor)) (void)delete_span(&current(), cursor);
         v.col = anchor_col;
         if (v.row > 1 && v.row < view_height(v) && visible(v, v.col)) {
             window_goto(w, v.row, v.col - v.h_offset);

@@ -1,6 +1,7 @@
 // Format: the menu, and Indent, Undent and Paragraph over the lines of a
-// range. Text goes in through the PendingInsert and out with delete_span;
-// the range's end is a named position, so every edit keeps it right.
+// range. Text goes in through the PendingInsert, out with delete_span, and
+// a tab of an indentation turns into a blank with replace_span; the range's
+// end is a named position, so every edit keeps it right.
 #include "commands/format.h"
 
 #include "commands/range.h"
@@ -8,7 +9,6 @@
 #include "settings/setup_values.h"
 #include "store/cells.h"
 #include "store/edit.h"
-#include "store/span.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "ui/field.h"
@@ -173,8 +173,9 @@ bool undent_line(TextPos* p, int n) {
     if (moved) prev_char(p);
     for (; r > 0 && pos_after(w, *p); --r) {
         const uint8_t blank = ' ';
-        make_resident(p);
-        if (!overwrite_bytes(*p, &blank, 1)) return false;
+        TextPos next = *p;
+        next_char(&next);
+        if (!replace_span(p, next, &blank, 1)) return false;
         next_char(p);
     }
     TextPos from = *p;

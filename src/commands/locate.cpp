@@ -10,10 +10,10 @@
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
+#include "platform/report.h"
 #include "settings/setup_values.h"
 #include "store/cells.h"
 #include "store/edit.h"
-#include "store/span.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "ui/field.h"
@@ -274,7 +274,7 @@ void write_count(int n) {
 
 // ---- showing a match ----------------------------------------------------
 
-bool same_place(const TextPos& a, uint16_t line, uint16_t offset) {
+bool same_place(const TextPos& a, uint32_t line, uint32_t offset) {
     return a.line == line && a.offset == offset;
 }
 
@@ -284,8 +284,8 @@ void step_to(View& v, const TextPos& target, bool right) {
     TextPos t = target;
     LocalTrack track(&t);
     while (!pos_equal(current(), t) && (right ? pos_after(t, current()) : pos_after(current(), t))) {
-        const uint16_t line = current().line;
-        const uint16_t offset = current().offset;
+        const uint32_t line = current().line;
+        const uint32_t offset = current().offset;
         if (right) {
             char_right(v, 1);
         } else {
@@ -380,62 +380,14 @@ const char* expand_replacement(Replacement* r) {
     return nullptr;
 }
 
-// Old and new text on one line with no line ends: the common part is
-// overwritten in place and only the difference moves the tail, once. When
-// the store refuses the difference, the old bytes go back. -1 (nothing
-// done) when the old bytes cannot be overwritten in place.
-int replace_in_line(const TextPos& end, const Replacement& r) {
-    TextPos& c = current();
-    const int old_len = end.offset - c.offset;
-    const uint32_t common = static_cast<uint32_t>(r.length < old_len ? r.length : old_len);
-    uint8_t old[kSearchTextMax];
-    copy_out(c.addr, old, common);
-    if (!overwrite_bytes(c, r.bytes, common)) return -1;
-    int ok = 1;
-    if (r.length > old_len) {
-        TextPos at = end;
-        ok = insert_bytes(r.bytes + old_len, static_cast<uint32_t>(r.length - old_len), &at);
-    } else if (r.length < old_len) {
-        TextPos from = c;
-        LocalTrack track(&from);
-        advance_by(&from, static_cast<uint16_t>(r.length));
-        ok = delete_span(&from, end);
-    }
-    if (!ok) {
-        make_current_resident();
-        (void)overwrite_bytes(c, old, common);
-    }
-    return ok;
-}
-
-// Everything else: the new text goes in after the old one, then the old
-// one comes out, so that a refusal of either leaves the text as it was.
-int replace_around(const TextPos& end, const Replacement& r) {
-    TextPos start = end;  // where the new text begins
-    TextPos after = end;
-    LocalTrack track_start(&start);
-    LocalTrack track_after(&after);
-    if (!insert_bytes(r.bytes, static_cast<uint32_t>(r.length), &after)) return 0;
-    TextPos from = current();
-    if (delete_span(&from, start)) return 1;
-    delete_span(&start, after);
-    return 0;
-}
-
 // Replaces the match at Current; Current ends on the first new character.
 // 0 when the store refused (its message shown, the text unchanged).
 int replace_here(const SearchPattern& pat, const Replacement& r, bool* many_lines) {
     make_current_resident();
     TextPos end;
     match_end(current(), pat, &end);
-    LocalTrack track(&end);
     *many_lines = end.line != current().line || r.has_break;
-    const TextPos& c = current();
-    if (end.line == c.line && !c.paged && !end.paged && !r.has_break) {
-        const int done = replace_in_line(end, r);
-        if (done >= 0) return done;
-    }
-    return replace_around(end, r);
+    return replace_span(&current(), end, r.bytes, static_cast<uint32_t>(r.length));
 }
 
 void repaint_after_replace(View& v, bool many_lines) {
@@ -450,7 +402,7 @@ void repaint_after_replace(View& v, bool many_lines) {
 // else by char right.
 void step_past(View& v, bool fast, int bytes, int chars) {
     if (fast) {
-        advance_by(&current(), static_cast<uint16_t>(bytes));
+        advance_by(&current(), static_cast<uint32_t>(bytes));
     } else if (chars > 0) {
         char_right(v, chars);
     }
@@ -600,7 +552,7 @@ void replace(View& v, bool interactive) {
     run.interactive = interactive;
     run.fast = s.no_query && s.global;
     if (const char* refused = expand_replacement(&run.r)) {
-        error_box(refused);
+        report_error(refused);
         return;
     }
     if (s.global) {

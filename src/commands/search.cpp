@@ -1,13 +1,17 @@
 // Searching: a first-character scan along the in-memory bytes of each line
 // (by plain address steps, with the line and offset kept in step) that also
 // tests each candidate there when the match lies there whole; at the ends of
-// runs the test steps character by character through the store.
+// runs the test steps character by character through the store. The text
+// paged out after memory is read where it lies, a window at a time, and only
+// a match is brought in.
 #include "commands/search.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "store/cells.h"
 #include "store/edit.h"
+#include "store/range_io.h"
 #include "store/span.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -60,20 +64,23 @@ bool letter_at(const TextPos& p, const SearchPattern& pat) {
     return pat.utf8 ? letter_unit(unit_at(p)) : ascii_letter(pos_byte(p));
 }
 
+// Every match of the pattern can be told from the bytes of a run with a
+// byte on either side: no line end, no units to decode around it.
+bool decided_in_runs(const SearchPattern& pat) {
+    return !pat.has_line_end && !by_units(pat) && !pat.starts_with_mark &&
+           !(pat.utf8 && pat.whole_words);
+}
+
 // The pattern against run[i..): -1 when the run does not hold it whole with a
 // byte on either side (the test through the store decides), else 0 or 1.
 int match_in_run(const uint8_t* run, uint32_t i, uint32_t span, const SearchPattern& pat) {
     const uint32_t n = static_cast<uint32_t>(pat.length);
-    if (pat.has_line_end || i == 0 || i + n >= span || by_units(pat) || pat.starts_with_mark)
-        return -1;
+    if (i == 0 || i + n >= span || !decided_in_runs(pat)) return -1;
     const uint8_t* b = run + i;
     for (uint32_t k = 0; k < n; ++k) {
         if (!same(b[k], pat.text[k], pat.fold)) return 0;
     }
-    if (pat.whole_words) {
-        if (pat.utf8 && (b[-1] >= 0x80 || b[n] >= 0x80)) return -1;
-        if (ascii_letter(b[-1]) || ascii_letter(b[n])) return 0;
-    }
+    if (pat.whole_words && (ascii_letter(b[-1]) || ascii_letter(b[n]))) return 0;
     return 1;
 }
 
@@ -171,6 +178,44 @@ void make_units(SearchPattern& pat) {
                            (first.valid && char_kind(first.cp) == CharKind::kJoining);
 }
 
+// The bytes of the text from p: windows of kWindow bytes with the byte
+// before each one at window[0].
+constexpr uint32_t kWindow = 1 << 16;
+uint8_t g_window[kWindow + 1];
+
+// p on the last byte in memory, the rest of the file in the swap file after
+// it, the pattern without line ends: the rest is read where it lies, and
+// only a match comes in (p then on it).
+int find_in_place(TextPos* p, const SearchPattern& pat) {
+    const uint32_t n = static_cast<uint32_t>(pat.length);
+    const uint32_t total = range_length(*p, cur_pos(kBottom));  // bytes before the mark
+    const int32_t s = swap_boundary();
+    g_window[0] = at_top(*p) ? 0 : byte_before(*p);
+    for (uint32_t j = 0; j + n <= total;) {
+        // Bytes j .. j + want - 1 of the text from p, the mark the last of all.
+        const uint32_t want = std::min(kWindow, total + 1 - j);
+        TextPos from = *p;
+        if (j > 0) {
+            from.paged = 1;
+            from.swap_offset = s + static_cast<int32_t>(j - 1);
+        }
+        if (!read_range_host(from, want, g_window + 1)) return 0;
+        const uint8_t* b = g_window + 1;
+        for (uint32_t i = 0; i + n < want; ++i) {
+            i += first_candidate(b + i, want - n - i, pat);
+            if (i + n >= want) break;
+            if (match_in_run(b - 1, i + 1, want + 1, pat) == 1) {
+                *p = position_after(*p, j + i);
+                return make_resident(p) != kPageFailed && !p->paged;
+            }
+        }
+        if (want < kWindow) break;
+        g_window[0] = b[want - n - 1];
+        j += want - n;
+    }
+    return 0;
+}
+
 }  // namespace
 
 SearchPattern make_pattern(const char* text, bool ignore_case, bool whole_words) {
@@ -197,6 +242,7 @@ int find_forward(TextPos* p, const SearchPattern& pat) {
     for (;;) {
         if (p->paged && make_resident(p) == kPageFailed) return 0;
         if (store_state().text_end == p->addr) {
+            if (cur_pos(kBottom).paged && decided_in_runs(pat)) return find_in_place(p, pat);
             if (at_text_end(p)) return 0;  // else it paged the rest in
             continue;
         }

@@ -22,6 +22,28 @@ namespace {
 ConfigState g_config;
 
 constexpr const char* kConfigName = "TOQ.CFG";
+// A stop further right costs every tab a walk that far.
+constexpr int kMostTabColumn = 1000;
+
+// The file's tab stops are kept while they ascend and lie within
+// kMostTabColumn. From the first that does not, the table goes on with the
+// built-in stops past the last one kept: a damaged part is no choice of the
+// user's, and tabs there go where they would without a TOQ.CFG, rather than
+// one column at a time past the end of a table cut short.
+void mend_tab_stops(uint16_t stops[kTabStops]) {
+    int kept = 0;
+    while (kept < kTabStops && stops[kept] != 0 && stops[kept] <= kMostTabColumn &&
+           (kept == 0 || stops[kept] > stops[kept - 1])) {
+        ++kept;
+    }
+    if (kept == kTabStops || stops[kept] == 0) return;
+    const int last = kept > 0 ? stops[kept - 1] : 0;
+    int n = kept;
+    for (const uint16_t stop : setup_defaults().tab_stops) {
+        if (stop > last && n < kTabStops) stops[n++] = stop;
+    }
+    while (n < kTabStops) stops[n++] = 0;
+}
 
 // The save of the platform writes a new file beside the old one and puts it
 // in place only when it is whole (a link keeps its target, the file its
@@ -31,7 +53,7 @@ bool write_setup_file(const char* dir) {
     setup_file_image(setup(), image);
     SaveJob job;
     int err = 0;
-    const Handle h = save_begin(dir, kConfigName, nullptr, false, &job, &err);
+    const Handle h = save_begin(dir, kConfigName, SaveOptions{}, &job, &err);
     if (h == 0) return false;
     const bool written = write_block(h, image, sizeof image) == 1;
     return save_end(&job, written, &err, nullptr, 0);
@@ -166,6 +188,7 @@ void read_setup_file() {
         }
         // What was read before a failing disk stopped is still the file's.
         std::memcpy(&setup(), bytes, got);
+        mend_tab_stops(setup().tab_stops);
     }
     close_file(h);
 }

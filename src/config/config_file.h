@@ -42,7 +42,8 @@ const char* setup_read_dir();
 
 // Reads TOQ.CFG over setup(), showing "Can't open TOQ.CFG", "error reading
 // TOQ.CFG" or the version message; every failure leaves the program running
-// on what the block holds.
+// on what the block holds. Tab stops are kept while they ascend, up to column
+// 1000; the built-in stops past the last good one take the place of the rest.
 void read_setup_file();
 
 // The directory "save setup values" writes TOQ.CFG into: the program

@@ -3,6 +3,8 @@
 // and the split mode applied to the screen.
 #include "config/setup_menu.h"
 
+#include <cstring>
+
 #include "config/colours.h"
 #include "config/config_file.h"
 #include "config/macros.h"
@@ -302,6 +304,19 @@ int setup_menu(View* v) {
 }
 
 void setup_command(View& v, int /*count*/) {
+    uint16_t stops_before[kTabStops];
+    std::memcpy(stops_before, setup().tab_stops, sizeof stops_before);
+    const uint16_t eoln_before = setup().eoln_symbol;
+    const uint16_t split_before = setup().split_screen;
+    const uint16_t lines_before = setup().ega_43;
     setup_menu(&v);
+    // The text is drawn with the tab stops and the eoln symbol: the panes
+    // put back from before Setup show the old ones, unless Setup laid them
+    // out again itself.
+    const bool laid_out = setup().split_screen != split_before || setup().ega_43 != lines_before;
+    if (!laid_out && (std::memcmp(stops_before, setup().tab_stops, sizeof stops_before) != 0 ||
+                      setup().eoln_symbol != eoln_before)) {
+        lay_out_panes(v);
+    }
     redraw_status_area();
 }

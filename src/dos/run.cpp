@@ -1,7 +1,7 @@
 // Running user programs and the shell. Before a child runs, the memory block
 // is packed: the save stack and the stored data up to text_end move down over
-// the free line-table entries, the swap buffer and the pending buffer, and
-// the slots above the current one follow them; afterwards everything moves
+// the swap buffer and the pending buffer, and the slots above the current one
+// follow them; afterwards everything moves
 // back, so every byte and every position is as it was. Messages wait until
 // the block is unpacked: an error box saves the cells it covers on the save
 // stack, whose bytes lie elsewhere while the block is packed.
@@ -34,7 +34,7 @@ constexpr int kRunFailed = -1;
 
 uint32_t packed_base() {
     const StoreState& s = store_state();
-    return s.line_table + line_table_bytes(s.current_slot);
+    return s.swap_buffer;
 }
 
 // Only the slots above the current one move; the positions of the others
@@ -222,10 +222,7 @@ void reset_dos() {
 
 uint32_t memory_available_kb() {
     const StoreState& s = store_state();
-    const uint32_t bottom = s.slots[s.current_slot].positions[kBottom].line;
-    const uint64_t free_entries = s.max_lines > bottom ? s.max_lines - bottom : 0;
-    const uint64_t bytes =
-        static_cast<uint64_t>(s.swap_buffer_size) + free_entries * 2 + 1024 + room_after_current();
+    const uint64_t bytes = static_cast<uint64_t>(s.swap_buffer_size) + 1024 + room_after_current();
     return static_cast<uint32_t>(bytes / 1024);
 }
 

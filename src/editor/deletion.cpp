@@ -20,12 +20,7 @@ PendingDeletion& pending() {
 TextPos pending_deletion_end() {
     TextPos e = cur_pos(kCurrent);
     LocalTrack track(&e);
-    uint32_t n = pending().length;
-    while (n != 0) {
-        const uint16_t step = n > 0xFFFF ? uint16_t{0xFFFF} : static_cast<uint16_t>(n);
-        advance_by(&e, step);
-        n -= step;
-    }
+    advance_by(&e, pending().length);
     return e;
 }
 

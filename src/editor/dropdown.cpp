@@ -95,7 +95,8 @@ void commit_rubout(View& v) {
     DropDownState& g = g_drop;
     if (!g.rubout_pending) return;
     g.rubout_pending = false;
-    if (!pos_equal(current(), g.rubout_start)) delete_span(&current(), g.rubout_start);
+    // A refusal has said why; the rows keep what they show until repainted.
+    if (!pos_equal(current(), g.rubout_start)) (void)delete_span(&current(), g.rubout_start);
     place_cursor(v);
 }
 
@@ -233,8 +234,8 @@ void follow_wrap(const TextPos& at, uint16_t count) {
     DropDownState& g = g_drop;
     if (g.start.line != at.line || g.start.offset <= at.offset) return;
     const int blanks = count - line_break_size();
-    g.start.offset = static_cast<uint16_t>(g.start.offset - at.offset - 1 + blanks);
-    g.start.line = static_cast<uint16_t>(g.start.line + 1);
+    g.start.offset = g.start.offset - at.offset - 1 + static_cast<uint32_t>(blanks);
+    g.start.line += 1;
     if (!g.start.paged) g.start.addr += count - 1u;
     if (g.wrap_count == 0) {
         g.wrap_point = at;
@@ -327,7 +328,7 @@ bool rub_out_char(View& v) {
     if (pi.last >= 0) {
         pi.insert_at = pi.last + 1;
         for (int n = last_char_size(held_bytes(0, pi.last + 1)); n > 0; --n) {
-            pending_back(&pi);
+            (void)pending_back(&pi);  // over the last held character's bytes
             pending_delete(&pi);
         }
     } else if (pos_equal(current(), g.start) && g.start_paired) {
@@ -441,14 +442,16 @@ void abort_insert(View& v) {
     commit_rubout(v);
     pending_clear(&held());
     // Painting may have paged either end out: delete_span brings them back.
-    if (!pos_equal(g.start, current())) delete_span(&g.start, current());
+    if (!pos_equal(g.start, current())) (void)delete_span(&g.start, current());
     current() = g.start;
     split_start_pair();
     if (g.wrap_count != 0) {
         TextPos a = g.wrap_point, b = g.wrap_point;
         LocalTrack track_a(&a), track_b(&b);
         advance_by(&b, g.wrap_count);
-        if (delete_span(&a, b) && pending_put(&held(), kBlank, 1)) pending_flush(&held(), &a);
+        // A blank the store refuses must not stay held for the cursor.
+        if (delete_span(&a, b) && pending_put(&held(), kBlank, 1) && !pending_flush(&held(), &a))
+            pending_clear(&held());
     }
     repaint_view(v, kSelNormal);
     g.done = true;
@@ -574,11 +577,15 @@ void drop_down_insert(View& v) {
     LocalTrack track_start(&g.start), track_rubout(&g.rubout_start), track_wrap(&g.wrap_point);
     editor().wrap_count = 0;
     open_gap(v);
+    // The lines typed here are text: a paste is typed into them, a line end
+    // of it as Enter.
+    const PasteUse paste_before = keyboard_paste_use(PasteUse::kTypedLines);
     while (!g.done) {
         status_update(current().line, v.col);
         const uint8_t k = get_command_key(view_window(v), v.row, v.col - v.h_offset, nullptr);
         act(v, insert_key(k));
     }
+    keyboard_paste_use(paste_before);
     pending_clear(&held());
 }
 

@@ -27,7 +27,7 @@ bool visible(const View& v, int c) {
     return c >= v.first_col && c <= v.last_col;
 }
 
-bool has_marker_on(uint16_t line) {
+bool has_marker_on(uint32_t line) {
     for (int m = 0; m < kMarkerCount; ++m) {
         const TextPos& p = cur_pos(m);
         if (is_set(p) && p.line == line) return true;

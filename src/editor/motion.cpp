@@ -3,6 +3,8 @@
 // re-centring after long jumps. Only a motion that cannot start beeps.
 #include "editor/motion.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +24,7 @@ namespace {
 constexpr int kMarkers = 8;
 constexpr int kFirstLine = 1;
 constexpr int kLastGotoLine = 32000;
+constexpr int kGotoWidth = 28;  // the box's columns for five digits
 
 TextPos& current() {
     return cur_pos(kCurrent);
@@ -146,7 +149,7 @@ bool has_next_line(const TextPos& p) {
     return next_line(&q) != 0;
 }
 
-void make_item(char* out, int size, int marker, uint16_t line) {
+void make_item(char* out, int size, int marker, uint32_t line) {
     std::snprintf(out, static_cast<size_t>(size), "%c%7u,", '1' + marker, line + 1u);
 }
 
@@ -345,11 +348,20 @@ void goto_command(View& v) {
 }
 
 void goto_line(View&) {
-    Window* w = open_window(true, 7, 38, 3, 28, "Goto Line", "", kClassQuestion);
+    // The field has the digits of the last line, at least those of 32000;
+    // any number it holds is taken, one past the last line as the last.
+    const uint32_t lines = cur_pos(kBottom).line + 1;
+    int last = kLastGotoLine;
+    int width = kGotoWidth;
+    for (uint32_t top = 99999; lines > static_cast<uint32_t>(last); top = top * 10 + 9) {
+        last = static_cast<int>(top);
+        width += 1;
+    }
+    Window* w = open_window(true, 7, 38, 3, width, "Goto Line", "", kClassQuestion);
     if (!w) return;
     wprint(w, 1, 2, "@c[%d]Enter line number: @c[%d]", kSelHighlight, kSelNormal);
     int number = 0;
-    if (edit_number(w, kFirstLine, kLastGotoLine, &number, false) != 1) {
+    if (edit_number(w, kFirstLine, last, &number, false) != 1) {
         close_window(w);
         return;
     }
@@ -358,15 +370,9 @@ void goto_line(View&) {
 }
 
 void move_to_line(long number) {
-    const long target = number - 1;
     make_current_resident();
-    TextPos& c = current();
-    while (c.line > target) {
-        if (!prev_line(&c)) break;
-    }
-    while (c.line < target) {
-        if (!next_line(&c)) break;
-    }
+    const long target = std::clamp<long>(number - 1, 0, UINT32_MAX);
+    to_line(&current(), static_cast<uint32_t>(target));
 }
 
 void start_at_line(View& v, long number) {

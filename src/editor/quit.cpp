@@ -3,12 +3,15 @@
 // did not happen never closes the file: its text stays open.
 #include "editor/quit.h"
 
+#include <cstring>
+
 #include "editor/editor.h"
 #include "editor/other_file.h"
 #include "editor/status_line.h"
 #include "editor/view.h"
 #include "store/save.h"
 #include "ui/chooser.h"
+#include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/window.h"
 
@@ -89,6 +92,18 @@ void quit_command(View& v, int16_t* loop_exit, int16_t* program_exit) {
         if (act_on(choice, menu, v, loop_exit, program_exit)) return;
         close_windows_to(menu);
     }
+}
+
+bool confirm_overwrite() {
+    constexpr const char* kQuestion = "File changed on disk since it was read: overwrite? (Y/N)";
+    const int answer_col = 2 + static_cast<int>(std::strlen(kQuestion)) + 1;
+    const int width = answer_col + 3;
+    // Centred on the 80 columns the boxes are laid out for.
+    Window* box = open_window(true, 11, (80 - width) / 2, 3, width, "", "", kClassQuestion);
+    wprint(box, 1, 2, "%s", kQuestion);
+    const uint8_t k = ask_key(box, 1, answer_col, "YN", true);
+    close_window(box);
+    return k == 'Y';
 }
 
 bool choose_output_file(char* dir, char* name) {

@@ -1,9 +1,11 @@
 // Unsaved work at a forced end: the typed characters still held are put into
 // the text, then every open file whose text changed since it was loaded or
 // saved is written to a new file beside it (the printer's to LST.SAV in the
-// current directory), or in $HOME, else $TMPDIR, when that directory cannot
-// take it, created exclusively with the original's permissions. Nothing is
-// shown: the terminal may be gone.
+// current directory), created exclusively with the original's permissions;
+// when that directory cannot take it whole, in $HOME, else $TMPDIR, readable
+// by the user alone. A copy that fails is deleted; the report names only
+// copies written whole, or says that none could be. Nothing is shown: the
+// terminal may be gone.
 #include "editor/rescue.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "editor/deletion.h"
 #include "editor/editor.h"
 #include "platform/report.h"
+#include "platform/shown_text.h"
 #include "store/edit.h"
 #include "store/save.h"
 #include "store/slots.h"
@@ -24,17 +27,31 @@ namespace {
 constexpr int kMaxNumbered = 100;
 constexpr int kEntryMax = 255;  // bytes of one directory entry's name
 constexpr unsigned kNewFileMode = 0600;
-constexpr int kDiskFull = 0;  // the file layer's codes
-constexpr int kInvalidName = 99;
 
 RescueState g_rescue;
 
+// The format with each %s replaced by the next name, its control bytes
+// shown escaped: standard error is often the terminal.
 void add_line(const char* format, const char* a, const char* b) {
     if (g_rescue.count >= kSlotCount) return;
-    std::snprintf(g_rescue.lines[g_rescue.count++], RescueState::kLineMax, format, a, b);
+    char* line = g_rescue.lines[g_rescue.count++];
+    const char* names[2] = {a, b};
+    int next = 0;
+    size_t w = 0;
+    const size_t room = RescueState::kLineMax;
+    for (const char* f = format; *f && w + 1 < room; ++f) {
+        if (f[0] == '%' && f[1] == 's' && next < 2) {
+            w += shown_text(names[next++], line + w, room - w);
+            ++f;
+        } else {
+            line[w++] = *f;
+        }
+    }
+    line[w] = '\0';
 }
 
-// The directories a copy may go to, in order; "" is the current directory.
+// The directories a copy may go to, in order, the file's own first; "" is
+// the current directory.
 int rescue_dirs(const char* own, char dirs[3][kPathMax]) {
     int n = 0;
     std::snprintf(dirs[n++], kPathMax, "%s", own);
@@ -49,24 +66,29 @@ int rescue_dirs(const char* own, char dirs[3][kPathMax]) {
     return n;
 }
 
-// A copy in dir under the first free numbered name; 0, or the error that
-// stopped it (EEXIST only when every number is taken).
-int write_copy_in(const char* dir, const char* name, unsigned mode, char* saved_as) {
-    int err = EEXIST;
-    for (int n = 0; n < kMaxNumbered && err == EEXIST; ++n) {
+// A copy in dir under the first free numbered name, every byte written and
+// the file closed. Else nothing is left of it and *err says why (EEXIST only
+// when every number is taken).
+bool write_copy_in(const char* dir, const char* name, unsigned mode, char* saved_as, int* err) {
+    *err = EEXIST;
+    for (int n = 0; n < kMaxNumbered && *err == EEXIST; ++n) {
         char copy[kNameMax];
-        if (!rescue_name(name, n, copy, sizeof copy)) return kInvalidName;
-        const Handle h = create_exclusive_file(dir, copy, &err, mode);
+        if (!rescue_name(name, n, copy, sizeof copy)) {
+            *err = kInvalidName;
+            return false;
+        }
+        const Handle h = create_exclusive_file(dir, copy, err, mode);
         if (h == 0) continue;
         const bool written = write_text_to(h) == 1;
+        *err = written ? kDiskFull : write_block_error();  // a close that fails: as a full disk
         if (close_file(h) && written) {
             join_path(saved_as, dir, copy);
-            return 0;
+            return true;
         }
         delete_file(dir, copy);  // a short copy must not pass for the text
-        return kDiskFull;
+        return false;
     }
-    return err;
+    return false;
 }
 
 void write_rescue_copy() {
@@ -84,9 +106,11 @@ void write_rescue_copy() {
     const int count = rescue_dirs(printer ? "" : slot.path, dirs);
     int err = 0;
     for (int i = 0; i < count; ++i) {
+        // Outside its own directory the copy may be in a shared place, where
+        // the original's permissions would show it to others.
+        const unsigned copy_mode = i == 0 && mode >= 0 ? unsigned(mode) : kNewFileMode;
         char saved_as[kPathMax];
-        err = write_copy_in(dirs[i], stem, mode < 0 ? kNewFileMode : unsigned(mode), saved_as);
-        if (err == 0) {
+        if (write_copy_in(dirs[i], stem, copy_mode, saved_as, &err)) {
             add_line(printer ? "toq: the unsaved printer text (%s) is in %s\n"
                              : "toq: the unsaved text of %s is in %s\n",
                      original, saved_as);
@@ -127,7 +151,7 @@ void save_unsaved_files(int /*sig*/) {
 
     commit_pending_deletion(v);
     StoreState& s = store_state();
-    pending_flush(&s.pending, &cur_pos(kCurrent));
+    (void)pending_flush(&s.pending, &cur_pos(kCurrent));  // nothing more to try
 
     if (s.slots[s.current_slot].changed) write_rescue_copy();
     const int first = s.current_slot;

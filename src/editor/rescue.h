@@ -3,11 +3,13 @@
 // new rescue copy, never over an existing file, and standard error says where.
 #pragma once
 #include "platform/files.h"
+#include "platform/shown_text.h"
 #include "store/store.h"
 
 // The terminal layer's exit hook. Shows nothing and waits for nothing.
 void save_unsaved_files(int sig);
-// One line per rescue on standard error; async-signal-safe.
+// One line per rescue on standard error, the names' control bytes shown
+// escaped (shown_text); async-signal-safe.
 void report_rescues();
 
 // Rescue copy number n of a file name: NAME.SAV, then NAME.1.SAV, NAME.2.SAV
@@ -16,7 +18,8 @@ void report_rescues();
 bool rescue_name(const char* name, int n, char* out, int size);
 
 struct RescueState {
-    static constexpr int kLineMax = kPathMax + kNameMax + 96;
+    // Two paths, each byte of them shown as up to kShownPerByte.
+    static constexpr int kLineMax = static_cast<int>(2 * kShownPerByte * kPathMax) + 96;
     char lines[kSlotCount][kLineMax] = {};
     int count = 0;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor/editor.h"
+#include "store/store.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
 #include "ui/video.h"
@@ -29,7 +30,11 @@ struct StatusField {
     int col;
     int width;
 };
-constexpr StatusField kLineField = {7, 6};     // "%5u": every line number fits
+constexpr StatusField kLineField = {7, 6};  // "%5u"
+// In a file of more than 99,999 lines the line number takes the blank
+// before "Col:" too: up to 9,999,999 fits.
+constexpr StatusField kWideLineField = {7, 7};
+constexpr uint32_t kNarrowLines = 99999;
 constexpr StatusField kColumnField = {19, 7};  // "%4u": every display column fits
 constexpr StatusField kSizeField = {63, 5};    // "%4uK", or "%4uM" past 9999K
 constexpr StatusField kFreeField = {75, 5};
@@ -57,7 +62,8 @@ void write_number(StatusField f, const char* format, unsigned value) {
 }
 
 void write_line_number(int line) {
-    write_number(kLineField, "%5u", static_cast<unsigned>(line) + 1);
+    const bool wide = cur_pos(kBottom).line >= kNarrowLines;
+    write_number(wide ? kWideLineField : kLineField, "%5u", static_cast<unsigned>(line) + 1);
 }
 
 void write_column(int col) {

@@ -199,13 +199,13 @@ int wrap_held(int32_t i, int n) {
     PendingInsert& pi = held();
     pi.insert_at = i;
     pending_delete(&pi);
-    pending_put(&pi, kCr, 1);
-    pending_put(&pi, kBlank, static_cast<uint16_t>(n));
+    (void)pending_put(&pi, kCr, 1);
+    (void)pending_put(&pi, kBlank, static_cast<uint16_t>(n));
     pi.insert_at = pi.last + 1;
     if (flush_at(&current())) return 1;
     pi.insert_at = i;
     for (int k = 0; k < n + line_break_size(); ++k) pending_delete(&pi);
-    pending_put(&pi, kBlank, 1);
+    (void)pending_put(&pi, kBlank, 1);
     pi.insert_at = pi.last + 1;
     return 0;
 }
@@ -234,7 +234,8 @@ int wrap_stored(View& v, const LineHead& h, int n) {
     }
     TextPos after = at;
     next_char(&after);
-    delete_span(&at, after);
+    // The break is made; a blank the store keeps (its message says why) stays.
+    (void)delete_span(&at, after);
     return 1;
 }
 
@@ -260,19 +261,15 @@ void show_wrap(View& v) {
     goto_column(v, v.row, v.col);
 }
 
-// The stored character d at Current becomes t, and Current steps past it:
-// in place when both are as long, else d goes and t comes in. False when
-// the store refused (its message shown).
+// The stored character d at Current becomes t, and Current steps past it.
+// False when the store refused (its message shown).
 bool put_over(const Typed& t, const CharCells& d) {
     TextPos& cur = current();
-    if (d.size == t.size && overwrite_bytes(cur, t.bytes, t.size)) {
-        for (int i = 0; i < t.size; ++i) next_char(&cur);
-        return true;
-    }
     TextPos end = cur;
-    LocalTrack track(&end);
     step_over(&end, d);
-    return delete_span(&cur, end) && insert_bytes(t.bytes, t.size, &cur);
+    if (!replace_span(&cur, end, t.bytes, t.size)) return false;
+    for (int i = 0; i < t.size; ++i) next_char(&cur);
+    return true;
 }
 
 // The stored character under the cursor becomes t.
@@ -282,8 +279,6 @@ void replace_char(View& v, const Typed& t, const CharCells& d) {
     TextPos at = cur;
     LocalTrack track(&at);
     if (!put_over(t, d)) return;
-    StoreState& s = store_state();
-    s.slots[s.current_slot].changed = 1;
     const Window* w = view_window(v);
     const CharCells c = typed_cells(t, v.col);
     if (fixed_cells(d) && fixed_cells(c) && d.cells == c.cells) {
@@ -489,6 +484,6 @@ void open_line(View& v) {
 void insert_blank(View& v) {
     TextPos& cur = current();
     if (!put_chars(kBlank, 1, &cur)) return;
-    pending_back(&held());
+    (void)pending_back(&held());  // over the blank just put
     draw_typed_tail(v, cur);
 }

@@ -1,11 +1,12 @@
 // Terminal input: the bytes read from the terminal wait in one queue until the
 // decoder makes keys of them. A sequence cut off at the end of the queue is
 // given the lone-Esc wait to complete; only then is it taken as it stands.
+// The rest of a terminal string too long for the decoder is dropped as it
+// comes, up to its end or a silence as long as that wait.
 #include "platform/keyboard.h"
 
 #include <poll.h>
 #include <signal.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,10 +32,11 @@ constexpr size_t kMarkLen = sizeof kPasteEnd - 1;
 // A paste whose end bracket never comes ends after this much silence.
 constexpr int kPasteSilenceMs = 500;
 constexpr uint16_t kTabWord = 0x0F09;
+constexpr uint16_t kEnterWord = 0x1C0D;
 
 // A bracketed paste on its way to the reader.
 struct PasteState {
-    bool blocks = false;    // a paste is one block (the editing loop reads)
+    PasteUse use = PasteUse::kRefused;
     bool ready = false;     // text holds a block not yet taken
     bool overflow = false;  // text was cut at kPasteMax
     std::string text;
@@ -62,6 +64,7 @@ struct KeyboardState {
     size_t tail = 0;  // one past the last byte read
     int64_t last_read_ms = 0;
     int esc_ms = kDefaultEscMs;
+    bool in_string = false;   // the rest of an over-long terminal string comes
     bool meta_8bit = false;   // TOQ_META8=1: the terminal sets the 8th bit for Alt
     bool configured = false;  // the environment has been read
     int bells = 0;
@@ -103,6 +106,21 @@ size_t queued() {
     return g_keys.tail - g_keys.head;
 }
 
+bool silent_for_esc_wait() {
+    return now_ms() - g_keys.last_read_ms >= g_keys.esc_ms;
+}
+
+// The over-long string's bytes so far are dropped. A silence ends it, with
+// the ESC that may have been the start of its ST: what comes next is keys.
+void skip_string_rest(bool silence) {
+    if (!g_keys.in_string) return;
+    bool ended = false;
+    g_keys.head += decode_string_rest(g_keys.queue + g_keys.head, queued(), &ended);
+    if (!ended && silence) g_keys.head = g_keys.tail;
+    if (ended || silence) g_keys.in_string = false;
+    if (g_keys.head == g_keys.tail) g_keys.head = g_keys.tail = 0;
+}
+
 void make_room() {
     if (g_keys.head == 0) return;
     std::memmove(g_keys.queue, g_keys.queue + g_keys.head, queued());
@@ -125,6 +143,7 @@ bool fill(int timeout_ms) {
     if (r == 0) return false;
     if (p[1].revents != 0) term_service_signals();
     if (p[0].revents == 0) return false;
+    skip_string_rest(silent_for_esc_wait());
     make_room();
     if (g_keys.tail == kQueueSize) return false;  // full: decode first
     const ssize_t n = read(fd, g_keys.queue + g_keys.tail, kQueueSize - g_keys.tail);
@@ -144,33 +163,42 @@ void take(size_t used, const DecodedKey& k, KeyEvent* event) {
     event->len = static_cast<int>(used < kKeyEventBytes ? used : kKeyEventBytes);
     std::memcpy(event->bytes, g_keys.queue + g_keys.head, static_cast<size_t>(event->len));
     g_keys.head += used;
+    if (k.string_open) g_keys.in_string = true;
     if (g_keys.head == g_keys.tail) g_keys.head = g_keys.tail = 0;
 }
 
-// Decodes the item at the head of the queue without taking it. False when the
-// queue is empty, or holds the start of a sequence whose wait has not run out.
+// Decodes the item at the head of the queue without taking it. False when
+// there is none: the queue is empty, holds the rest of an over-long string,
+// or a sequence not yet complete.
+bool decode_head(DecodedKey* k, size_t* used) {
+    skip_string_rest(silent_for_esc_wait());
+    if (g_keys.in_string || queued() == 0) return false;
+    *used = decode_key(g_keys.queue + g_keys.head, queued(), k, g_keys.meta_8bit);
+    return *used != KEY_PARTIAL;
+}
+
+// decode_head, and a sequence whose wait has run out taken as it stands.
 bool peek(DecodedKey* k, size_t* used) {
     for (;;) {
-        if (queued() == 0) return false;
-        const uint8_t* at = g_keys.queue + g_keys.head;
-        *used = decode_key(at, queued(), k, g_keys.meta_8bit);
-        if (*used != KEY_PARTIAL) return true;
-        if (now_ms() - g_keys.last_read_ms < g_keys.esc_ms) return false;
+        if (decode_head(k, used)) return true;
+        if (g_keys.in_string || queued() == 0 || !silent_for_esc_wait()) return false;
         // The rest may be in the terminal already, only not read yet.
         if (fill(0)) continue;
-        *used = decode_cut_off(at, queued(), k);
+        *used = decode_cut_off(g_keys.queue + g_keys.head, queued(), k);
         return true;
     }
 }
 
 int wait_limit_ms() {
-    if (queued() == 0) return -1;
+    if (queued() == 0 && !g_keys.in_string) return -1;
     const int64_t left = g_keys.esc_ms - (now_ms() - g_keys.last_read_ms);
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool queue_starts_with(const char* mark, size_t len) {
-    return queued() >= len && std::memcmp(g_keys.queue + g_keys.head, mark, len) == 0;
+// The item peek found (used bytes) is the start bracket of a paste.
+bool is_paste_start(size_t used) {
+    return used == kMarkLen && queued() >= kMarkLen &&
+           std::memcmp(g_keys.queue + g_keys.head, kPasteStart, kMarkLen) == 0;
 }
 
 void append_paste(const uint8_t* b, size_t n) {
@@ -206,18 +234,21 @@ void collect_paste() {
     if (g_keys.head == g_keys.tail) g_keys.head = g_keys.tail = 0;
 }
 
-// Throws away what is queued while the terminal is too small; a paste goes
-// whole, even when its end comes after the terminal has grown.
+// Takes the item peek found and throws it away; a paste goes whole, even
+// when its end comes later.
+void drop_item(size_t used, const DecodedKey& k) {
+    const bool paste = is_paste_start(used);
+    KeyEvent dropped;
+    take(used, k, &dropped);
+    if (paste) collect_paste();
+    g_keys.paste.text.clear();
+}
+
+// Throws away what is queued while the terminal is too small.
 void discard_queued() {
     DecodedKey k;
     size_t used = 0;
-    while (term_too_small() && peek(&k, &used)) {
-        const bool paste = used == kMarkLen && queue_starts_with(kPasteStart, kMarkLen);
-        KeyEvent dropped;
-        take(used, k, &dropped);
-        if (paste) collect_paste();
-        g_keys.paste.text.clear();
-    }
+    while (term_too_small() && peek(&k, &used)) drop_item(used, k);
 }
 
 // While the terminal is too small for the grid nobody sees what a key does:
@@ -236,16 +267,41 @@ void wait_for_room() {
 
 // A paste given to a dialog: its characters as typed keys, without line
 // ends (which would answer the dialog) and other control bytes.
-void paste_as_keys() {
+// Each line end (CR LF, a lone CR or LF) is Enter when lines are typed,
+// else nothing.
+void paste_as_keys(bool lines) {
     const std::string text = paste_cp437(g_keys.paste.text);
     g_keys.paste.keys.clear();
     g_keys.paste.key_pos = 0;
-    for (char ch : text) {
-        const auto c = static_cast<uint8_t>(ch);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
         if (c == '\t') g_keys.paste.keys.push_back(kTabWord);
         if (c >= 0x20 && c <= 0x7E) g_keys.paste.keys.push_back(ascii_key_word(c));
+        if (lines && (c == '\n' || c == '\r')) {
+            g_keys.paste.keys.push_back(kEnterWord);
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
     }
     g_keys.paste.text.clear();
+}
+
+// A paste is collected: what its reader makes of it. True when the reader
+// gets key word 0 for its block.
+bool give_paste() {
+    switch (g_keys.paste.use) {
+        case PasteUse::kBlock:
+            g_keys.paste.ready = true;
+            return true;
+        case PasteUse::kTyped:
+        case PasteUse::kTypedLines:
+            paste_as_keys(g_keys.paste.use == PasteUse::kTypedLines);
+            return false;
+        case PasteUse::kRefused:
+            g_keys.paste.text.clear();
+            sound_bell();
+            return false;
+    }
+    return false;
 }
 
 bool take_paste_key(KeyEvent* event) {
@@ -275,18 +331,14 @@ void read_item(KeyEvent* event, bool flush_screen) {
         DecodedKey k;
         size_t used = 0;
         if (peek(&k, &used)) {
-            const bool paste = used == kMarkLen && queue_starts_with(kPasteStart, kMarkLen);
+            const bool paste = is_paste_start(used);
             take(used, k, event);
             if (!paste) {
                 hold_typed(k.ch);
                 return;
             }
             collect_paste();
-            if (!g_keys.paste.blocks) {
-                paste_as_keys();
-                continue;
-            }
-            g_keys.paste.ready = true;
+            if (!give_paste()) continue;
             event->is_key = true;
             event->word = 0;  // no key: the reader asks for the block
             return;
@@ -319,18 +371,11 @@ uint16_t next_script_word() {
             hold_typed(t.script_pos < t.script.size() ? t.script[t.script_pos++] : 0);
             return 0;  // no key: the reader asks for the character
         }
-        const bool paste = word == kScriptPasteWord;
-        g_keys.paste.ready = paste && g_keys.paste.blocks;  // as read_item
-        if (paste) {
-            g_keys.paste.text = g_keys.paste.script_text;
-            g_keys.paste.overflow = false;
-            if (!g_keys.paste.blocks) {
-                paste_as_keys();
-                continue;
-            }
-            return 0;  // no key: the reader asks for the block, as read_item
-        }
-        return word;
+        g_keys.paste.ready = false;  // as read_item
+        if (word != kScriptPasteWord) return word;
+        g_keys.paste.text = g_keys.paste.script_text;
+        g_keys.paste.overflow = false;
+        if (give_paste()) return 0;  // no key: the reader asks for the block, as read_item
     }
 }
 
@@ -367,22 +412,27 @@ bool key_waiting() {
         DecodedKey k;
         size_t used = 0;
         if (!peek(&k, &used)) return false;
-        if (k.is_key) return true;
-        KeyEvent dropped;
-        take(used, k, &dropped);
+        // A paste its reader refuses stands for no key.
+        const bool refused = g_keys.paste.use == PasteUse::kRefused && is_paste_start(used);
+        if (k.is_key && !refused) return true;
+        drop_item(used, k);
+        if (refused) sound_bell();
     }
 }
 
 void flush_type_ahead() {
     if (g_keys.scripted) return;
-    g_keys.head = g_keys.tail = 0;
+    configure();
     g_keys.paste.keys.clear();
     g_keys.paste.key_pos = 0;
-    const int fd = term_input_fd();
-    if (fd < 0) return;
-    tcflush(fd, TCIFLUSH);
-    // What arrives while the flush runs goes too.
-    while (fill(0)) g_keys.head = g_keys.tail = 0;
+    // What the terminal holds goes too, read rather than flushed. A sequence
+    // not yet complete stays for its wait to decide, even one whose wait has
+    // run out: a lone Esc typed during a run of beeps must still arrive.
+    DecodedKey k;
+    size_t used = 0;
+    do {
+        while (decode_head(&k, &used)) drop_item(used, k);
+    } while (fill(0));
 }
 
 void sound_bell() {
@@ -425,14 +475,17 @@ void reset_keyboard() {
     g_keys.script_pos = 0;
     g_keys.head = g_keys.tail = 0;
     g_keys.last_read_ms = 0;
+    g_keys.in_string = false;
     g_keys.configured = false;
     g_keys.bells = 0;
     g_keys.paste = PasteState{};
     g_keys.typed = TypedState{};
 }
 
-void keyboard_paste_blocks(bool on) {
-    g_keys.paste.blocks = on;
+PasteUse keyboard_paste_use(PasteUse use) {
+    const PasteUse before = g_keys.paste.use;
+    g_keys.paste.use = use;
+    return before;
 }
 
 bool paste_waiting() {

@@ -7,7 +7,9 @@
 
 uint16_t wait_key_word();  // flushes the screen, then blocks for one key
 bool key_waiting();        // a key can be read without waiting
-void flush_type_ahead();   // drops every key not yet read
+// Drops every key not yet read, a paste whole; a sequence not yet complete
+// (a lone Esc typed just now) stays for the lone-Esc wait to decide.
+void flush_type_ahead();
 void sound_bell();         // BEL to the terminal
 int keyboard_bells();      // bells sounded since the last reset (for tests)
 
@@ -26,14 +28,18 @@ void keyboard_set_script_hook(void (*hook)());
 // sets the 8th bit for Alt) are read again at the next key.
 void reset_keyboard();
 
-// Bracketed paste. While pastes are blocks (the editing loop's own key read),
-// a paste is read as one key word 0 and its block waits for take_paste until
-// the next key is read; key_waiting is false while it waits, so that a look
-// at the type-ahead never reads past it. Otherwise (a dialog) its printable
-// characters and tabs come as typed keys, from a script's paste word too. A
-// paste longer than kPasteMax bytes is cut there and says so.
+// Bracketed paste: what a paste is depends on who reads. In a menu or a key
+// prompt (the default) its characters would work the items: it is dropped
+// with a bell. In a text field (kTyped) its printable characters and tabs
+// come as typed keys; where lines are typed (kTypedLines) each line end too,
+// as Enter. For the editing loop's own key read (kBlock) it is one
+// key word 0, its block waiting for take_paste until the next key is read;
+// key_waiting is false while it waits, so that a look at the type-ahead never
+// reads past it. A script's paste word follows the same rule. A paste longer
+// than kPasteMax bytes is cut there and says so.
 constexpr size_t kPasteMax = 1 << 20;
-void keyboard_paste_blocks(bool on);
+enum class PasteUse : uint8_t { kRefused, kTyped, kTypedLines, kBlock };
+PasteUse keyboard_paste_use(PasteUse use);  // the use it replaces
 bool paste_waiting();
 // The waiting block's bytes as they came; false when none waits. Taken once.
 bool take_paste(std::string* text, bool* too_long);

@@ -6,27 +6,11 @@
 #include "platform/keydecode.h"
 
 #include "platform/cp437.h"
+#include "platform/key_parts.h"
 
 namespace {
 
-constexpr uint8_t ESC = 0x1B;
-// A sequence that has not ended after this many bytes is not one a terminal
-// sends; it is dropped as an unknown key rather than waited on for ever.
-constexpr size_t MAX_SEQUENCE = 64;
-
-enum : unsigned { MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4, MOD_FOREIGN = 8 };
-
-// clang-format off
-enum Fn : uint8_t {
-    FN_UP, FN_DOWN, FN_RIGHT, FN_LEFT, FN_HOME, FN_END, FN_PGUP, FN_PGDN, FN_INS, FN_DEL,
-    FN_BEGIN,  // keypad 5 without Num Lock
-    FN_F1, FN_F2, FN_F3, FN_F4, FN_F5, FN_F6, FN_F7, FN_F8, FN_F9, FN_F10, FN_F11, FN_F12,
-    FN_ENTER, FN_TAB, FN_BACKSPACE, FN_ESC,
-    FN_KP0, FN_KP1, FN_KP2, FN_KP3, FN_KP4, FN_KP5, FN_KP6, FN_KP7, FN_KP8, FN_KP9,
-    FN_KP_MINUS, FN_KP_PLUS, FN_KP_STAR, FN_KP_SLASH, FN_KP_DOT, FN_KP_ENTER,
-    FN_COUNT
-};
-// clang-format on
+using namespace keyparts;
 
 // The PC's words for each functional key; Alt wins over Ctrl over Shift, as in
 // the keyboard BIOS. Words outside the editor's table (Ctrl-Up, F11, Alt-Tab...)
@@ -107,33 +91,6 @@ constexpr ScanTable make_scan_table() {
 
 constexpr ScanTable scan_table = make_scan_table();
 
-enum Kind : uint8_t {
-    KIND_FN,       // fn with mods
-    KIND_CHAR,     // ch with mods; Shift is already in ch
-    KIND_UNKNOWN,  // a key the PC never had: word 0
-    KIND_NONE,     // not a key press at all
-};
-
-struct Key {
-    Kind kind = KIND_UNKNOWN;
-    uint8_t fn = 0;
-    unsigned mods = 0;
-    uint32_t ch = 0;
-};
-
-constexpr Key fn_key(uint8_t fn, unsigned mods) {
-    return Key{KIND_FN, fn, mods, 0};
-}
-constexpr Key char_key(uint32_t ch, unsigned mods) {
-    return Key{KIND_CHAR, 0, mods, ch};
-}
-constexpr Key unknown_key() {
-    return Key{KIND_UNKNOWN, 0, 0, 0};
-}
-constexpr Key no_key() {
-    return Key{KIND_NONE, 0, 0, 0};
-}
-
 uint16_t fn_word(uint8_t fn, unsigned mods) {
     if (mods & MOD_FOREIGN) return 0;
     const FnWords& w = fn_words[fn];
@@ -201,6 +158,7 @@ uint16_t char_word(uint32_t ch, unsigned mods) {
 
 void finish(const Key& k, DecodedKey* out) {
     out->is_key = k.kind != KIND_NONE;
+    out->string_open = k.string_open;
     out->word = 0;
     out->ch = 0;
     if (k.kind == KIND_FN) out->word = fn_word(k.fn, k.mods);
@@ -275,377 +233,57 @@ size_t decode_plain(const uint8_t* b, size_t len, Key* key, bool meta_8bit) {
     return decode_utf8(b, len, key, meta_8bit);
 }
 
-// ---- CSI ------------------------------------------------------------------
+// ---- terminal strings ---------------------------------------------------------
 
-constexpr int MAX_PARAMS = 4;
-constexpr int MAX_SUBS = 3;
+bool is_string_start(uint8_t c) {
+    return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';
+}
 
-struct Csi {
-    uint8_t marker = 0;  // '<', '=', '>' or '?' before the parameters
-    uint8_t final = 0;
-    bool intermediate = false;
-    bool malformed = false;  // too many parameters, or a marker out of place
-    int count = 0;           // parameters given
-    uint32_t p[MAX_PARAMS][MAX_SUBS] = {};
-};
+enum StringEnd { STRING_DONE, STRING_PARTIAL, STRING_LONG };
 
-enum CsiEnd { CSI_DONE, CSI_PARTIAL, CSI_BROKEN };
-
-// Reads from b[start] (just after ESC [) to the final byte. A sequence broken
-// by a control or non-ASCII byte ends before it (ESC starts the next key; CAN
-// and SUB are the cancel bytes and are taken with it).
-CsiEnd scan_csi(const uint8_t* b, size_t len, size_t start, Csi* c, size_t* used) {
-    int k = 0, s = 0;
+// Reads a string's body from b[start]. BEL and ST (ESC \) end it, CAN and
+// SUB cancel it (all taken with it); an ESC before anything else ends it
+// too, and begins the next item. *used: the bytes it takes.
+StringEnd scan_string(const uint8_t* b, size_t len, size_t start, size_t* used) {
     for (size_t i = start; i < len; ++i) {
-        const uint8_t x = b[i];
-        if (i >= MAX_SEQUENCE) {
+        if (i >= kMaxTerminalString) {
             *used = i;
-            return CSI_BROKEN;
+            return STRING_LONG;
         }
-        if (x >= '0' && x <= '9') {
-            if (k < MAX_PARAMS && s < MAX_SUBS) {
-                uint32_t& v = c->p[k][s];
-                v = v > 0x10FFFF ? v : v * 10 + (x - '0');
-            }
-            c->count = k + 1;
-        } else if (x == ':') {
-            ++s;
-            c->malformed |= s >= MAX_SUBS;
-        } else if (x == ';') {
-            ++k;
-            s = 0;
-            c->malformed |= k >= MAX_PARAMS;
-            c->count = k + 1;
-        } else if (x >= 0x3C && x <= 0x3F) {
-            if (i == start) {
-                c->marker = x;
-            } else {
-                c->malformed = true;
-            }
-        } else if (x >= 0x20 && x <= 0x2F) {
-            c->intermediate = true;
-        } else if (x >= 0x40 && x <= 0x7E) {
-            c->final = x;
+        const uint8_t x = b[i];
+        if (x == 0x07 || x == 0x18 || x == 0x1A) {
             *used = i + 1;
-            return CSI_DONE;
-        } else {
-            *used = (x == 0x18 || x == 0x1A) ? i + 1 : i;
-            return CSI_BROKEN;
+            return STRING_DONE;
         }
+        if (x != ESC) continue;
+        if (i + 1 == len) return STRING_PARTIAL;
+        *used = b[i + 1] == '\\' ? i + 2 : i;
+        return STRING_DONE;
     }
-    if (len >= MAX_SEQUENCE) {
-        *used = len;
-        return CSI_BROKEN;
-    }
-    return CSI_PARTIAL;
+    return STRING_PARTIAL;
 }
 
-// The modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Super 8, Hyper 16,
-// Meta 32, Caps Lock 64, Num Lock 128 from kitty). The locks change nothing
-// here; Meta is taken as Alt; Super and Hyper make keys the PC never had.
-unsigned modifiers_of(uint32_t param) {
-    const uint32_t bits = param > 0 ? param - 1 : 0;
-    unsigned mods = 0;
-    if (bits & 1) mods |= MOD_SHIFT;
-    if (bits & (2 | 32)) mods |= MOD_ALT;
-    if (bits & 4) mods |= MOD_CTRL;
-    if (bits & (8 | 16)) mods |= MOD_FOREIGN;
-    return mods;
-}
-
-bool is_release(const Csi& c) {
-    return c.p[1][1] == 3;
-}
-
-Key letter_key(uint8_t final, unsigned mods) {
-    switch (final) {
-        case 'A':
-            return fn_key(FN_UP, mods);
-        case 'B':
-            return fn_key(FN_DOWN, mods);
-        case 'C':
-            return fn_key(FN_RIGHT, mods);
-        case 'D':
-            return fn_key(FN_LEFT, mods);
-        case 'H':
-            return fn_key(FN_HOME, mods);
-        case 'F':
-            return fn_key(FN_END, mods);
-        case 'E':
-            return fn_key(FN_BEGIN, mods);
-        case 'P':
-            return fn_key(FN_F1, mods);
-        case 'Q':
-            return fn_key(FN_F2, mods);
-        case 'R':
-            return fn_key(FN_F3, mods);
-        case 'S':
-            return fn_key(FN_F4, mods);
-        case 'Z':
-            return fn_key(FN_TAB, mods | MOD_SHIFT);
-        // rxvt: Shift with the arrows
-        case 'a':
-            return fn_key(FN_UP, mods | MOD_SHIFT);
-        case 'b':
-            return fn_key(FN_DOWN, mods | MOD_SHIFT);
-        case 'c':
-            return fn_key(FN_RIGHT, mods | MOD_SHIFT);
-        case 'd':
-            return fn_key(FN_LEFT, mods | MOD_SHIFT);
-        default:
-            return unknown_key();
-    }
-}
-
-Key tilde_key(uint32_t number, unsigned mods) {
-    switch (number) {
-        case 1:
-        case 7:
-            return fn_key(FN_HOME, mods);  // tmux, rxvt
-        case 2:
-            return fn_key(FN_INS, mods);
-        case 3:
-            return fn_key(FN_DEL, mods);
-        case 4:
-        case 8:
-            return fn_key(FN_END, mods);  // tmux, rxvt
-        case 5:
-            return fn_key(FN_PGUP, mods);
-        case 6:
-            return fn_key(FN_PGDN, mods);
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-            return fn_key(static_cast<uint8_t>(FN_F1 + number - 11), mods);
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            return fn_key(static_cast<uint8_t>(FN_F6 + number - 17), mods);
-        case 23:
-            return fn_key(FN_F11, mods);
-        case 24:
-            return fn_key(FN_F12, mods);
-        default:
-            return unknown_key();
-    }
-}
-
-// A character code from modifyOtherKeys or the kitty protocol, where Enter,
-// Tab, Backspace and Esc come as their control characters.
-Key code_key(uint32_t code, unsigned mods) {
-    switch (code) {
-        case 13:
-            return fn_key(FN_ENTER, mods);
-        case 9:
-            return fn_key(FN_TAB, mods);
-        case 8:
-        case 127:
-            return fn_key(FN_BACKSPACE, mods);
-        case 27:
-            return fn_key(FN_ESC, mods);
-        default:
-            break;
-    }
-    if (code < 0x20 || (code >= 0x80 && code < 0xA0)) return unknown_key();
-    return char_key(code, mods);
-}
-
-// xterm modifyOtherKeys: CSI 27 ; mods ; code ~, the code already shifted.
-Key other_keys_key(const Csi& c) {
-    const unsigned mods = modifiers_of(c.p[1][0]);
-    const Key k = code_key(c.p[2][0], mods);
-    if (k.kind == KIND_CHAR && !(mods & (MOD_ALT | MOD_CTRL))) return char_key(k.ch, 0);
-    return k;
-}
-
-// kitty's keys from the Private Use Area that are not characters.
-Key kitty_special(uint32_t code, unsigned mods) {
-    if (code >= 57399 && code <= 57408)
-        return fn_key(static_cast<uint8_t>(FN_KP0 + code - 57399), mods);
-    switch (code) {
-        case 57409:
-            return fn_key(FN_KP_DOT, mods);
-        case 57410:
-            return fn_key(FN_KP_SLASH, mods);
-        case 57411:
-            return fn_key(FN_KP_STAR, mods);
-        case 57412:
-            return fn_key(FN_KP_MINUS, mods);
-        case 57413:
-            return fn_key(FN_KP_PLUS, mods);
-        case 57414:
-            return fn_key(FN_KP_ENTER, mods);
-        case 57415:
-            return char_key('=', mods);
-        // The keypad with Num Lock off.
-        case 57417:
-            return fn_key(FN_LEFT, mods);
-        case 57418:
-            return fn_key(FN_RIGHT, mods);
-        case 57419:
-            return fn_key(FN_UP, mods);
-        case 57420:
-            return fn_key(FN_DOWN, mods);
-        case 57421:
-            return fn_key(FN_PGUP, mods);
-        case 57422:
-            return fn_key(FN_PGDN, mods);
-        case 57423:
-            return fn_key(FN_HOME, mods);
-        case 57424:
-            return fn_key(FN_END, mods);
-        case 57425:
-            return fn_key(FN_INS, mods);
-        case 57426:
-            return fn_key(FN_DEL, mods);
-        case 57427:
-            return fn_key(FN_BEGIN, mods);
-        default:
-            break;
-    }
-    // Caps, Scroll and Num Lock, and the modifier keys on their own.
-    if ((code >= 57358 && code <= 57360) || (code >= 57441 && code <= 57454)) return no_key();
-    return unknown_key();  // F13 and up, media keys
-}
-
-// kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u
-Key kitty_key(const Csi& c) {
-    if (is_release(c)) return no_key();
-    const uint32_t code = c.p[0][0];
-    const unsigned mods = modifiers_of(c.p[1][0]);
-    if (code >= 0xE000 && code <= 0xF8FF) return kitty_special(code, mods);
-    if (mods & (MOD_ALT | MOD_CTRL)) {
-        // With another layout, the key's place on the US layout (the base
-        // layout key) is what the PC's scan code stood for: Alt-letters keep working.
-        const uint32_t base = c.p[0][2];
-        return code_key(base >= 0x20 && base < 0x7F ? base : code, mods);
-    }
-    const Key k = code_key(code, mods);
-    if (k.kind != KIND_CHAR) return k;
-    // Shift alone: the associated text, or the shifted key, is the character.
-    uint32_t ch = code;
-    if (c.count >= 3 && c.p[2][0] != 0) {
-        ch = c.p[2][0];
-    } else if ((mods & MOD_SHIFT) && c.p[0][1] != 0) {
-        ch = c.p[0][1];
-    } else if ((mods & MOD_SHIFT) && ch >= 'a' && ch <= 'z') {
-        ch -= 0x20;
-    }
-    if (ch < 0x20) return unknown_key();
-    return char_key(ch, mods & MOD_FOREIGN);
-}
-
-Key interpret_csi(const Csi& c) {
-    // Private markers and intermediates are terminal replies (CSI ? ... u,
-    // CSI ? ... c, CSI ... $y) and mouse reports, never keys.
-    if (c.marker != 0 || c.intermediate) return no_key();
-    if (c.malformed) return unknown_key();
-    const unsigned mods = modifiers_of(c.p[1][0]);
-    switch (c.final) {
-        case 'u':
-            return kitty_key(c);
-        case '~':
-            if (is_release(c)) return no_key();
-            if (c.p[0][0] == 27 && c.count == 3) return other_keys_key(c);
-            return tilde_key(c.p[0][0], mods);
-        case '^':
-            return tilde_key(c.p[0][0], MOD_CTRL);  // rxvt
-        case '@':
-            return tilde_key(c.p[0][0], MOD_CTRL | MOD_SHIFT);  // rxvt
-        case 'I':
-        case 'O':
-            if (c.count == 0) return no_key();  // focus in and out
-            return unknown_key();
-        default:
-            break;
-    }
-    // CSI row ; column R is a cursor report; only row 1 with a modifier can be F3.
-    if (c.final == 'R' && c.count >= 2 && (c.p[0][0] != 1 || c.p[1][0] < 2 || c.p[1][0] > 16)) {
-        return no_key();
-    }
-    if (c.count >= 1 && c.p[0][0] > 1) return unknown_key();
-    if (is_release(c)) return no_key();
-    return letter_key(c.final, mods);
-}
-
-size_t decode_csi(const uint8_t* b, size_t len, Key* key) {
-    // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
-    if (len >= 3 && b[2] == '[') {
-        if (len == 3) return KEY_PARTIAL;
-        *key = (b[3] >= 'A' && b[3] <= 'E') ? fn_key(static_cast<uint8_t>(FN_F1 + b[3] - 'A'), 0)
-                                            : unknown_key();
-        return (b[3] >= 0x40 && b[3] <= 0x7E) ? 4 : 3;
-    }
-    Csi c;
+size_t decode_string(const uint8_t* b, size_t len, Key* key, bool meta_8bit) {
     size_t used = 0;
-    switch (scan_csi(b, len, 2, &c, &used)) {
-        case CSI_PARTIAL:
-            return KEY_PARTIAL;
-        case CSI_BROKEN:
-            *key = unknown_key();
-            return used;
-        case CSI_DONE:
-            *key = interpret_csi(c);
-            return used;
-    }
-    return used;
-}
-
-// ---- SS3 ------------------------------------------------------------------
-
-Key ss3_key(uint8_t final) {
-    if (final >= 'p' && final <= 'y') return fn_key(static_cast<uint8_t>(FN_KP0 + final - 'p'), 0);
-    switch (final) {
-        case 'M':
-            return fn_key(FN_KP_ENTER, 0);
-        case 'j':
-            return fn_key(FN_KP_STAR, 0);
-        case 'k':
-            return fn_key(FN_KP_PLUS, 0);
-        case 'm':
-            return fn_key(FN_KP_MINUS, 0);
-        case 'n':
-            return fn_key(FN_KP_DOT, 0);
-        case 'o':
-            return fn_key(FN_KP_SLASH, 0);
-        case 'X':
-            return char_key('=', 0);
-        case 'I':
-            return fn_key(FN_TAB, 0);
-        // rxvt: Ctrl with the arrows
-        case 'a':
-            return fn_key(FN_UP, MOD_CTRL);
-        case 'b':
-            return fn_key(FN_DOWN, MOD_CTRL);
-        case 'c':
-            return fn_key(FN_RIGHT, MOD_CTRL);
-        case 'd':
-            return fn_key(FN_LEFT, MOD_CTRL);
-        case 'Z':
-            return unknown_key();
-        default:
-            return letter_key(final, 0);
-    }
-}
-
-size_t decode_ss3(const uint8_t* b, size_t len, Key* key) {
-    if (len < 3) return KEY_PARTIAL;
-    if (b[2] < 0x40 || b[2] > 0x7E) {
-        *key = char_key('O', MOD_ALT);  // not SS3 after all: Alt-O
+    const StringEnd end = scan_string(b, len, 2, &used);
+    if (end == STRING_PARTIAL) return KEY_PARTIAL;
+    if (used == 2) {
+        // Ended at once by the next sequence: no terminal sends that, but a
+        // key typed ahead after Alt with the introducer does.
+        decode_plain(b + 1, 1, key, meta_8bit);
+        key->mods |= MOD_ALT;
         return 2;
     }
-    *key = ss3_key(b[2]);
-    return 3;
+    *key = no_key();
+    key->string_open = end == STRING_LONG;
+    return used;
 }
 
 size_t decode_escape(const uint8_t* b, size_t len, Key* key, bool meta_8bit) {
     if (len < 2) return KEY_PARTIAL;
     if (b[1] == '[') return decode_csi(b, len, key);
     if (b[1] == 'O') return decode_ss3(b, len, key);
+    if (is_string_start(b[1])) return decode_string(b, len, key, meta_8bit);
     if (b[1] == ESC) {
         // The first ESC is cut off by the next: on its own it is Esc.
         *key = fn_key(FN_ESC, 0);
@@ -671,12 +309,24 @@ size_t decode_key(const uint8_t* bytes, size_t len, DecodedKey* out, bool meta_8
 
 size_t decode_cut_off(const uint8_t* bytes, size_t len, DecodedKey* out) {
     Key key = unknown_key();
+    const bool escape = len >= 2 && bytes[0] == ESC;
+    const bool string = escape && is_string_start(bytes[1]);
     if (len == 1 && bytes[0] == ESC) key = fn_key(FN_ESC, 0);
-    if (len == 2 && bytes[0] == ESC && (bytes[1] == 'O' || bytes[1] == '[')) {
+    if (len == 2 && escape && (bytes[1] == 'O' || bytes[1] == '[' || string)) {
         key = char_key(bytes[1], MOD_ALT);
+    } else if (string) {
+        key = no_key();
     }
     finish(key, out);
     return len;
+}
+
+size_t decode_string_rest(const uint8_t* bytes, size_t len, bool* ended) {
+    size_t used = 0;
+    const StringEnd end = scan_string(bytes, len, 0, &used);
+    *ended = end == STRING_DONE;
+    if (end != STRING_PARTIAL) return used;
+    return len > 0 && bytes[len - 1] == ESC ? len - 1 : len;
 }
 
 uint16_t ascii_key_word(uint8_t c) {

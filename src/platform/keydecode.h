@@ -9,6 +9,9 @@ struct DecodedKey {
     bool is_key = false;  // false: a terminal reply, a release or a lone modifier key
     uint16_t word = 0;    // the PC key word when is_key
     uint32_t ch = 0;      // a character typed beyond ASCII (no Alt or Ctrl), else 0
+    // An over-long terminal string: the bytes after it are its rest, up to
+    // its end (decode_string_rest), and no key either.
+    bool string_open = false;
 };
 
 // decode_key returns the number of bytes the first item takes, or KEY_PARTIAL
@@ -19,10 +22,23 @@ constexpr size_t KEY_PARTIAL = 0;
 // terminal that sets the 8th bit for Alt); otherwise they are typed characters.
 size_t decode_key(const uint8_t* bytes, size_t len, DecodedKey* out, bool meta_8bit = false);
 
+// Terminal strings (OSC, DCS, APC, PM, SOS: ESC ] P _ ^ X, up to BEL or ST)
+// are replies, never keys; one is taken whole or waited for. Past
+// kMaxTerminalString bytes without its end, that much is taken and the rest
+// left to decode_string_rest.
+constexpr size_t kMaxTerminalString = 1024;
+
 // What the lone-Esc wait makes of bytes that stayed partial: a lone ESC is Esc,
-// ESC O and ESC [ are Alt-O and Alt-[, anything else is one unknown key (0).
-// Takes every byte given.
+// ESC with one of O [ ] P _ ^ X is Alt with that key (a key press, since a
+// terminal sends the rest of a sequence or string together with its start), a
+// string cut off is no key, anything else is one unknown key (0). Takes every
+// byte given.
 size_t decode_cut_off(const uint8_t* bytes, size_t len, DecodedKey* out);
+
+// The rest of an over-long terminal string: the bytes it still takes (its end
+// included, a final ESC that may begin ST left for more bytes); *ended when
+// its end was among them.
+size_t decode_string_rest(const uint8_t* bytes, size_t len, bool* ended);
 
 // The key word of a printable ASCII character on the US layout ("a" 1E61h,
 // "1" 0231h, "!" 0221h); 0 for anything else.

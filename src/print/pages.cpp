@@ -212,6 +212,7 @@ PrintEnd print_text(const PageSetup& page) {
             send_header(r);
         }
         if (!print_line(r)) {
+            printer_halt();  // the last bytes need not wait for a printer that takes none
             end_job(r);
             return printer.failed ? kPrintFailed : kPrintHalted;
         }

@@ -20,6 +20,7 @@
 #include "ui/field.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
+#include "ui/menu.h"
 #include "ui/setup_item.h"
 #include "ui/video.h"
 #include "ui/window.h"
@@ -155,6 +156,7 @@ bool load_for_printing() {
     Window* box = open_box(16, 7, "", kClassQuestion);
     wprint(box, 1, 2, "Loading File");
     set_cursor_kind(kCursorHidden);
+    show_notice_now();
     StoreState& s = store_state();
     const FileSlot chosen = s.slots[s.current_slot];
     empty_store();
@@ -168,16 +170,20 @@ bool load_for_printing() {
     return loaded;
 }
 
+// The box is on the terminal before the first byte goes out: a printer that
+// takes its time holds the editor in the wait that answers Esc.
 void print_loaded_file() {
     Window* box = open_box(21, 9, "<Esc> to halt", kClassMainEdit);
     wprint(box, 1, 4, "Printing File");
     set_cursor_kind(kCursorHidden);
+    show_notice_now();
     const PageSetup page = page_setup_from_settings(store_state().slots[0].name, g_print.title);
     const PrintEnd end = print_text(page);
-    const bool job_ok = printer_close();
+    bool halted = false;
+    const bool job_ok = printer_close(&halted);
     restore_cursor_kind();
     close_window(box);
-    if (end == kPrintFailed || !job_ok) report_error(kPrinterFailed);
+    if (!halted && (end == kPrintFailed || !job_ok)) report_error(kPrinterFailed);
 }
 
 }  // namespace

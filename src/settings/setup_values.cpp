@@ -44,7 +44,8 @@ SetupValues make_defaults() {
     // four characters backslash, x, 0, f.
     std::memcpy(v.setup_string, "\\x0f", 4);
     std::memcpy(v.reset_string, "\\x12", 4);
-    for (int i = 0; i < 10; ++i) v.tab_stops[i] = static_cast<uint16_t>(8 * (i + 1));
+    // Every 8 columns as in every Linux program: a tab at column 1 ends at 9.
+    for (int i = 0; i < kTabStops; ++i) v.tab_stops[i] = static_cast<uint16_t>(9 + 8 * i);
     static const uint8_t kColours[kColourClasses][5] = {
         {1, 15, 7, 11, 7}, {7, 1, 15, 0, 1},  {6, 14, 10, 0, 7}, {3, 14, 1, 0, 1},
         {2, 14, 10, 1, 1}, {5, 11, 14, 0, 1}, {4, 15, 14, 0, 7}, {0, 15, 7, 14, 7},

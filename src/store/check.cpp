@@ -89,14 +89,16 @@ bool check_position(const TextPos& p, const SlotView& v, const std::vector<uint3
     return true;
 }
 
-bool check_table(const std::vector<uint32_t>& want, uint32_t table_addr, int slot,
+bool check_table(const std::vector<uint32_t>& want, const LineTable& table, int slot,
                  std::string* why) {
+    if (table.size() != want.size()) {
+        return fail(why, "slot %lld table has %lld entries, lines %lld", slot,
+                    static_cast<long long>(table.size()), static_cast<long long>(want.size()));
+    }
     for (size_t i = 0; i < want.size(); ++i) {
-        uint16_t v = static_cast<uint16_t>(byte_at(table_addr + 2 * i) |
-                                           byte_at(table_addr + 2 * i + 1) << 8);
-        if (v != want[i]) {
+        if (table[i] != want[i]) {
             return fail(why, "slot %lld line %lld entry %lld wrong", slot,
-                        static_cast<long long>(i), static_cast<long long>(v) * 100000 + want[i]);
+                        static_cast<long long>(i), static_cast<long long>(table[i]));
         }
     }
     return true;
@@ -166,24 +168,15 @@ bool walk_slots(const std::string& seq, std::vector<SlotView>* views, std::strin
             return fail(why, "slot %lld Bottom line %lld, lines %lld", i, pos[kBottom].line,
                         static_cast<long long>(entries.size()));
         }
+        if (!check_table(entries, S.slots[i].lines, i, why)) return false;
         int64_t end = v.mark;
         if (i == S.current_slot) {
-            if (!check_table(entries, S.line_table, i, why)) return false;
             if (!pos[kBottom].paged && S.text_end != pos[kBottom].addr)
                 return fail(why, "text_end is not Bottom");
         } else {
-            end = v.mark + kViewBytes + line_table_bytes(i);
+            end = v.mark + kTrailerBytes;
             if (end >= static_cast<int64_t>(seq.size()))
                 return fail(why, "slot %lld trailer cut off", i);
-            std::string table =
-                seq.substr(static_cast<size_t>(v.mark + 1 + kViewBytes), line_table_bytes(i));
-            for (size_t k = 0; k < entries.size(); ++k) {
-                uint32_t got = static_cast<uint8_t>(table[2 * k]) |
-                               static_cast<uint8_t>(table[2 * k + 1]) << 8;
-                if (got != entries[k])
-                    return fail(why, "slot %lld trailer entry %lld wrong", i,
-                                static_cast<long long>(k));
-            }
         }
         if (logical_index(pos[kBottom]) != end)
             return fail(why, "slot %lld Bottom at %lld, expected %lld", i,

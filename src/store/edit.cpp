@@ -1,10 +1,11 @@
-// Insertion and deletion in the current file. After every piece the bytes,
-// text_end, the line table and the named positions agree; a piece that
-// cannot be recorded (line table full, line too long, a stray end-of-text
-// mark, a failed swap read) is taken back out before the message.
+// Insertion, deletion and replacement in the current file. After every piece
+// the bytes, text_end, the line table and the named positions agree; a piece
+// that cannot be recorded (a stray end-of-text mark, a failed swap read) is
+// taken back out before the message.
 #include "store/edit.h"
 
 #include "platform/report.h"
+#include "store/span.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 
@@ -115,11 +116,10 @@ void past_lf(TextPos& p, uint32_t x) {
 // The LF at x, a line by itself, has just met the lone CR that ends the line
 // before: the two are one line end now, and the LF's line is gone. Positions
 // on the LF go past it, to the start of the line that follows.
-void join_lone_lf(uint32_t x, uint16_t line) {
+void join_lone_lf(uint32_t x, uint32_t line) {
     int32_t sig = st().swap_boundary;
-    uint32_t bottom_line = cur_pos(kBottom).line;
-    set_entry(line - 1u, static_cast<uint16_t>(entry_at(line - 1u) + 1));
-    copy_ascending(entry_addr(line + 1u), entry_addr(line), (bottom_line - line) * 2);
+    set_entry(line - 1u, entry_at(line - 1u) + 1);
+    erase_entries(line, 1);
     for_current_named([&](TextPos& p) {
         if (is_top(p) || !is_set(p)) return;
         if (!p.paged && p.addr == x) {
@@ -145,82 +145,48 @@ void step_past_pair(uint32_t x, TextPos* d) {
     step(*d);
 }
 
-struct Parked {
-    uint32_t line;   // d's line
-    uint32_t index;  // where its entry was parked
-    uint32_t count;  // entries parked
-    uint16_t saved;  // d's line's own entry, which a full scan may overwrite
-    uint16_t saved_prev;
-};
-
-void unpark(const Parked& pk) {
-    set_entry(pk.index, pk.saved);
-    copy_ascending(entry_addr(pk.index), entry_addr(pk.line), pk.count * 2);
-    if (pk.line > 0) set_entry(pk.line - 1, pk.saved_prev);
-}
-
 // The positions after the new bytes: lines and, on d's line, offsets.
-void move_positions_after(TextPos* d, uint32_t k, uint16_t old_offset, uint16_t t) {
+void move_positions_after(TextPos* d, uint32_t k, uint32_t old_offset, uint32_t t) {
     int32_t sig = st().swap_boundary;
     for_current_named([&](TextPos& p) {
         if (&p == d || is_top(p)) return;
         bool after =
             (!p.paged && p.addr != 0 && p.addr >= d->addr) || (p.paged && p.swap_offset >= sig);
         if (!after) return;
-        p.line = static_cast<uint16_t>(p.line + k);
-        if (p.line == d->line) p.offset = static_cast<uint16_t>(p.offset - old_offset + t);
+        p.line += k;
+        if (p.line == d->line) p.offset = p.offset - old_offset + t;
     });
 }
 
 int update_lines(TextPos* d, uint32_t g) {
     StoreState& S = st();
-    uint32_t bottom_line = cur_pos(kBottom).line;
-    uint32_t free = S.max_lines - bottom_line - 1;
-    Parked pk{d->line, d->line + free, bottom_line - d->line + 1, 0, 0};
-    copy_descending(entry_addr(pk.line), entry_addr(pk.index), pk.count * 2);
-    pk.saved = entry_at(pk.index);
-    pk.saved_prev = pk.line > 0 ? entry_at(pk.line - 1) : 0;
-
-    uint32_t at = d->addr;
-    uint32_t last = at + g - 1;
-    bool join = d->offset == 0 && pk.line > 0 && byte_before(*d) == kCr;
+    const uint32_t line = d->line;
+    const uint32_t at = d->addr;
+    const uint32_t last = at + g - 1;
+    bool join = d->offset == 0 && line > 0 && byte_before(*d) == kCr;
     bool joined = join && byte_at(at) == kLf;
     // d's own byte, moved up behind the new bytes, is in memory.
     bool lf_follows = byte_at(last + 1) == kLf;
     bool join_after = lf_follows && byte_at(last) == kCr;
+    uint32_t prev = join ? entry_at(line - 1) : 0;
     uint32_t scan = at;
-    uint32_t entry = entry_addr(pk.line);
-    int32_t k = scan_lines(d->offset, &scan, last, &entry, entry_addr(pk.index), join, lf_follows);
-
-    const char* error = nullptr;
-    uint32_t t = 0;
-    uint32_t merged = 0;
-    if (k == kScanTooManyLines) {
-        error = message_text(kMsgTooManyLines);
-    } else if (k == kScanLineTooLong) {
-        error = kLineTooLongText;
-    } else if (byte_at(scan) == kEot) {
-        error = kEotInsertText;
-    } else {
-        t = entry_at(pk.line + static_cast<uint32_t>(k));
-        merged = pk.saved + t - d->offset;
-        if (merged > 0xFFFF) error = kLineTooLongText;
-    }
-    if (error) {
-        unpark(pk);
+    LineTable fresh;
+    uint32_t k = scan_lines(d->offset, &scan, last, &fresh, join ? &prev : nullptr, lf_follows);
+    if (byte_at(scan) == kEot) {
         remove_gap(at, g);
-        report_error(error);
+        report_error(kEotInsertText);
         return 0;
     }
-
-    uint32_t new_line = pk.line + static_cast<uint32_t>(k);
-    set_entry(pk.index, static_cast<uint16_t>(merged));
-    copy_ascending(entry_addr(pk.index), entry_addr(new_line), pk.count * 2);
-    uint16_t old_offset = d->offset;
+    // The last new entry and the rest of d's old line are one line now.
+    const uint32_t t = fresh.back();
+    set_entry(line, entry_at(line) + t - d->offset);
+    if (join) set_entry(line - 1, prev);
+    insert_entries(line, fresh.data(), k);
+    const uint32_t old_offset = d->offset;
     d->addr += g;
-    d->line = static_cast<uint16_t>(new_line);
-    d->offset = static_cast<uint16_t>(t);
-    move_positions_after(d, static_cast<uint32_t>(k), old_offset, static_cast<uint16_t>(t));
+    d->line = line + k;
+    d->offset = t;
+    move_positions_after(d, k, old_offset, t);
     if (joined) {
         // WindowTop stayed before the new bytes, which now begin with the LF
         // of the line before: its line starts one byte later.
@@ -309,13 +275,13 @@ int pending_flush(PendingInsert* pi, TextPos* d) {
     LocalTrack track_d(d);
     if (!insert_copy(s, e, d)) {
         if (!pos_equal(start, *d)) {
-            delete_span(&start, *d);
+            (void)delete_span(&start, *d);  // a refusal here has a message of its own
             *d = start;
         }
         return 0;
     }
     if (pi->insert_at <= pi->last) {
-        retreat_by(d, static_cast<uint16_t>(pi->last - pi->insert_at + 1));
+        retreat_by(d, static_cast<uint32_t>(pi->last - pi->insert_at + 1));
         // Held text that began with an LF may have joined a lone CR before
         // it; the insertion point then lies after that pair.
         if (byte_at(d->addr) == kLf && d->offset > 0 && byte_before(*d) == kCr) {
@@ -328,6 +294,8 @@ int pending_flush(PendingInsert* pi, TextPos* d) {
     return 1;
 }
 
+namespace {
+// Room for up to n bytes at d, moving the text from d up: the size of the gap.
 uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s) {
     StoreState& S = st();
     LocalTrack track_d(d);
@@ -353,6 +321,7 @@ uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s) {
     });
     return g;
 }
+}  // namespace
 
 int insert_copy(TextPos s, TextPos e, TextPos* d) {
     LocalTrack track_d(d);
@@ -394,13 +363,9 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
 }
 
 namespace {
-// The length of the line a deletion leaves, and whether its LF joins a lone
-// CR before it; false when that line would be too long.
-bool joined_line_fits(const TextPos& a, const TextPos& b, bool* join) {
-    *join = a.offset == 0 && a.line > 0 && pos_byte(b) == kLf && byte_before(a) == kCr;
-    // Joined, b's line is only its LF, which passes to the line before.
-    if (*join) return entry_at(a.line - 1u) < 0xFFFF;
-    return a.offset + static_cast<uint32_t>(entry_at(b.line)) - b.offset <= 0xFFFF;
+// Whether the LF at b joins the lone CR before a once the bytes between go.
+bool joins_lone_cr(const TextPos& a, const TextPos& b) {
+    return a.offset == 0 && a.line > 0 && pos_byte(b) == kLf && byte_before(a) == kCr;
 }
 
 // Deletes the in-memory bytes from a up to text_end (kept), leaving the line
@@ -417,23 +382,19 @@ void cut_to_text_end(const TextPos& a) {
         p = a;
     });
 }
-}  // namespace
 
-int delete_range(TextPos a, TextPos b) {
+// Removes a..b, both in memory. b may stand on the LF of a CR LF whose CR
+// goes with the span: the LF then ends a's line.
+int delete_resident(TextPos a, TextPos b) {
     StoreState& S = st();
     if (a.addr == b.addr) return 1;
-    bool join = false;
-    if (!joined_line_fits(a, b, &join)) {
-        report_error(kLineTooLongText);
-        return 0;
-    }
+    const bool join = joins_lone_cr(a, b);
     uint32_t n = byte_distance(a.addr, b.addr);
     S.slots[S.current_slot].changed = 1;
-    uint16_t k = static_cast<uint16_t>(b.line - a.line);
-    uint32_t bottom_line = cur_pos(kBottom).line;
-    uint16_t merged = static_cast<uint16_t>(a.offset + entry_at(b.line) - b.offset);
+    const uint32_t k = b.line - a.line;
+    const uint32_t merged = a.offset + entry_at(b.line) - b.offset;
     copy_ascending(b.addr, a.addr, S.text_end - b.addr + 1);
-    copy_ascending(entry_addr(b.line), entry_addr(a.line), (bottom_line - b.line + 1) * 2);
+    erase_entries(a.line, k);
     set_entry(a.line, merged);
     S.text_end -= n;
     int32_t sig = S.swap_boundary;
@@ -447,44 +408,19 @@ int delete_range(TextPos a, TextPos b) {
                 return;
             }
             p.addr -= n;
-            p.line = static_cast<uint16_t>(p.line - k);
-            if (p.line == a.line) p.offset = static_cast<uint16_t>(p.addr - a.addr + a.offset);
+            p.line -= k;
+            if (p.line == a.line) p.offset = p.addr - a.addr + a.offset;
         } else if (p.paged && p.swap_offset >= sig) {
             bool on_b_line = p.line == b.line;
-            p.line = static_cast<uint16_t>(p.line - k);
-            if (on_b_line) p.offset = static_cast<uint16_t>(p.offset + a.offset - b.offset);
+            p.line -= k;
+            if (on_b_line) p.offset = p.offset + a.offset - b.offset;
         }
     });
     if (join) join_lone_lf(a.addr, a.line);
     show_size_free();
     return 1;
 }
-
-int split_pair_before(TextPos* p) {
-    StoreState& S = st();
-    LocalTrack track(p);
-    make_resident(p);
-    if (p->paged || p->offset != 0 || p->line == 0) return 0;
-    // The pair belongs to the line before p, so it is in memory once the
-    // text before the memory has come in far enough.
-    while (p->addr < S.text_start + 2 && cur_pos(kTop).paged) {
-        if (page_in_before() == kPageFailed) return 0;
-    }
-    if (p->addr < S.text_start + 2) return 0;
-    const uint32_t lf = p->addr - 1;
-    // An LF at p would pair with the CR again.
-    if (byte_at(lf) != kLf || byte_at(lf - 1) != kCr || byte_at(p->addr) == kLf) return 0;
-    S.slots[S.current_slot].changed = 1;
-    copy_ascending(p->addr, lf, S.text_end - p->addr + 1);
-    S.text_end -= 1;
-    set_entry(p->line - 1u, static_cast<uint16_t>(entry_at(p->line - 1u) - 1));
-    for_current_named([&](TextPos& q) {
-        if (!is_top(q) && !q.paged && q.addr > lf) q.addr -= 1;
-    });
-    if (!is_named(p)) p->addr -= 1;
-    show_size_free();
-    return 1;
-}
+}  // namespace
 
 int delete_span(TextPos* a, TextPos b) {
     StoreState& S = st();
@@ -498,19 +434,156 @@ int delete_span(TextPos* a, TextPos b) {
     while (b.paged && a->addr - S.text_start > spare) {
         if (page_in_after() == kPageFailed) break;
     }
-    bool join = false;
-    if (!joined_line_fits(*a, b, &join)) {
-        report_error(kLineTooLongText);
-        return 0;
-    }
+    const bool join = joins_lone_cr(*a, b);
     while (b.paged) {
         cut_to_text_end(*a);
         if (page_in_after() == kPageFailed) return 0;
     }
     const uint32_t at = a->addr;
-    if (!delete_range(*a, b)) return 0;
+    if (!delete_resident(*a, b)) return 0;
     // An LF that met a lone CR at a: a stands after the pair, as the named
     // positions there do (a may be one of them, already moved).
     if (join && !a->paged && a->addr == at) past_lf(*a, at);
     return 1;
+}
+
+namespace {
+bool is_shaping_byte(uint8_t c) {
+    return is_eol(c) || c == kEot;
+}
+
+// p, after a CR LF, one byte back onto its LF, wherever that byte lies: the
+// end of a span whose last byte is the CR.
+void onto_lf(TextPos* p) {
+    const StoreState& S = st();
+    p->line -= 1;
+    p->offset = entry_at(p->line) - 1;
+    if (!p->paged && p->addr > S.text_start) {
+        p->addr -= 1;
+    } else if (!p->paged) {
+        p->paged = 1;
+        p->swap_offset = S.swap_boundary - 1;
+    } else if (p->swap_offset == S.swap_boundary) {
+        p->paged = 0;
+        p->addr = S.text_end;
+    } else {
+        p->swap_offset -= 1;
+    }
+}
+
+// The new bytes at d, which ends after them. Behind a span (replaced text)
+// WindowTop at d goes after them as well: the old text ended there, the
+// window's first line stays the same.
+int insert_behind(const uint8_t* bytes, uint32_t n, TextPos* d, bool span) {
+    TextPos& wt = cur_pos(kWindowTop);
+    const bool move_wt = span && pos_equal(wt, *d);
+    if (!insert_bytes(bytes, n, d)) return 0;
+    if (move_wt) wt = *d;
+    return 1;
+}
+
+// Whether a..b and the new bytes lie on one line in memory with no line end
+// among them, and a longer text finds room without paging: then nothing can
+// fail once the first byte has changed.
+bool replaces_in_line(const TextPos& a, const TextPos& b, const uint8_t* bytes, uint32_t n) {
+    if (a.paged || b.paged || a.line != b.line || b.addr <= a.addr) return false;
+    const uint32_t old_len = b.addr - a.addr;
+    if (n > old_len && room_after_current() < n - old_len) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (is_shaping_byte(bytes[i])) return false;
+    }
+    return true;
+}
+
+// Named positions noted before an edit, to be put in one place after it.
+struct NamedSet {
+    TextPos* p[kNamedCount];
+    int n = 0;
+    void move_to(const TextPos& q) const {
+        for (int i = 0; i < n; ++i) *p[i] = q;
+    }
+};
+
+template <typename F>
+NamedSet named_where(F pick) {
+    NamedSet set;
+    for_current_named([&](TextPos& p) {
+        if (!is_top(p) && pick(p)) set.p[set.n++] = &p;
+    });
+    return set;
+}
+
+// The common part overwritten in place; only the difference moves the tail.
+// The difference goes first, so that a refusal leaves everything as it was.
+int replace_in_line(TextPos* a, const TextPos& b, const uint8_t* bytes, uint32_t n) {
+    StoreState& S = st();
+    const uint32_t old_len = b.addr - a->addr;
+    const NamedSet inside = named_where(
+        [&](const TextPos& p) { return !p.paged && p.addr > a->addr && p.addr < b.addr; });
+    if (n > old_len) {
+        TextPos at = b;
+        if (!insert_behind(bytes + old_len, n - old_len, &at, true)) return 0;
+    } else if (n < old_len) {
+        TextPos from = *a;
+        from.addr += n;
+        from.offset += n;
+        if (!delete_span(&from, b)) return 0;
+    }
+    copy_in(bytes, a->addr, n < old_len ? n : old_len);
+    S.slots[S.current_slot].changed = 1;
+    inside.move_to(*a);
+    return 1;
+}
+
+// The new bytes go in behind the old ones, then the old ones come out, so
+// that a refusal of either leaves the text as it was. a lies before the
+// insertion and stays put until the old bytes go (a = b: it goes to the
+// start of the new bytes).
+int replace_around(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
+    const bool span = pos_after(b, *a);
+    // A pair that forms across a seam: the new text's first LF with a lone CR
+    // that ends the old one, its last CR with an LF at b. The deletion then
+    // ends on that LF, as the CR goes with the span.
+    const bool lf_joins = span && bytes[0] == kLf && b.offset == 0 && byte_before(b) == kCr;
+    const bool cr_pairs = bytes[n - 1] == kCr && pos_byte(b) == kLf;
+    // Positions at b move after the new bytes (past the pair their last CR
+    // may make with an LF at b): a refusal puts them back.
+    const NamedSet at_b = named_where([&](const TextPos& p) { return pos_equal(p, b) != 0; });
+    TextPos start = b;  // where the new bytes begin (after their LF when it joined)
+    TextPos after = b;
+    LocalTrack track_start(&start);
+    LocalTrack track_after(&after);
+    if (!insert_behind(bytes, n, &after, span)) return 0;
+    if (!span) {
+        *a = start;
+        return 1;
+    }
+    TextPos old_end = start;
+    if (lf_joins) onto_lf(&old_end);
+    if (delete_span(a, old_end)) return 1;
+    TextPos new_end = after;
+    if (cr_pairs) onto_lf(&new_end);
+    (void)delete_span(&start, new_end);
+    at_b.move_to(start);
+    return 0;
+}
+}  // namespace
+
+int replace_span(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
+    LocalTrack track_a(a);
+    if (n == 0) return delete_span(a, b);
+    if (replaces_in_line(*a, b, bytes, n)) return replace_in_line(a, b, bytes, n);
+    return replace_around(a, b, bytes, n);
+}
+
+int split_pair_before(TextPos* p) {
+    LocalTrack track(p);
+    make_resident(p);
+    // An LF at p would pair with the CR again.
+    if (p->paged || p->offset != 0 || p->line == 0 || pos_byte(*p) == kLf) return 0;
+    TextPos cr = *p;  // handed to each call that may page
+    if (!prev_char(&cr) || range_length(cr, *p) != 2) return 0;
+    if (!replace_span(&cr, *p, &kCr, 1)) return 0;
+    *p = cr;
+    return next_char(p);
 }

@@ -1,6 +1,9 @@
-// Every change of a text: the PendingInsert of typed characters, range
-// insertion (from the current text, another slot or any memory block) and
-// range deletion, with the line table and the named positions kept in step.
+// Every change of a text goes through one of three calls: insert_copy (from
+// the current text, another slot or any memory block), delete_span and
+// replace_span. The flush of the PendingInsert of typed characters, the
+// host-byte insertion of store/span.h and the all-or-nothing copy of
+// store/range_io.h end in insert_copy. Each keeps the line table and the
+// named positions in step with the bytes.
 #pragma once
 #include <cstdint>
 
@@ -8,26 +11,38 @@
 
 void pending_clear(PendingInsert* pi);
 // 0 (nothing stored) when the characters would not fit in the buffer.
-int pending_put(PendingInsert* pi, uint8_t c, uint16_t n);
+[[nodiscard]] int pending_put(PendingInsert* pi, uint8_t c, uint16_t n);
 void pending_delete(PendingInsert* pi);
-int pending_back(PendingInsert* pi);
-int pending_forward(PendingInsert* pi);
-int pending_flush(PendingInsert* pi, TextPos* d);
+[[nodiscard]] int pending_back(PendingInsert* pi);
+[[nodiscard]] int pending_forward(PendingInsert* pi);
+[[nodiscard]] int pending_flush(PendingInsert* pi, TextPos* d);
 
 // Inserts a copy of s..e (e excluded) at d; d ends after the copy. 1 when all
 // of it went in, else 0 after a message (the pieces inserted so far stay).
-int insert_copy(TextPos s, TextPos e, TextPos* d);
-uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s);
+[[nodiscard]] int insert_copy(TextPos s, TextPos e, TextPos* d);
 
-// Remove a..b (b excluded). 0, after a message and with nothing changed,
-// when the joined line would be longer than a line can be.
-int delete_range(TextPos a, TextPos b);
-int delete_span(TextPos* a, TextPos b);
+// Removes a..b (b excluded), paging either end in as needed; named positions
+// inside the span or at b end at a. 0 after a message: with nothing changed
+// when the joined line would be longer than a line can be, part way when the
+// swap file cannot be read back.
+[[nodiscard]] int delete_span(TextPos* a, TextPos b);
+
+// Replaces a..b (b excluded) with the n host bytes at `bytes`, at most the
+// PendingInsert's capacity; the PendingInsert must be empty. a ends on the
+// first new byte, and so do the named positions inside the span; those at b
+// or after it end after the new bytes (a = b is an insertion, with its tie
+// rules). An LF that pairs with a lone CR before a puts a after the pair.
+// 1, or 0 after the store's message with the text unchanged (but for a swap
+// file that cannot be read back). Bytes on one line in memory, with no line
+// end among the old or the new ones, are overwritten in place and only the
+// difference in length moves the text after them.
+[[nodiscard]] int replace_span(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n);
+
 // p at a line start after a CR LF: the LF goes and the CR ends the line
 // before alone again, which undoes an inserted LF that paired with a lone CR.
 // 0, with nothing changed, when there is no such pair (or an LF at p would
 // pair with the CR again).
-int split_pair_before(TextPos* p);
+[[nodiscard]] int split_pair_before(TextPos* p);
 
 // The byte a position designates, and the byte before it, wherever they are.
 uint8_t pos_byte(const TextPos& p);

@@ -85,40 +85,32 @@ uint32_t read_piece(Load& ld, uint32_t want) {
 }
 
 // Scans n bytes just read to text_end + 1: Bottom ends on the last byte kept.
-bool scan_piece(Load& ld, uint32_t n, bool* at_mark) {
+void scan_piece(Load& ld, uint32_t n, bool* at_mark) {
     StoreState& S = st();
     TextPos& bottom = cur_pos(kBottom);
     uint32_t first = S.text_end + 1;
     uint32_t last = S.text_end + n;
     uint32_t line = bottom.line;
-    bool join = ld.any_byte && ld.last_byte == kCr && line > 0 && entry_at(line) == 0;
+    LineTable& table = line_table();
+    bool join = ld.any_byte && ld.last_byte == kCr && line > 0 && table.back() == 0;
     uint32_t scan = first;
-    uint32_t entry = entry_addr(line);
-    int32_t k = scan_lines(entry_at(line), &scan, last, &entry, entry_addr(S.max_lines - 1), join);
-    if (k < 0) {
-        report_error(k == kScanTooManyLines ? message_text(kMsgTooManyLines) : kLineTooLongText);
-        return false;
-    }
+    // The last entry, still growing, is taken out and comes back with the
+    // scan's first one.
+    uint32_t c = table.back();
+    table.pop_back();
+    uint32_t k = scan_lines(c, &scan, last, &table, join ? &table.back() : nullptr);
     if (k > 0 && !ld.break_known) note_line_break(ld, first, last);
     note_indentation(ld, first, n);
     note_encoding(ld.encoding, mem_at(first), n);
-    bottom.line = static_cast<uint16_t>(line + static_cast<uint32_t>(k));
+    bottom.line = line + k;
     bottom.addr = scan;
     *at_mark = byte_at(scan) == kEot;
     ld.last_byte = byte_at(last);
     ld.any_byte = true;
-    return true;
 }
 
-bool grow_last_entry() {
-    uint16_t line = cur_pos(kBottom).line;
-    uint16_t v = entry_at(line);
-    if (v == 0xFFFF) {
-        report_error(kLineTooLongText);
-        return false;
-    }
-    set_entry(line, static_cast<uint16_t>(v + 1));
-    return true;
+void grow_last_entry() {
+    line_table().back() += 1;
 }
 
 Step phase_one(Load& ld) {
@@ -134,11 +126,11 @@ Step phase_one(Load& ld) {
         uint32_t n = read_piece(ld, static_cast<uint32_t>(want));
         if (ld.read_failed) return Step::kFailed;
         bool at_mark = false;
-        if (n > 0 && !scan_piece(ld, n, &at_mark)) return Step::kFailed;
+        if (n > 0) scan_piece(ld, n, &at_mark);
         if (n > 0) S.text_end = bottom.addr;
         if (n < want || at_mark) {
             if (!at_mark) {
-                if (!grow_last_entry()) return Step::kFailed;
+                grow_last_entry();
                 S.text_end += 1;
                 bottom.addr = S.text_end;
                 put_byte(bottom.addr, kEot);
@@ -200,9 +192,9 @@ bool phase_two(Load& ld) {
         if (ld.read_failed) return false;
         if (n == 0) break;
         bottom.paged = 1;
-        if (!scan_piece(ld, n, &at_mark)) return false;
+        scan_piece(ld, n, &at_mark);
         if (n < want && !at_mark) {
-            if (!grow_last_entry()) return false;
+            grow_last_entry();
             bottom.addr += 1;
             put_byte(bottom.addr, kEot);
             at_mark = true;
@@ -211,7 +203,7 @@ bool phase_two(Load& ld) {
         wrote = true;
         if (at_mark) return true;
     }
-    if (!grow_last_entry()) return false;
+    grow_last_entry();
     put_byte(S.text_end + 1, kEot);
     if (wrote) return write_after_bottom(1);
     S.text_end += 1;
@@ -230,7 +222,8 @@ void make_empty_text() {
     for (TextPos& p : slot.positions) p = TextPos{};
     slot.positions[kTop] = top;
     slot.positions[kBottom] = top;
-    set_entry(0, 1);
+    slot.lines.assign(1, 1);
+    slot.lines.shrink_to_fit();
 }
 
 // A failed load leaves nothing of the file behind: its swap bytes and its
@@ -270,7 +263,7 @@ int read_text(Handle h, EncodingScan* encoding) {
     TextPos& bottom = slot.positions[kBottom];
     top.addr = S.text_end + 1;
     bottom.addr = top.addr;
-    set_entry(0, 0);
+    slot.lines.assign(1, 0);
     Step step;
     do {
         step = phase_one(ld);
@@ -283,7 +276,8 @@ int read_text(Handle h, EncodingScan* encoding) {
         drop_partial(top.addr, first_swap);
         return 0;
     }
-    bottom.offset = static_cast<uint16_t>(entry_at(bottom.line) - 1);
+    bottom.offset = entry_at(bottom.line) - 1;
+    slot.lines.shrink_to_fit();
     // Mostly tab-indented lines: the file's indentation is tabs.
     slot.tab_indent = ld.tab_lines > ld.blank_lines;
     *encoding = ld.encoding;
@@ -310,6 +304,7 @@ int load_file(View* view) {
     slot.cut_at_mark = 0;
     slot.tab_indent = 0;
     slot.encoding = static_cast<uint8_t>(Encoding::kPcBytes);
+    slot.disk = FileStamp{};
     // Even an empty text needs one byte; callers leave a buffer's worth.
     if (room_after_current() == 0 && page_out_before() == 0) {
         report_message(kMsgOutOfSwap);
@@ -327,6 +322,7 @@ int load_file(View* view) {
     EncodingScan encoding;
     if (h != 0) {
         view->new_file = 0;
+        slot.disk = handle_stamp(h);
         if (!read_text(h, &encoding)) return 0;
         note_end_mark(size);
         if (is_makefile_name(slot.name)) slot.tab_indent = 1;

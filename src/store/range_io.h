@@ -9,6 +9,8 @@
 // Copies the n bytes of the text from s on to the block at dest, reading the
 // paged-out parts from the swap file. 0 after the swap file's message.
 [[nodiscard]] int read_range(const TextPos& s, uint32_t n, uint32_t dest);
+// The same into host memory.
+[[nodiscard]] int read_range_host(const TextPos& s, uint32_t n, uint8_t* dest);
 
 // insert_copy(s, e, d), then d back on the first inserted character (after
 // the LF of the pair when the copy's first LF joined a lone CR before d, so

@@ -33,7 +33,7 @@ Piece write_range(Handle h, const TextPos& a, const TextPos& b) {
 TextPos text_end_of(int k) {
     const StoreState& S = store_state();
     const int32_t s = swap_boundary();
-    const uint32_t t = line_table_bytes(k) + kViewBytes;
+    const uint32_t t = kTrailerBytes;
     TextPos e = S.slots[k].positions[kBottom];
     if (!e.paged) {
         const uint32_t in_memory = e.addr - S.text_start;  // bytes before Bottom in the block

@@ -1,10 +1,12 @@
 // File slots in the text area: slots below the current one packed up from
 // text_start, the current file, the free room, the slots above packed down
-// to area_end. A slot that is not current carries its View and line table
-// in a trailer after its end-of-text mark; its Bottom is the trailer's end.
+// to area_end. A slot that is not current carries its View in a trailer
+// after its end-of-text mark; its Bottom is the trailer's end. Line tables
+// stay with their slots, outside the block.
 #include "store/slots.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/report.h"
 #include "store/swap.h"
@@ -15,24 +17,82 @@ StoreState& st() {
 }
 }  // namespace
 
-int stash_current(const View* view) {
+namespace {
+// The trailer goes into the swap file right after a paged Bottom.
+int stash_paged(const View* view) {
     StoreState& S = st();
     TextPos& bottom = cur_pos(kBottom);
-    while (bottom.paged) {
-        if (page_in_after() == kPageFailed) {
-            report_message(kMsgOutOfSwap);
-            return 0;
-        }
-    }
-    uint32_t table = line_table_bytes(S.current_slot);
-    uint32_t need = table + kViewBytes;
-    // A trailer must come back into memory whole, next to a buffer's worth
-    // of paging room: one that cannot is refused before anything is written.
-    uint32_t area = S.area_end - S.text_start + 1;
-    if (need + 2 * static_cast<uint32_t>(S.swap_buffer_size) > area) {
+    const int32_t at = bottom.swap_offset + 1;
+    copy_in(reinterpret_cast<const uint8_t*>(view), S.swap_buffer, kViewBytes);
+    if (!open_swap_room(at, kTrailerBytes)) {
         report_message(kMsgOutOfSwap);
         return 0;
     }
+    if (!swap_write(S.swap_buffer, kViewBytes, at)) {
+        close_swap_room(at, kTrailerBytes);
+        return 0;
+    }
+    bottom.swap_offset += static_cast<int32_t>(kTrailerBytes);
+    return 1;
+}
+
+bool slot_resident(int k) {
+    return !named(k, kTop).paged && !named(k, kBottom).paged;
+}
+
+// The View image of a trailer into the View, keeping the View's window as
+// it was: slot a's when it has one, else the View's, which slot a takes.
+void take_view(View* view, const uint8_t* image, int a) {
+    const int32_t window = view->window;
+    std::memcpy(view, image, kViewBytes);
+    FileSlot& slot = st().slots[a];
+    if (slot.window != 0) {
+        view->window = slot.window;
+    } else {
+        view->window = window;
+        slot.window = static_cast<int16_t>(window);
+    }
+}
+
+// To slot a when its text or the current one's is not all in memory: all
+// memory goes out, a's trailer comes out of the swap file, and only a window
+// around its Current comes in. When a read fails, the slot that was current
+// comes back with its trailer, as switch_slot leaves it.
+int far_switch(View* view, int a) {
+    StoreState& S = st();
+    const SwappingNotice notice;
+    if (!flush_memory()) return 0;
+    TextPos& bottom = named(a, kBottom);
+    const int32_t at = bottom.swap_offset - static_cast<int32_t>(kTrailerBytes) + 1;
+    uint8_t image[kViewBytes];
+    const int from = S.current_slot;
+    if (swap_read_host(image, kViewBytes, at)) {
+        close_swap_room(at, kTrailerBytes);
+        bottom.swap_offset = at - 1;
+        S.current_slot = static_cast<int16_t>(a);
+        if (bring_in_around(cur_pos(kCurrent))) {
+            take_view(view, image, a);
+            return 1;
+        }
+        S.current_slot = static_cast<int16_t>(from);
+        copy_in(image, S.swap_buffer, kViewBytes);
+        if (open_swap_room(at, kTrailerBytes)) (void)swap_write(S.swap_buffer, kViewBytes, at);
+        bottom.swap_offset = at + static_cast<int32_t>(kTrailerBytes) - 1;
+    }
+    (void)bring_in_around(cur_pos(kCurrent));
+    return 0;
+}
+}  // namespace
+
+int stash_current(const View* view) {
+    StoreState& S = st();
+    TextPos& bottom = cur_pos(kBottom);
+    // What follows (a slot loaded after this one) must follow in memory.
+    if (make_resident(&bottom) == kPageFailed || bottom.paged) {
+        report_message(kMsgOutOfSwap);
+        return 0;
+    }
+    const uint32_t need = kTrailerBytes;
     uint32_t freed = 1;
     while (room_after_current() < need && freed != 0) freed = page_out_before();
     if (room_after_current() < need) {
@@ -44,38 +104,23 @@ int stash_current(const View* view) {
     copy_in(image, S.text_end + 1, kViewBytes);
     S.text_end += kViewBytes;
     bottom.addr += kViewBytes;
-    copy_ascending(S.line_table, S.text_end + 1, table);
-    S.text_end += table;
-    bottom.addr += table;
     return 1;
 }
 
 int restore_slot(View* view, int a) {
     StoreState& S = st();
     S.current_slot = static_cast<int16_t>(a);
-    uint32_t n = line_table_bytes(a);
     TextPos& bottom = cur_pos(kBottom);
     if (make_resident(&bottom) == kPageFailed) return 0;
     // The whole trailer and the end-of-text mark before it must be in memory.
-    while (bottom.addr < S.text_start + n + kViewBytes) {
+    while (bottom.addr < S.text_start + kTrailerBytes) {
         if (page_in_before() == kPageFailed) return 0;
     }
-    S.text_end -= n;
-    bottom.addr -= n;
-    copy_ascending(S.text_end + 1, S.line_table, n);
     bottom.addr -= kViewBytes;
     S.text_end -= kViewBytes;
-    int32_t window = view->window;
     uint8_t image[kViewBytes];
     copy_out(S.text_end + 1, image, kViewBytes);
-    std::memcpy(view, image, kViewBytes);
-    FileSlot& slot = S.slots[a];
-    if (slot.window != 0) {
-        view->window = slot.window;
-    } else {
-        view->window = window;
-        slot.window = static_cast<int16_t>(window);
-    }
+    take_view(view, image, a);
     // A Current left paged by a failing read is still a sound position: the
     // next motion brings it in.
     make_current_resident();
@@ -147,8 +192,11 @@ int switch_slot_retrying(View* view, int a) {
 int switch_to_file(View* view, int a) {
     const int from = st().current_slot;
     if (a == from) return 1;
-    if (!stash_current(view)) return 0;
-    if (switch_slot(view, a)) {
+    const bool near = slot_resident(from) && slot_resident(a);
+    // Far, a paged end takes the trailer where it lies.
+    const int stashed = !near && cur_pos(kBottom).paged ? stash_paged(view) : stash_current(view);
+    if (!stashed) return 0;
+    if (near ? switch_slot(view, a) : far_switch(view, a)) {
         age_for_switch(a);
         return 1;
     }
@@ -161,7 +209,7 @@ int insert_slot() {
     StoreState& S = st();
     if (S.last_slot >= kSlotCount - 1) return 0;
     S.current_slot += 1;
-    for (int i = S.last_slot + 1; i > S.current_slot; --i) S.slots[i] = S.slots[i - 1];
+    for (int i = S.last_slot + 1; i > S.current_slot; --i) S.slots[i] = std::move(S.slots[i - 1]);
     S.slots[S.current_slot] = FileSlot{};  // nothing of the slot that moved up stays behind
     S.last_slot += 1;
     return 1;
@@ -169,7 +217,7 @@ int insert_slot() {
 
 void remove_slot(int k) {
     StoreState& S = st();
-    for (int i = k; i < S.last_slot; ++i) S.slots[i] = S.slots[i + 1];
+    for (int i = k; i < S.last_slot; ++i) S.slots[i] = std::move(S.slots[i + 1]);
     S.slots[S.last_slot] = FileSlot{};
     S.last_slot -= 1;
     if (k < S.current_slot) S.current_slot -= 1;

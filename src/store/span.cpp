@@ -1,22 +1,15 @@
-// Runs of resident bytes, insertion of host bytes and overwriting in place.
-// The insertion borrows the PendingInsert's buffer, which lies in the block
-// where insert_copy reads.
+// Runs of resident bytes and insertion of host bytes. The insertion borrows
+// the PendingInsert's buffer, which lies in the block where insert_copy reads.
 #include "store/span.h"
 
 #include "platform/memory.h"
 #include "store/edit.h"
 
-namespace {
-bool is_shaping_byte(uint8_t c) {
-    return is_eol(c) || c == kEot;
-}
-}  // namespace
-
 uint32_t line_run(const TextPos& p, const uint8_t** bytes) {
     const StoreState& s = store_state();
     if (p.paged || p.addr >= s.text_end) return 0;
     const uint32_t avail = s.text_end - p.addr;
-    const uint32_t rest = static_cast<uint32_t>(entry_at(p.line) - p.offset);
+    const uint32_t rest = entry_at(p.line) - p.offset;
     *bytes = mem_at(p.addr);
     return rest < avail ? rest : avail;
 }
@@ -27,7 +20,7 @@ void run_forward(TextPos* p, uint32_t n) {
         p->line += 1;
         p->offset = 0;
     } else {
-        p->offset = static_cast<uint16_t>(p->offset + n);
+        p->offset += n;
     }
 }
 
@@ -41,17 +34,4 @@ int insert_bytes(const uint8_t* bytes, uint32_t n, TextPos* d) {
     const int ok = pending_flush(&pi, d);
     pending_clear(&pi);
     return ok;
-}
-
-int overwrite_bytes(const TextPos& p, const uint8_t* bytes, uint32_t n) {
-    StoreState& s = store_state();
-    if (p.paged || p.addr < s.text_start || p.addr + n > s.text_end) return 0;
-    const uint8_t* old = mem_at(p.addr);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (is_shaping_byte(old[i]) || is_shaping_byte(bytes[i])) return 0;
-    }
-    if (n == 0) return 1;
-    copy_in(bytes, p.addr, n);
-    s.slots[s.current_slot].changed = 1;
-    return 1;
 }

@@ -1,7 +1,5 @@
 // Direct work on the in-memory bytes of the current file: the run of a line
-// a scan may read by address, an insertion of host bytes, and an overwrite in
-// place that leaves the line table untouched (a same-length replacement moves
-// no text at all).
+// a scan may read by address, and an insertion of host bytes.
 #pragma once
 #include <cstdint>
 
@@ -19,9 +17,3 @@ void run_forward(TextPos* p, uint32_t n);
 // empty) at d; d ends after them. 1, or 0 after the store's message with
 // nothing changed.
 [[nodiscard]] int insert_bytes(const uint8_t* bytes, uint32_t n, TextPos* d);
-
-// Overwrites the n bytes from p with bytes. Only where that cannot change
-// the line table: p in memory, the n bytes before the in-memory end, and no
-// line end or end-of-text mark among the old or the new bytes. 0 (nothing
-// written) otherwise.
-[[nodiscard]] int overwrite_bytes(const TextPos& p, const uint8_t* bytes, uint32_t n);

@@ -3,6 +3,7 @@
 // size figures that every other unit of the store builds on.
 #include "store/store.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,8 +17,6 @@ StoreState g_store;
 constexpr uint32_t kPendingBytes = 1024;
 constexpr uint32_t kSaveStackBytes = 8000;
 }  // namespace
-
-const char* const kLineTooLongText = "line longer than 65535 bytes";
 
 StoreState& store_state() {
     return g_store;
@@ -38,12 +37,10 @@ bool setup_store() {
     if (b == 0) return false;
     s.block = b;
     s.paragraphs = p;
-    s.max_lines = p < 0x8000 ? 2 * p : 0xFFFE;
     // TOQ.CFG is read after this, so the size is always the built-in one.
     s.undelete_size = setup().undelete_size;
     s.undelete_buffer = b;
-    s.line_table = s.undelete_buffer + s.undelete_size;
-    s.swap_buffer = s.line_table + 2 * s.max_lines;
+    s.swap_buffer = s.undelete_buffer + s.undelete_size;
     s.swap_buffer_size = static_cast<int32_t>(p & 0xFE00);
     s.pending_buffer = s.swap_buffer + static_cast<uint32_t>(s.swap_buffer_size);
     s.save_stack = s.pending_buffer + kPendingBytes;
@@ -66,8 +63,7 @@ void empty_store() {
     StoreState& s = g_store;
     s.text_end = s.text_start - 1;
     // Whatever the swap file held belonged to the files that are gone.
-    s.swap_boundary = 0;
-    s.swap_used = 0;
+    reset_swap();
     s.current_slot = 0;
     s.last_slot = 0;
     for (FileSlot& f : s.slots) f = FileSlot{};
@@ -102,18 +98,38 @@ void put_byte(uint32_t addr, uint8_t value) {
     *mem_at(addr) = value;
 }
 
-uint32_t entry_addr(uint32_t line) {
-    return g_store.line_table + 2 * line;
+LineTable& line_table() {
+    return g_store.slots[g_store.current_slot].lines;
 }
 
-uint16_t entry_at(uint32_t line) {
-    uint16_t v;
-    std::memcpy(&v, mem_at(entry_addr(line)), 2);
-    return v;
+uint32_t entry_at(uint32_t line) {
+    return line_table().at(line);
 }
 
-void set_entry(uint32_t line, uint16_t value) {
-    std::memcpy(mem_at(entry_addr(line)), &value, 2);
+void set_entry(uint32_t line, uint32_t value) {
+    line_table().at(line) = value;
+}
+
+void reserve_entries(LineTable* t, size_t n) {
+    if (t->size() + n <= t->capacity()) return;
+    t->reserve(t->size() + n + t->size() / 8 + 64);
+}
+
+void insert_entries(uint32_t at, const uint32_t* entries, uint32_t count) {
+    if (count == 0) return;
+    LineTable& t = line_table();
+    if (at > t.size()) std::abort();  // a fault of the store itself
+    g_store.stats.moved_bytes += (t.size() - at) * sizeof(uint32_t);
+    reserve_entries(&t, count);
+    t.insert(t.begin() + at, entries, entries + count);
+}
+
+void erase_entries(uint32_t at, uint32_t count) {
+    if (count == 0) return;
+    LineTable& t = line_table();
+    if (at + count > t.size()) std::abort();
+    g_store.stats.moved_bytes += (t.size() - at - count) * sizeof(uint32_t);
+    t.erase(t.begin() + at, t.begin() + at + count);
 }
 
 namespace {
@@ -191,21 +207,6 @@ bool indents_with_tabs(int slot) {
     return g_store.slots[slot].tab_indent != 0 || setup().tab_conversion == 0;
 }
 
-uint32_t line_table_bytes(int slot) {
-    return (static_cast<uint32_t>(g_store.slots[slot].positions[kBottom].line) + 1) * 2;
-}
-
-namespace {
-// Writes one entry when it is inside the limits.
-int32_t write_entry(uint32_t* entry, uint32_t entry_last, uint32_t value) {
-    if (*entry > entry_last) return kScanTooManyLines;
-    if (value > 0xFFFF) return kScanLineTooLong;
-    uint16_t v = static_cast<uint16_t>(value);
-    std::memcpy(mem_at(*entry), &v, 2);
-    return 0;
-}
-}  // namespace
-
 namespace {
 // The index of the first CR, LF or end mark in bytes[i, n), or n: eight bytes
 // at a time, each tested against the three at once.
@@ -226,23 +227,25 @@ uint32_t next_line_byte(const uint8_t* bytes, uint32_t i, uint32_t n) {
 }
 }  // namespace
 
-int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry, uint32_t entry_last,
-                   bool join_lf, bool lf_follows) {
-    if (join_lf && *scan <= last && byte_at(*scan) == kLf) {
-        uint32_t prev = *entry - 2;
-        uint16_t v;
-        std::memcpy(&v, mem_at(prev), 2);
-        if (v == 0xFFFF) return kScanLineTooLong;
-        ++v;
-        std::memcpy(mem_at(prev), &v, 2);
+namespace {
+void append_entry(LineTable* t, uint32_t value) {
+    reserve_entries(t, 1);
+    t->push_back(value);
+}
+}  // namespace
+
+uint32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, LineTable* out, uint32_t* prev_entry,
+                    bool lf_follows) {
+    if (prev_entry && *scan <= last && byte_at(*scan) == kLf) {
+        ++*prev_entry;
         ++*scan;
     }
     uint32_t k = c;
-    int32_t found = 0;
+    uint32_t found = 0;
     if (*scan > last) {
-        int32_t r = write_entry(entry, entry_last, k);
+        append_entry(out, k);
         *scan = last;
-        return r < 0 ? r : found;
+        return found;
     }
     // The run is checked against the block once; the bytes are then read
     // straight, as the loader passes every byte of a file through here.
@@ -252,45 +255,33 @@ int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry, u
     const uint8_t* bytes = mem_at(start);
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t j = next_line_byte(bytes, i, n);
-        if (j > i && (k >= 0xFFFF || j - i > 0xFFFF - k)) {
-            *scan = start + i + (k >= 0xFFFF ? 0 : 0xFFFF - k);  // the byte one too many
-            return kScanLineTooLong;
-        }
         k += j - i;
         i = j;
         if (i == n) break;
         uint8_t ch = bytes[i];
         if (ch == kEot) {
             *scan = start + i;
-            int32_t r = write_entry(entry, entry_last, k + 1);
-            return r < 0 ? r : found;
+            append_entry(out, k + 1);
+            return found;
         }
         bool at_last = i + 1 == n;
         bool pair = ch == kCr && (!at_last ? bytes[i + 1] == kLf : lf_follows);
         if (pair && at_last) {
             // The CR's LF is the next run's first byte: the line goes on there.
-            if (++k > 0xFFFF) {
-                *scan = start + i;
-                return kScanLineTooLong;
-            }
+            ++k;
             continue;
         }
         if (pair) {
             ++k;
             ++i;
         }
-        int32_t r = write_entry(entry, entry_last, k + 1);
-        if (r < 0) {
-            *scan = start + i;
-            return r;
-        }
-        *entry += 2;
+        append_entry(out, k + 1);
         k = 0;
         ++found;
     }
-    int32_t r = write_entry(entry, entry_last, k);
+    append_entry(out, k);
     *scan = last;
-    return r < 0 ? r : found;
+    return found;
 }
 
 void shift_positions(int32_t delta, uint32_t from, uint32_t to) {

@@ -2,7 +2,9 @@
 // the global pointers, the block moves, the line scanner and the size figures.
 // Every pointer is a 32-bit linear address of the block (platform/memory.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -22,8 +24,8 @@ inline bool is_eol(uint8_t c) {
 // byte lives at `swap_offset` of the swap file.
 struct TextPos {
     uint32_t addr = 0;  // 0 = not set
-    uint16_t line = 0;
-    uint16_t offset = 0;
+    uint32_t line = 0;
+    uint32_t offset = 0;
     uint16_t paged = 0;
     int32_t swap_offset = 0;
 };
@@ -40,8 +42,8 @@ constexpr int kCurrent = 11;
 // trailer of every slot that is not current. `window` is a number of the
 // toolkit's window pool, 0 meaning none, so the image never holds a host
 // pointer (and the store ignores the stored value when it takes a view back).
-// The fields are 32-bit: a 65,535-byte line has display columns past what
-// 16 bits hold.
+// The fields are 32-bit: a long line has display columns past what 16 bits
+// hold.
 struct View {
     int32_t row = 0;
     int32_t col = 0;
@@ -55,6 +57,11 @@ struct View {
 };
 static_assert(sizeof(View) == 36, "the trailer holds nine 32-bit fields");
 constexpr uint32_t kViewBytes = sizeof(View);
+
+// Entry i is the byte count of line i, its line end included; the last
+// entry counts the end-of-text mark. Every slot keeps its own table outside
+// the block, so a file's line count costs 4 bytes a line and no text room.
+using LineTable = std::vector<uint32_t>;
 
 constexpr int kNameMax = 256;  // a file name, kept whole
 struct FileSlot {
@@ -73,6 +80,11 @@ struct FileSlot {
     // loaded, kCutKept once the backup holds them.
     int16_t eot_on_disk = 0;
     int16_t cut_at_mark = 0;
+    // The file on disk as the load found it or the last save left it: a save
+    // over a file someone changed since asks first, and a file deleted
+    // meanwhile is made again with its mode.
+    FileStamp disk;
+    LineTable lines;
 };
 constexpr int16_t kCutPending = 1;
 constexpr int16_t kCutKept = 2;
@@ -108,6 +120,9 @@ struct StoreHooks {
     // "New Output File": asks for another directory and name (kPathMax and
     // kNameMax bytes) after a failed save; false when the user gives up.
     bool (*choose_output)(char* dir, char* name) = nullptr;
+    // The file changed on disk since it was loaded or saved: true when it
+    // may be overwritten. Without it, a save goes ahead.
+    bool (*confirm_overwrite)() = nullptr;
     // Called after a paging step that showed the notice, to restore the
     // cursor shape of the "cursor type" setting (the toolkit's business).
     void (*after_notice)() = nullptr;
@@ -123,10 +138,18 @@ struct StoreStats {
     uint64_t file_written_bytes = 0;  // by write_text
 };
 
+// A run of swap bytes: len bytes at offset `at` of the swap file.
+struct SwapRun {
+    int32_t len;
+    int32_t at;
+};
+
 // Typed characters not yet in the text; the same shape as the line reader.
 using PendingInsert = LineBuffer;
 
-constexpr int kLocalMax = 8;
+// Deep enough for a replacement (which inserts, then deletes) inside a
+// command that keeps positions of its own tracked.
+constexpr int kLocalMax = 16;
 
 struct StoreState {
     // Regions of the block.
@@ -134,8 +157,6 @@ struct StoreState {
     uint32_t paragraphs = 0;  // P
     uint32_t undelete_buffer = 0;
     uint32_t undelete_size = 0;
-    uint32_t line_table = 0;
-    uint32_t max_lines = 0;
     uint32_t pending_buffer = 0;
     uint32_t save_stack = 0;
     uint32_t text_start = 0;
@@ -150,6 +171,13 @@ struct StoreState {
     Handle swap_handle = 0;
     int32_t swap_boundary = 0;
     int32_t swap_used = 0;
+    // Where the swap bytes lie in the file: the runs of the logical swap
+    // bytes in order, and the holes a closed room left, which later rooms
+    // take first. Opening or closing room edits these lists and moves no
+    // byte of the file.
+    std::vector<SwapRun> swap_map;
+    std::vector<SwapRun> swap_holes;
+    int32_t swap_file_end = 0;
     uint32_t swap_buffer = 0;
     int32_t swap_buffer_size = 0;
     char swap_name[kPathMax] = {};  // the swap file's path while it exists
@@ -184,9 +212,17 @@ bool is_set(const TextPos& p);
 
 uint8_t byte_at(uint32_t addr);
 void put_byte(uint32_t addr, uint8_t value);
-uint16_t entry_at(uint32_t line);  // line-table entry of the current file
-void set_entry(uint32_t line, uint16_t value);
-uint32_t entry_addr(uint32_t line);
+// The line table of the current file, and one of its entries.
+LineTable& line_table();
+uint32_t entry_at(uint32_t line);
+void set_entry(uint32_t line, uint32_t value);
+// Puts count entries in before line at, or takes the count entries from line
+// at out; the entries after them move, counted with the block moves.
+void insert_entries(uint32_t at, const uint32_t* entries, uint32_t count);
+void erase_entries(uint32_t at, uint32_t count);
+// Room for n more entries at the end of a table: it grows by an eighth, so
+// a table holds little more than 4 bytes a line.
+void reserve_entries(LineTable* t, size_t n);
 
 // Block moves, in pieces of at most 28,672 bytes.
 constexpr uint32_t kMovePiece = 0x7000;
@@ -198,19 +234,20 @@ void copy_in(const uint8_t* source, uint32_t dest, uint32_t count);  // host to 
 uint32_t byte_distance(uint32_t a, uint32_t b);
 uint32_t current_limit();
 uint32_t room_after_current();
-uint32_t line_table_bytes(int slot);
+// What a slot that is not current keeps after its end-of-text mark: its View.
+constexpr uint32_t kTrailerBytes = kViewBytes;
 
-// Line scanner. Writes entries from *entry for the bytes *scan..last; never
-// writes an entry past entry_last and never a line longer than 65,535 bytes.
-// join_lf: the run directly follows a lone CR that ended the previous line,
-// so a leading LF belongs to that line. lf_follows: the byte after the run
-// is an LF, so a CR that ends the run is the first half of a CR LF and ends
-// no line here. Returns the line ends found, or one of the negative codes
-// (the entries written so far are then meaningless).
-constexpr int32_t kScanTooManyLines = -1;
-constexpr int32_t kScanLineTooLong = -2;
-int32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, uint32_t* entry, uint32_t entry_last,
-                   bool join_lf, bool lf_follows = false);
+// Line scanner. Appends to *out the entries of the bytes *scan..last: one
+// for every line end found, then one for the line the run ends in (the bytes
+// seen of it so far, the end-of-text mark counted when the scan stops on
+// it); the first line starts with c bytes already counted. prev_entry: the
+// run directly follows a lone CR that ended the line whose entry it points
+// at, so a leading LF belongs to that line. lf_follows: the byte after the
+// run is an LF, so a CR that ends the run is the first half of a CR LF and
+// ends no line here. Returns the line ends found; *scan ends on the mark,
+// or on last.
+uint32_t scan_lines(uint32_t c, uint32_t* scan, uint32_t last, LineTable* out, uint32_t* prev_entry,
+                    bool lf_follows = false);
 
 void shift_positions(int32_t delta, uint32_t from, uint32_t to);
 
@@ -223,9 +260,6 @@ struct SizeFree {
 };
 SizeFree size_free();
 void show_size_free();  // computes and hands the figures to hooks.show_size
-
-// Shown when a line would grow past what a 16-bit entry holds.
-extern const char* const kLineTooLongText;
 
 // Registration of local positions with the paging code (see StoreState).
 void track_local(TextPos* p);  // named positions are not tracked

@@ -23,17 +23,6 @@ int32_t buf_size() {
     return st().swap_buffer_size;
 }
 
-// The "Swapping" notice, open for as long as one paging step runs.
-struct SwappingNotice {
-    SwappingNotice() { notice_open("Swapping"); }
-    ~SwappingNotice() {
-        notice_close();
-        if (st().hooks.after_notice) st().hooks.after_notice();
-    }
-    SwappingNotice(const SwappingNotice&) = delete;
-    SwappingNotice& operator=(const SwappingNotice&) = delete;
-};
-
 bool open_swap_file() {
     StoreState& s = st();
     if (s.swap_handle != 0) return true;
@@ -88,17 +77,135 @@ int32_t min32(int32_t a, int32_t b) {
 }
 }  // namespace
 
+SwappingNotice::SwappingNotice() {
+    notice_open("Swapping");
+}
+
+SwappingNotice::~SwappingNotice() {
+    notice_close();
+    if (st().hooks.after_notice) st().hooks.after_notice();
+}
+
 bool slot_above_in_memory() {
     return current_limit() < st().area_end;
 }
+
+namespace {
+// The index of the run that starts at logical offset o, the run that holds
+// o split in two; the map's size when o is the end of the swap bytes.
+size_t split_at(int32_t o) {
+    std::vector<SwapRun>& map = st().swap_map;
+    int32_t start = 0;
+    for (size_t i = 0; i < map.size(); ++i) {
+        if (start == o) return i;
+        if (o < start + map[i].len) {
+            const SwapRun tail{start + map[i].len - o, map[i].at + (o - start)};
+            map[i].len = o - start;
+            map.insert(map.begin() + static_cast<long>(i) + 1, tail);
+            return i + 1;
+        }
+        start += map[i].len;
+    }
+    return map.size();
+}
+
+// Neighbours that lie one after the other in the file become one run.
+void join_runs(std::vector<SwapRun>* runs) {
+    std::vector<SwapRun>& r = *runs;
+    size_t out = 0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        if (r[i].len == 0) continue;
+        if (out > 0 && r[out - 1].at + r[out - 1].len == r[i].at) {
+            r[out - 1].len += r[i].len;
+        } else {
+            r[out++] = r[i];
+        }
+    }
+    r.resize(out);
+}
+
+void release_runs(const std::vector<SwapRun>& runs) {
+    StoreState& s = st();
+    for (const SwapRun& run : runs) {
+        auto at = std::lower_bound(s.swap_holes.begin(), s.swap_holes.end(), run,
+                                   [](const SwapRun& a, const SwapRun& b) { return a.at < b.at; });
+        s.swap_holes.insert(at, run);
+    }
+    join_runs(&s.swap_holes);
+    // A hole at the end of the file is room the file's end can give again.
+    if (!s.swap_holes.empty() &&
+        s.swap_holes.back().at + s.swap_holes.back().len == s.swap_file_end) {
+        s.swap_file_end = s.swap_holes.back().at;
+        s.swap_holes.pop_back();
+    }
+}
+
+// Room for n bytes in the file: the first hole that holds them, else the
+// end of the file, else what the holes have. False when the offsets would
+// pass what 32 bits hold.
+bool take_room(int32_t n, std::vector<SwapRun>* got) {
+    StoreState& s = st();
+    for (size_t i = 0; i < s.swap_holes.size(); ++i) {
+        SwapRun& h = s.swap_holes[i];
+        if (h.len < n) continue;
+        got->push_back({n, h.at});
+        h.at += n;
+        h.len -= n;
+        if (h.len == 0) s.swap_holes.erase(s.swap_holes.begin() + static_cast<long>(i));
+        return true;
+    }
+    if (n <= INT32_MAX - s.swap_file_end) {
+        got->push_back({n, s.swap_file_end});
+        s.swap_file_end += n;
+        return true;
+    }
+    int32_t free = 0;
+    for (const SwapRun& h : s.swap_holes) free += std::min(h.len, INT32_MAX - free);
+    if (free < n) return false;
+    while (n > 0) {
+        SwapRun& h = s.swap_holes.front();
+        const int32_t m = std::min(n, h.len);
+        got->push_back({m, h.at});
+        h.at += m;
+        h.len -= m;
+        n -= m;
+        if (h.len == 0) s.swap_holes.erase(s.swap_holes.begin());
+    }
+    return true;
+}
+
+// Calls f(file offset, count, bytes done before) for each run of the
+// logical bytes [o, o + n), in order; false when f fails or the bytes are
+// not all in the map.
+template <typename F>
+bool each_run(int32_t o, uint32_t n, F f) {
+    const std::vector<SwapRun>& map = st().swap_map;
+    int64_t start = 0;
+    uint32_t done = 0;
+    for (size_t i = 0; i < map.size() && done < n; ++i) {
+        const int64_t end = start + map[i].len;
+        const int64_t from = o + static_cast<int64_t>(done);
+        if (from < end) {
+            const uint32_t skip = static_cast<uint32_t>(from - start);
+            const uint32_t m = std::min(n - done, static_cast<uint32_t>(map[i].len) - skip);
+            if (!f(static_cast<uint32_t>(map[i].at) + skip, m, done)) return false;
+            done += m;
+        }
+        start = end;
+    }
+    return done == n;
+}
+}  // namespace
 
 int swap_write(uint32_t addr, uint32_t n, int32_t offset) {
     if (!open_swap_file()) return 0;
     StoreState& s = st();
     if (n == 0) return 1;
     mem_at(addr + n - 1);
-    if (!seek_file(s.swap_handle, static_cast<uint32_t>(offset)) ||
-        !write_block(s.swap_handle, mem_at(addr), n)) {
+    const bool ok = each_run(offset, n, [&](uint32_t at, uint32_t m, uint32_t done) {
+        return seek_file(s.swap_handle, at) && write_block(s.swap_handle, mem_at(addr + done), m);
+    });
+    if (!ok) {
         report_error("error writing to swap file");
         return 0;
     }
@@ -109,8 +216,11 @@ int swap_write(uint32_t addr, uint32_t n, int32_t offset) {
 int swap_read_host(uint8_t* dest, uint32_t n, int32_t offset) {
     StoreState& s = st();
     if (n == 0) return 1;
-    if (s.swap_handle == 0 || !seek_file(s.swap_handle, static_cast<uint32_t>(offset)) ||
-        read_block(s.swap_handle, dest, n) != n) {
+    const bool ok =
+        s.swap_handle != 0 && each_run(offset, n, [&](uint32_t at, uint32_t m, uint32_t done) {
+            return seek_file(s.swap_handle, at) && read_block(s.swap_handle, dest + done, m) == m;
+        });
+    if (!ok) {
         report_error("error reading swap file");
         return 0;
     }
@@ -124,40 +234,16 @@ int swap_read(uint32_t addr, uint32_t n, int32_t offset) {
     return swap_read_host(mem_at(addr), n, offset);
 }
 
-namespace {
-// Moves swap bytes [from, to) down by n, from the start upwards.
-int move_swap_down(int32_t from, int32_t to, int32_t n) {
-    StoreState& s = st();
-    for (int32_t pos = from; pos < to;) {
-        int32_t piece = min32(buf_size(), to - pos);
-        uint32_t len = static_cast<uint32_t>(piece);
-        if (!swap_read(s.swap_buffer, len, pos) || !swap_write(s.swap_buffer, len, pos - n))
-            return 0;
-        pos += piece;
-    }
-    return 1;
-}
-}  // namespace
-
 int open_swap_room(int32_t o, int32_t n) {
     StoreState& s = st();
     if (n <= 0) return 1;
-    // Offsets are 32-bit signed: the swap file never grows past what they hold.
+    // Offsets are 32-bit signed: the swap bytes never grow past what they hold.
     if (n > INT32_MAX - s.swap_used) return 0;
-    int32_t pos = s.swap_used;
-    while (pos > o) {
-        int32_t piece = min32(buf_size(), pos - o);
-        uint32_t len = static_cast<uint32_t>(piece);
-        if (!swap_read(s.swap_buffer, len, pos - piece) ||
-            !swap_write(s.swap_buffer, len, pos - piece + n)) {
-            // The pieces already moved have overwritten the old places of
-            // the ones above them: they go back, so that the swap data stay
-            // where the positions say.
-            move_swap_down(pos + n, s.swap_used + n, n);
-            return 0;
-        }
-        pos -= piece;
-    }
+    std::vector<SwapRun> room;
+    if (!take_room(n, &room)) return 0;
+    const size_t i = split_at(o);
+    s.swap_map.insert(s.swap_map.begin() + static_cast<long>(i), room.begin(), room.end());
+    join_runs(&s.swap_map);
     raise_swap_offsets(o, n);
     s.swap_used += n;
     return 1;
@@ -166,10 +252,17 @@ int open_swap_room(int32_t o, int32_t n) {
 int close_swap_room(int32_t o, int32_t n) {
     StoreState& s = st();
     if (n <= 0) return 1;
-    int ok = move_swap_down(o + n, s.swap_used, n);
+    const size_t i = split_at(o);
+    const size_t j = split_at(o + n);
+    const std::vector<SwapRun> gone(s.swap_map.begin() + static_cast<long>(i),
+                                    s.swap_map.begin() + static_cast<long>(j));
+    s.swap_map.erase(s.swap_map.begin() + static_cast<long>(i),
+                     s.swap_map.begin() + static_cast<long>(j));
+    join_runs(&s.swap_map);
+    release_runs(gone);
     raise_swap_offsets(o + n, -n);
     s.swap_used -= n;
-    return ok;
+    return 1;
 }
 
 void adjust_for_paging(int32_t delta, uint32_t out_start, uint32_t in_start, uint32_t move_from,
@@ -177,7 +270,7 @@ void adjust_for_paging(int32_t delta, uint32_t out_start, uint32_t in_start, uin
     int32_t s = st().swap_boundary;
     uint32_t t = static_cast<uint32_t>(delta < 0 ? -delta : delta);
     for_each_position([&](TextPos& p) {
-        if (p.addr == 0) return;
+        if (!is_set(p)) return;
         if (in_start && p.paged && p.swap_offset >= s &&
             static_cast<uint32_t>(p.swap_offset - s) < t) {
             p.paged = 0;
@@ -439,9 +532,88 @@ int32_t page_in_before() {
     return page_in_before_up_to(0);
 }
 
+bool flush_memory() {
+    StoreState& s = st();
+    const uint32_t limit = current_limit();
+    const uint32_t low = s.text_end + 1 - s.text_start;
+    const uint32_t high = s.area_end - limit;
+    const int32_t at = s.swap_boundary;
+    const int32_t n = static_cast<int32_t>(low + high);
+    if (!open_swap_room(at, n)) return false;
+    if (!swap_write(s.text_start, low, at) ||
+        !swap_write(limit + 1, high, at + static_cast<int32_t>(low))) {
+        close_swap_room(at, n);
+        return false;
+    }
+    for_each_position([&](TextPos& p) {
+        if (!is_set(p) || p.paged) return;
+        p.paged = 1;
+        p.swap_offset = p.addr <= s.text_end
+                            ? at + static_cast<int32_t>(p.addr - s.text_start)
+                            : at + static_cast<int32_t>(low + (p.addr - limit - 1));
+    });
+    s.text_end = s.text_start - 1;
+    return true;
+}
+
+namespace {
+// With nothing in memory: swap bytes [t0, t0 + k) come in at text_start and
+// become the in-memory text, t0 the boundary.
+bool bring_window(int32_t t0, int32_t k) {
+    StoreState& s = st();
+    if (!swap_read(s.text_start, static_cast<uint32_t>(k), t0)) return false;
+    s.swap_boundary = t0;
+    adjust_for_paging(k, 0, s.text_start, 0, 0);
+    s.text_end = s.text_start + static_cast<uint32_t>(k) - 1;
+    close_swap_room(t0, k);
+    return true;
+}
+
+}  // namespace
+
+bool bring_in_around(const TextPos& p) {
+    StoreState& s = st();
+    const int32_t top = cur_pos(kTop).swap_offset;
+    const int32_t bottom = cur_pos(kBottom).swap_offset;
+    const int32_t room = static_cast<int32_t>(s.area_end - s.text_start + 1) - 2 * buf_size();
+    const int32_t k = std::min(room, bottom - top + 1);
+    const int32_t t0 = std::clamp(p.swap_offset - k / 2, top, bottom - k + 1);
+    return bring_window(t0, k);
+}
+
+namespace {
+// A position far from the memory comes in with one exchange: all memory
+// goes out, the bytes between stay where they lie in the swap file, and a
+// window around p comes in.
+int32_t jump_to(TextPos* p) {
+    StoreState& s = st();
+    const SwappingNotice notice;
+    const int32_t old_boundary = s.swap_boundary;
+    const int32_t old_low = static_cast<int32_t>(s.text_end + 1 - s.text_start);
+    if (!flush_memory()) return kPageFailed;
+    if (bring_in_around(*p)) return 0;
+    // The window would not come in: the text that was in memory comes back.
+    bring_window(old_boundary, old_low);
+    return kPageFailed;
+}
+
+// Farther than the in-memory text reaches: more than one exchange away.
+bool far_from_memory(const TextPos& p) {
+    const StoreState& s = st();
+    const int64_t held = s.text_end + 1 - s.text_start;
+    const int64_t b = s.swap_boundary;
+    const int64_t distance = p.swap_offset >= b ? p.swap_offset - b : b - p.swap_offset;
+    return distance > std::max<int64_t>(held, 2 * buf_size());
+}
+}  // namespace
+
 int32_t make_resident(TextPos* p) {
     LocalTrack track(p);
     int32_t last = 0;
+    if (p->paged && far_from_memory(*p)) {
+        last = jump_to(p);
+        if (last == kPageFailed) return last;
+    }
     while (p->paged) {
         // A far position comes in by large exchanges rather than one buffer at a time.
         int32_t ahead = p->swap_offset - st().swap_boundary + 1;
@@ -458,8 +630,12 @@ int32_t make_current_resident() {
 }
 
 void reset_swap() {
-    st().swap_boundary = 0;
-    st().swap_used = 0;
+    StoreState& s = st();
+    s.swap_boundary = 0;
+    s.swap_used = 0;
+    s.swap_map.clear();
+    s.swap_holes.clear();
+    s.swap_file_end = 0;
 }
 
 void set_swap_boundary(int32_t value) {

@@ -11,7 +11,15 @@
 constexpr const char* kSwapFileName = "TOQSWAP.TMP";
 constexpr int32_t kPageFailed = -1;  // a page-in step that brought nothing
 
-[[nodiscard]] int swap_write(uint32_t addr, uint32_t n, int32_t offset);
+[[nodiscard]]  // The "Swapping" notice, open for as long as one paging step runs.
+struct SwappingNotice {
+    SwappingNotice();
+    ~SwappingNotice();
+    SwappingNotice(const SwappingNotice&) = delete;
+    SwappingNotice& operator=(const SwappingNotice&) = delete;
+};
+
+int swap_write(uint32_t addr, uint32_t n, int32_t offset);
 [[nodiscard]] int swap_read(uint32_t addr, uint32_t n, int32_t offset);
 [[nodiscard]] int swap_read_host(uint8_t* dest, uint32_t n, int32_t offset);
 
@@ -30,6 +38,16 @@ int page_out_after();
 // Amount the in-memory text moved (0 when it did not), or kPageFailed.
 int32_t page_in_after();
 int32_t page_in_before();
+
+// Every byte in memory goes out to the swap file where it lies in the
+// sequence, at the boundary: the text up to text_end, then the slots above;
+// every position there becomes paged. False (nothing changed) when the
+// swap file cannot take them.
+bool flush_memory();
+// With nothing in memory: a window of the current file around p (paged)
+// comes in, as much as the area holds with two buffers to spare. False
+// when it cannot be read (nothing changed).
+bool bring_in_around(const TextPos& p);
 
 int32_t make_resident(TextPos* p);
 int32_t make_current_resident();

@@ -64,7 +64,7 @@ bool on_pair_lf(const TextPos& p) {
     return p.addr == store_state().text_start || byte_at(p.addr - 1) == kCr;
 }
 
-void stop_short(TextPos* p, uint16_t line, uint16_t offset, bool forward) {
+void stop_short(TextPos* p, uint32_t line, uint32_t offset, bool forward) {
     p->line = line;
     p->offset = offset;
     if (!on_pair_lf(*p)) return;
@@ -154,20 +154,20 @@ int prev_char(TextPos* p) {
         p->offset -= 1;
     } else {
         p->line -= 1;
-        p->offset = static_cast<uint16_t>(entry_at(p->line) - 1);
+        p->offset = entry_at(p->line) - 1;
         if (byte_at(p->addr) == kCr && byte_at(p->addr + 1) == kLf) p->offset -= 1;
     }
     return 1;
 }
 
-void advance_by(TextPos* p, uint16_t n) {
+void advance_by(TextPos* p, uint32_t n) {
     LocalTrack track(p);
     if (!resident(p)) return;
     while (n != 0) {
-        uint16_t line = p->line;
-        uint16_t offset = p->offset;
-        uint16_t rest = static_cast<uint16_t>(entry_at(p->line) - p->offset);
-        uint16_t step;
+        uint32_t line = p->line;
+        uint32_t offset = p->offset;
+        uint32_t rest = entry_at(p->line) - p->offset;
+        uint32_t step;
         if (rest > n) {
             step = n;
             p->offset += n;
@@ -181,33 +181,33 @@ void advance_by(TextPos* p, uint16_t n) {
             page_in_after();
         uint32_t left = forward_addr(p, step);
         if (left != 0) {
-            stop_short(p, line, static_cast<uint16_t>(offset + step - left), true);
+            stop_short(p, line, offset + step - left, true);
             return;
         }
         n -= step;
     }
 }
 
-void retreat_by(TextPos* p, uint16_t n) {
+void retreat_by(TextPos* p, uint32_t n) {
     LocalTrack track(p);
     if (!resident(p)) return;
     while (n != 0) {
-        uint16_t line = p->line;
-        uint16_t offset = p->offset;
-        uint16_t step;
+        uint32_t line = p->line;
+        uint32_t offset = p->offset;
+        uint32_t step;
         if (p->offset >= n) {
             step = n;
             p->offset -= n;
         } else {
-            step = static_cast<uint16_t>(p->offset + 1);
+            step = p->offset + 1;
             p->line -= 1;
-            p->offset = static_cast<uint16_t>(entry_at(p->line) - 1);
+            p->offset = entry_at(p->line) - 1;
         }
         if (top_paged() && p->addr < store_state().text_start + step && clear_of_end(*p))
             page_in_before();
         uint32_t left = backward_addr(p, step);
         if (left != 0) {
-            stop_short(p, line, static_cast<uint16_t>(offset - (step - left)), false);
+            stop_short(p, line, offset - (step - left), false);
             return;
         }
         n -= step;
@@ -221,7 +221,7 @@ void to_line_start(TextPos* p) {
 void to_line_end(TextPos* p) {
     LocalTrack track(p);
     if (!resident(p)) return;
-    advance_by(p, static_cast<uint16_t>(entry_at(p->line) - p->offset - 1));
+    advance_by(p, entry_at(p->line) - p->offset - 1);
     // The line ends in an LF: of a CR LF when a CR stands before it.
     if (byte_at(p->addr) == kLf && p->offset > 0) {
         keep_byte_before(p);
@@ -248,11 +248,105 @@ int prev_line(TextPos* p) {
     return 0;
 }
 
+namespace {
+uint64_t bytes_of_lines(uint32_t from, uint32_t to) {
+    uint64_t n = 0;
+    for (uint32_t i = from; i < to; ++i) n += entry_at(i);
+    return n;
+}
+
+// The start of line n as a paged position, when it lies in the paged text
+// before or after the memory; false when it lies in memory or across.
+bool paged_line_start(uint32_t n, TextPos* q) {
+    const TextPos& top = cur_pos(kTop);
+    const TextPos& bottom = cur_pos(kBottom);
+    const int64_t s = swap_boundary();
+    int64_t at = -1;
+    if (top.paged) {
+        const int64_t o = top.swap_offset + static_cast<int64_t>(bytes_of_lines(0, n));
+        if (o < s) at = o;
+    }
+    if (at < 0 && bottom.paged) {
+        const uint64_t tail = bytes_of_lines(n, bottom.line) + bottom.offset;
+        const int64_t o = bottom.swap_offset - static_cast<int64_t>(tail);
+        if (o >= s) at = o;
+    }
+    if (at < 0) return false;
+    *q = TextPos{};
+    q->paged = 1;
+    q->swap_offset = static_cast<int32_t>(at);
+    q->line = n;
+    return true;
+}
+}  // namespace
+
+void to_line(TextPos* p, uint32_t n) {
+    LocalTrack track(p);
+    if (!resident(p)) return;
+    if (n == p->line) return;
+    TextPos q = cur_pos(kBottom);
+    if (n > q.line) {
+        LocalTrack track_q(&q);
+        if (make_resident(&q) != kPageFailed && !q.paged) *p = q;
+        return;
+    }
+    if (paged_line_start(n, &q)) {
+        LocalTrack track_q(&q);
+        if (make_resident(&q) == kPageFailed || q.paged) return;
+        *p = q;
+        return;
+    }
+    if (n >= p->line) {
+        advance_by(p, static_cast<uint32_t>(bytes_of_lines(p->line, n) - p->offset));
+    } else {
+        retreat_by(p, static_cast<uint32_t>(bytes_of_lines(n, p->line) + p->offset));
+    }
+}
+
 int back_page(int rows, TextPos* p) {
     for (int i = 0; i < rows; ++i) {
         if (!prev_line(p)) return 0;
     }
     return 1;
+}
+
+TextPos position_after(const TextPos& p, uint32_t n) {
+    const StoreState& st = store_state();
+    const int64_t s = st.swap_boundary;
+    TextPos q = p;
+    for (uint32_t left = n; left != 0;) {
+        const uint32_t rest = entry_at(q.line) - q.offset;
+        if (left < rest) {
+            q.offset += left;
+            break;
+        }
+        left -= rest;
+        q.line += 1;
+        q.offset = 0;
+    }
+    // The byte: along memory up to text_end, then on in the swap file.
+    int64_t at = n;
+    if (p.paged && p.swap_offset < s) {
+        at += p.swap_offset;
+        if (at < s) {
+            q.swap_offset = static_cast<int32_t>(at);
+            return q;
+        }
+        at -= s;
+        q.paged = 0;
+        q.addr = st.text_start;
+    } else if (p.paged) {
+        q.swap_offset = static_cast<int32_t>(p.swap_offset + at);
+        return q;
+    }
+    const int64_t held = static_cast<int64_t>(st.text_end) - q.addr;
+    if (at <= held) {
+        q.addr += static_cast<uint32_t>(at);
+        return q;
+    }
+    q.paged = 1;
+    q.swap_offset = static_cast<int32_t>(s + (at - held - 1));
+    return q;
 }
 
 int pos_equal(const TextPos& a, const TextPos& b) {
@@ -312,10 +406,10 @@ int display_column(const TextPos& p) {
         }
         if (i >= chunk) {
             left -= chunk;
-            if (left != 0) advance_by(&q, static_cast<uint16_t>(chunk));
+            if (left != 0) advance_by(&q, chunk);
             continue;
         }
-        advance_by(&q, static_cast<uint16_t>(i));
+        advance_by(&q, i);
         left -= i;
         const CharCells ch = cells_at(q, col);
         col = ch.next;

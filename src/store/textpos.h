@@ -14,15 +14,24 @@ int at_text_start(TextPos* p);
 int next_char(TextPos* p);
 int prev_char(TextPos* p);
 int step_back_raw(TextPos* p);
-void advance_by(TextPos* p, uint16_t n);
-void retreat_by(TextPos* p, uint16_t n);
+void advance_by(TextPos* p, uint32_t n);
+void retreat_by(TextPos* p, uint32_t n);
 void to_line_start(TextPos* p);
 void to_line_end(TextPos* p);
 int next_line(TextPos* p);
+// To the start of line n, unless p is on it already; past the last line, to
+// the end of the text. A line far out in paged text is reached straight,
+// not walked to.
+void to_line(TextPos* p, uint32_t n);
 int prev_line(TextPos* p);
 // prev_line as many times as the view's window has inner rows; the caller
 // passes that count (the window belongs to the toolkit above the store).
 int back_page(int rows, TextPos* p);
+
+// The position n bytes after p (the text has them), found without paging:
+// its line and offset from the line table, its byte in memory or in the
+// swap file. Never between the CR and LF of a pair when p + n is not.
+TextPos position_after(const TextPos& p, uint32_t n);
 
 int pos_equal(const TextPos& a, const TextPos& b);
 int pos_after(const TextPos& a, const TextPos& b);

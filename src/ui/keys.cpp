@@ -142,9 +142,9 @@ uint8_t get_command_key(const Window* w, int row, int col, int* count) {
 }
 
 uint8_t get_editing_key(const Window* w, int row, int col, int* count) {
-    keyboard_paste_blocks(true);
+    const PasteUse before = keyboard_paste_use(PasteUse::kBlock);
     const uint8_t k = get_command_key(w, row, col, count);
-    keyboard_paste_blocks(false);
+    keyboard_paste_use(before);
     return k;
 }
 
@@ -164,7 +164,10 @@ uint8_t ask_key(Window* w, int row, int col, const char* allowed, bool esc_allow
 uint8_t read_key_after_text(const Window* w, int row, int col, const char* text) {
     int width = 0;
     for (const char* p = text; p && *p; ++p) width += static_cast<uint8_t>(*p) < 0x20 ? 2 : 1;
-    return get_command_key(w, row, col + width, nullptr);
+    const PasteUse before = keyboard_paste_use(PasteUse::kTyped);
+    const uint8_t k = get_command_key(w, row, col + width, nullptr);
+    keyboard_paste_use(before);
+    return k;
 }
 
 void beep() {

@@ -28,7 +28,9 @@ uint8_t read_raw_key(const Window* w, int row, int col);
 uint8_t next_key(const Window* w, int row, int col);
 uint8_t get_command_key(const Window* w, int row, int col, int* count);  // count may be null
 // The editing loop's own read: a paste comes as KEY_NONE with its block waiting
-// (take_paste); every other read gets a paste as typed keys.
+// (take_paste). A text field's read (read_key_after_text) gets a paste as
+// typed keys; every other read (menus, questions, key prompts) refuses it
+// with a beep.
 uint8_t get_editing_key(const Window* w, int row, int col, int* count);
 uint8_t ask_key(Window* w, int row, int col, const char* allowed, bool esc_allowed);
 uint8_t read_key_after_text(const Window* w, int row, int col, const char* text);

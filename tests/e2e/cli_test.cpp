@@ -36,6 +36,10 @@ TEST(Cli, UnknownOptionIsRefused) {
     const std::string out = run("--bogus", &status);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(out.rfind("toq: unknown option --bogus\nusage: toq", 0), 0u) << out;
+    // Its control bytes are shown, never sent: this one would set the title.
+    EXPECT_EQ(run("\"$(printf -- '--t\\033]2;x\\007')\"")
+                  .rfind("toq: unknown option --t\\x1B]2;x\\x07\n", 0),
+              0u);
     const std::string file = run("-- --bogus", &status);
     EXPECT_EQ(status, 1);  // no terminal here: the editor itself refuses to start
     EXPECT_NE(file.find("must be a terminal"), std::string::npos) << file;

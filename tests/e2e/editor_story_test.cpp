@@ -130,6 +130,34 @@ TEST(EditorStory, FileLargerThanMemoryEditedAtBothEndsAndSaved) {
     EXPECT_EQ(read_file(dir.path + "/big.txt"), "HEAD " + text + "TAIL");
 }
 
+// The output of `seq 1 1000000`: a million lines, nearly all paged out.
+// Goto Line 999999, a word typed there, a save: every other byte as it was.
+TEST(EditorStory, AMillionLinesOpenEditAndSave) {
+    TempDir dir;
+    write_config(dir.path);
+    std::string text;
+    for (int i = 1; i <= 1000000; ++i) text += std::to_string(i) + "\n";
+    write_file(dir.path + "/seq.txt", text);
+
+    TmuxSession t;
+    ASSERT_TRUE(start_toq(t, dir, "seq.txt")) << t.error;
+    ASSERT_TRUE(wait_for_text(t, "Line:     1  Col:    1")) << capture(t);
+    ASSERT_TRUE(send_keys(t, {"M-g", "l"}));
+    ASSERT_TRUE(wait_for_text(t, "Enter line number:")) << capture(t);
+    ASSERT_TRUE(send_text(t, "999999"));
+    ASSERT_TRUE(send_keys(t, {"Enter"}));
+    ASSERT_TRUE(wait_for_text(t, "Line: 999999 Col:    1")) << capture(t);
+    EXPECT_NE(capture(t).find("999998«\n999999«"), std::string::npos) << capture(t);
+    ASSERT_TRUE(send_keys(t, {"IC"}));
+    ASSERT_TRUE(send_text(t, "here "));
+    ASSERT_TRUE(wait_for_text(t, "here 999999«")) << capture(t);
+    ASSERT_TRUE(send_keys(t, {"M-q", "k"}));
+    EXPECT_EQ(wait_exit(t), 0) << capture(t);
+    std::string want = text;
+    want.insert(want.size() - std::string("999999\n1000000\n").size(), "here ");
+    EXPECT_EQ(read_file(dir.path + "/seq.txt"), want);
+}
+
 // The terminal goes away (tmux closes the pane) while typed text is held:
 // it is all in notes.txt.SAV, the file itself untouched.
 TEST(EditorStory, ClosedTerminalLeavesTheWorkInSav) {

@@ -38,7 +38,7 @@ using Rng = std::mt19937_64;
 
 constexpr int kClosingRounds = 40;
 constexpr int kEditRounds = 8;
-constexpr int kMaxLine = 65535;
+constexpr int kSixteenBits = 65535;
 
 struct Run {
     const std::vector<uint16_t>* keys = nullptr;
@@ -104,19 +104,20 @@ std::string make_file(Rng& rng, FileShape shape) {
             }
             return s;
         }
-        case FileShape::kNearLimitLines: {
+        case FileShape::kLongLines: {
             std::string s = lines_with(rng, pick(rng, 0, 5), {"\r\n"}, 8);
             for (int i = pick(rng, 1, 3); i > 0; --i) {
-                // Just under, at and just over what a line may hold.
-                const int len = kMaxLine - pick(rng, -2, 40);
+                // Around 16 bits, or lines of up to megabytes: longer than the block.
+                const int len = chance(rng, 50) ? kSixteenBits - pick(rng, -40, 40)
+                                                : pick(rng, 100000, 2500000);
                 s += std::string(static_cast<size_t>(std::max(len - 2, 0)), 'w') + "\r\n";
             }
             return s + lines_with(rng, pick(rng, 0, 5), {"\r\n"}, 8);
         }
         case FileShape::kManyLines:
-            // Now and then more lines than a file may have.
+            // Around 16 bits of lines, or hundreds of thousands.
             return lines_with(
-                rng, chance(rng, 10) ? 65536 + pick(rng, 0, 99) : 60000 + pick(rng, 0, 5535),
+                rng, chance(rng, 50) ? 65536 + pick(rng, -100, 100) : pick(rng, 100000, 400000),
                 {"\n", "\r\n"}, 1);
         case FileShape::kCtrlZInside: {
             std::string s = lines_with(rng, n, {"\r\n"}, 10);
@@ -140,16 +141,35 @@ void push_code(std::vector<uint16_t>* out, KeyCode k) {
     if (w != 0 && allowed(k)) out->push_back(w);
 }
 
-// Terminal bytes, sequences cut anywhere, through the real decoder.
+// Terminal bytes, sequences cut anywhere, through the real decoder; an
+// over-long string's rest is skipped as the keyboard skips it.
 void push_bytes(Rng& rng, std::vector<uint16_t>* out) {
-    static const char* const kSeqs[] = {
-        "\x1b[A",    "\x1b[1;5D",      "\x1b[5~",      "\x1b[6;5~",
-        "\x1bOP",    "\x1b[15;2~",     "\x1b[97;5u",   "\x1b[57400;129;49u",
-        "\x1bq",     "\x1b[27;5;109~", "\x1b[?62;22c", "\xc3\xa9",
-        "\x1b[200~", "\x1bO",          "\x1b["};
+    static const std::string kSeqs[] = {"\x1b[A",
+                                        "\x1b[1;5D",
+                                        "\x1b[5~",
+                                        "\x1b[6;5~",
+                                        "\x1bOP",
+                                        "\x1b[15;2~",
+                                        "\x1b[97;5u",
+                                        "\x1b[57400;129;49u",
+                                        "\x1bq",
+                                        "\x1b[27;5;109~",
+                                        "\x1b[?62;22c",
+                                        "\xc3\xa9",
+                                        "\x1b[200~",
+                                        "\x1bO",
+                                        "\x1b[",
+                                        "\x1b]11;rgb:0000/0000/0000\x07",
+                                        "\x1bP1$r0m\x1b\\",
+                                        "\x1b_Gi=1;OK\x1b\\",
+                                        "\x1b^pm\x1b\\",
+                                        "\x1b]52;c;" + std::string(1500, 'Q') + "\x1b\\",
+                                        "\x1bP",
+                                        "\x1b]",
+                                        "\x1bX"};
     std::string bytes;
     for (int i = pick(rng, 1, 6); i > 0; --i) {
-        std::string s = kSeqs[pick(rng, 0, 14)];
+        std::string s = kSeqs[pick(rng, 0, int(std::size(kSeqs)) - 1)];
         if (chance(rng, 30)) s.resize(static_cast<size_t>(pick(rng, 1, int(s.size()))));
         if (chance(rng, 20)) s = std::string(1, static_cast<char>(pick(rng, 0, 255)));
         bytes += s;
@@ -162,6 +182,13 @@ void push_bytes(Rng& rng, std::vector<uint16_t>* out) {
         if (used == KEY_PARTIAL) used = decode_cut_off(b + at, bytes.size() - at, &k);
         if (k.is_key && k.word != 0 && allowed(key_code_of(k.word))) out->push_back(k.word);
         at += used;
+        bool ended = !k.string_open;
+        while (!ended && at < bytes.size()) {
+            const size_t rest = decode_string_rest(b + at, bytes.size() - at, &ended);
+            if (rest == 0 && !ended) break;
+            at += rest;
+        }
+        if (!ended) at = bytes.size();  // the silence after it ends what is left
     }
 }
 
@@ -199,8 +226,14 @@ std::vector<uint16_t> make_keys(Rng& rng, int count, std::string* paste) {
             if (k != KEY_F10 || chance(rng, 2)) push_code(&out, k);
         } else if (r <= 98) {
             push_bytes(rng, &out);
-        } else {
+        } else if (chance(rng, 50)) {
             out.push_back(kScriptPasteWord);
+        } else {
+            // A paste into a menu or a question (Quit's among them), which
+            // must take none of it, then Esc.
+            push_code(&out, static_cast<KeyCode>(KEY_ALT_A + pick(rng, 0, 25)));
+            out.push_back(kScriptPasteWord);
+            push_code(&out, KEY_ESC);
         }
     }
     // One paste text for the run: line ends of every kind, tabs, high bytes.
@@ -295,8 +328,8 @@ void before_key() {
 
 const char* shape_name(FileShape shape) {
     static const char* const kNames[] = {
-        "LF",         "CR LF",        "lone CR",       "mixed", "NULs", "bytes 128-255",
-        "near 65535", "60000+ lines", "Ctrl-Z inside", "empty"};
+        "LF",         "CR LF",      "lone CR",       "mixed", "NULs", "bytes 128-255",
+        "long lines", "many lines", "Ctrl-Z inside", "empty"};
     const int i = static_cast<int>(shape);
     return i >= 0 && i < static_cast<int>(FileShape::kCount) ? kNames[i] : "?";
 }

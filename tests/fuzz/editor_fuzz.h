@@ -1,9 +1,9 @@
 // A key-stream fuzzer of the headless editor: one seed gives a generated file
 // of some shape, a memory block size, settings and a stream of keys (key
-// codes, decoded terminal bytes with cut-off sequences, pastes), played
-// through the real editing loop with random terminal sizes; the store's
-// invariants are checked before every key. Used by the suite (fixed seeds)
-// and by toq_fuzz (long runs by hand).
+// codes, decoded terminal bytes with cut-off sequences and terminal strings,
+// pastes, into menus too), played through the real editing loop with random
+// terminal sizes; the store's invariants are checked before every key. Used
+// by the suite (fixed seeds) and by toq_fuzz (long runs by hand).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,7 +15,7 @@ enum class FileShape : int {
     kMixed,
     kNuls,
     kHighBytes,
-    kNearLimitLines,
+    kLongLines,
     kManyLines,
     kCtrlZInside,
     kEmpty,

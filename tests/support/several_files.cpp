@@ -61,7 +61,7 @@ void SeveralFilesTest::run(const std::vector<uint16_t>& keys) {
             type_overwrite(v, typed_key(k));
             continue;
         }
-        pending_flush(&store_state().pending, &cur_pos(kCurrent));
+        (void)pending_flush(&store_state().pending, &cur_pos(kCurrent));  // as the loop does
         dispatch(v, k, count);
     }
 }

@@ -142,8 +142,8 @@ void StoreTest::expect_ok() {
 }
 
 uint32_t paragraphs_for_text_area(uint32_t bytes) {
-    // area = 16P - U - 4P - (P & 0xFE00) - 9024, roughly 11P - 13120
+    // area = 16P - U - (P & 0xFE00) - 9024, roughly 15P - 13120
     uint32_t p = 0x700;
-    while (16 * p - 4096 - 4 * p - (p & 0xFE00) - 9024 < bytes) p += 0x100;
+    while (16 * p - 4096 - (p & 0xFE00) - 9024 < bytes) p += 0x100;
     return p;
 }

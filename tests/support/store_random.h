@@ -1,7 +1,8 @@
 // The model-based randomized run of the text store: random typing, copies
-// (same file, other files, memory), deletions, moves, markers, slot switches,
-// opens, closes, saves and paging steps on a small block, each step checked
-// against a std::string model of every file and the store's invariant check.
+// (same file, other files, memory), deletions, replacements, moves, markers,
+// slot switches, opens, closes, saves and paging steps on a small block, each
+// step checked against a std::string model of every file and the store's
+// invariant check.
 // Header-only, so that the suite and bench/store_random share it.
 #pragma once
 #include <cstdint>
@@ -15,6 +16,10 @@ struct RandomRunOptions {
     uint32_t max_copy = 4000;     // longest range copied
     std::string dir;              // scratch directory, ending in "/"
     uint64_t check_every = 1;     // full check after every n-th step
+    // Now and then a big file instead: hundreds of thousands of short lines,
+    // or one line of megabytes, up to big_file bytes (0: none).
+    uint32_t big_file = 0;
+    int big_percent = 10;  // of the files opened
 };
 
 struct RandomRunResult {
@@ -23,7 +28,7 @@ struct RandomRunResult {
     std::string failure;  // the step and what went wrong
     uint64_t swap_reads = 0;
     uint64_t swap_writes = 0;
-    uint64_t cut_short = 0;  // insertions refused part way, taken over by the model
+    uint64_t replaces = 0;
     uint64_t opens = 0, closes = 0, saves = 0, switches = 0, inserts = 0, deletes = 0, moves = 0;
 };
 

@@ -1,5 +1,6 @@
 // The body of run_store_random (see store_random.h).
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,11 @@ inline std::vector<int64_t> line_starts(const std::string& t) {
         if ((t[i] == kCr && !pair) || t[i] == kLf) s.push_back(static_cast<int64_t>(i + 1));
     }
     return s;
+}
+
+inline uint64_t line_of(const std::vector<int64_t>& starts, int64_t i) {
+    return static_cast<uint64_t>(std::upper_bound(starts.begin(), starts.end(), i) -
+                                 starts.begin() - 1);
 }
 
 inline int64_t m_line_start(const std::string& t, int64_t i) {
@@ -140,6 +146,23 @@ inline void m_delete(ModelFile& f, int64_t a, int64_t b) {
     for (int k = 0; k < kNamedCount; ++k) {
         if (k == kTop || k == kBottom || f.pos[k] < 0) continue;
         if (f.pos[k] > a) f.pos[k] = f.pos[k] < b ? a : f.pos[k] - (b - a);
+    }
+    fix_pairs(f);
+}
+
+// text[a, b) becomes ins. Inside the span positions go to its start, at its
+// end or after it they follow the new bytes; a = b is an insertion.
+inline void m_replace(ModelFile& f, int64_t a, int64_t b, const std::string& ins) {
+    if (a == b) return m_insert(f, a, ins, -1);
+    f.text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), ins);
+    const int64_t delta = static_cast<int64_t>(ins.size()) - (b - a);
+    for (int k = 0; k < kNamedCount; ++k) {
+        if (k == kTop || k == kBottom || f.pos[k] < 0) continue;
+        if (f.pos[k] > a && f.pos[k] < b) {
+            f.pos[k] = a;
+        } else if (f.pos[k] >= b) {
+            f.pos[k] += delta;
+        }
     }
     fix_pairs(f);
 }
@@ -235,11 +258,7 @@ class Run {
     TextPos store_pos(int64_t i) {
         TextPos p = spos(kTop);
         make_resident(&p);
-        while (i > 0) {
-            uint16_t step = i > 60000 ? 60000 : static_cast<uint16_t>(i);
-            advance_by(&p, step);
-            i -= step;
-        }
+        advance_by(&p, static_cast<uint32_t>(i));
         return p;
     }
 
@@ -263,38 +282,39 @@ class Run {
         return buf;
     }
 
-    // Whether a text can be held: no line over 65,535 bytes (its line end,
-    // or the mark on the last line, included), no more lines than the table.
-    bool fits(const std::string& t) {
-        std::vector<int64_t> s = line_starts(t);
-        if (s.size() > store_state().max_lines) return false;
-        s.push_back(static_cast<int64_t>(t.size()) + 1);
-        for (size_t i = 0; i + 1 < s.size(); ++i) {
-            if (s[i + 1] - s[i] > 0xFFFF) return false;
-        }
-        return true;
+    std::string eol() const {
+        return shape_ == Shape::kLf ? "\n" : shape_ == Shape::kLoneCr ? "\r" : "\r\n";
     }
 
-    // One line of up to the longest a line may be, between two line ends.
-    std::string long_line() {
-        std::string eol = shape_ == Shape::kLf ? "\n" : shape_ == Shape::kLoneCr ? "\r" : "\r\n";
-        std::string line(20000 + rnd(0xFFFF - 20000 - eol.size() + 1), 'q');
+    // One line of up to a few times the block, between two line ends.
+    std::string long_line(size_t most) {
+        std::string line(most / 4 + rnd(most - most / 4 + 1), 'q');
         for (size_t k = 0; k < line.size(); k += 1 + rnd(200)) line[k] = chance(50) ? ' ' : '\t';
-        return eol + line + eol;
+        return eol() + line + eol();
+    }
+
+    // Hundreds of thousands of short lines, as a log or a list of numbers.
+    std::string many_lines(size_t bytes) {
+        std::string t;
+        const std::string e = eol();
+        for (uint64_t n = rnd(1000); t.size() < bytes; ++n) t += std::to_string(n) + e;
+        return t;
     }
 
     std::string random_file_bytes() {
         static const Shape kShapes[] = {Shape::kLf, Shape::kCrLf, Shape::kLoneCr, Shape::kMixed};
         shape_ = kShapes[rnd(4)];
-        for (;;) {
-            size_t n = rnd(4) == 0 ? rnd(o_.max_file + 1) : rnd(o_.max_file / 8 + 1);
-            if (chance(5)) n = 0;
-            std::string t = random_text(n);
-            if (chance(15)) t.insert(static_cast<size_t>(rnd(t.size() + 1)), long_line());
-            if (!fits(t)) continue;
-            if (chance(20)) t += "\x1a" + random_text(rnd(50));  // a Ctrl-Z ends the text
-            return t;
+        size_t n = rnd(4) == 0 ? rnd(o_.max_file + 1) : rnd(o_.max_file / 8 + 1);
+        if (chance(5)) n = 0;
+        std::string t = random_text(n);
+        // Lines longer than 16 bits count, and longer than the block.
+        if (chance(15)) t.insert(static_cast<size_t>(rnd(t.size() + 1)), long_line(0x18000));
+        if (o_.big_file != 0 && chance(o_.big_percent)) {
+            t = chance(50) ? many_lines(o_.big_file / 2 + rnd(o_.big_file / 2))
+                           : random_text(rnd(200)) + long_line(o_.big_file);
         }
+        if (chance(20)) t += "\x1a" + random_text(rnd(50));  // a Ctrl-Z ends the text
+        return t;
     }
 
     // Loads bytes into the current slot, as the editor does.
@@ -315,7 +335,7 @@ class Run {
         m->text = z == std::string::npos ? bytes : bytes.substr(0, z);
         m->shape = shape_;
         m->crlf = model_crlf(m->text);
-        m->limit = std::max<size_t>(3 * o_.max_file, 2 * m->text.size());
+        m->limit = std::max<size_t>(3 * o_.max_file, m->text.size() + m->text.size() / 4);
         if (store_state().slots[store_state().current_slot].crlf != (m->crlf ? 1 : 0))
             failed("line break of the loaded file");
         m->mark_on_disk = z != std::string::npos;
@@ -350,52 +370,10 @@ class Run {
         if (load_into_current(random_file_bytes(), &m)) files_.push_back(m);
     }
 
-    // A trailer too big for this small block is refused with "out of swap
-    // space" before anything moves; the run goes on.
-    bool refused_trailer() {
-        auto& e = report_state().errors;
-        if (e.size() != 1 || e[0] != message_text(kMsgOutOfSwap)) return false;
-        e.clear();
-        return true;
-    }
-
     void random_view() {
         int32_t* f = &view_.row;
         for (int i = 0; i < 8; ++i) f[i] = static_cast<int32_t>(rng_());
         view_.window = 0;
-    }
-
-    // Whether the current text, with ins put at d (or d..cut removed when cut
-    // is not -1), can still be held; an edit that cannot is not tried.
-    bool would_fit(int64_t d, const std::string& ins, int64_t cut) {
-        std::string t = cur().text;
-        if (cut >= 0) {
-            t.erase(static_cast<size_t>(d), static_cast<size_t>(cut - d));
-        } else {
-            t.insert(static_cast<size_t>(d), ins);
-        }
-        return fits(t);
-    }
-
-    // An insertion that fits whole may still be refused part way when it goes
-    // in by pieces (a piece can make a line too long that the rest would
-    // break): the store must be sound, and the model takes its text over.
-    void cut_short(const char* what) {
-        auto& e = report_state().errors;
-        if (e.size() != 1 || e[0] != kLineTooLongText)
-            return failed(std::string(what) + " failed: " + last_error());
-        e.clear();
-        std::string why;
-        std::vector<std::string> texts;
-        if (!check_store(&why, &texts))
-            return failed("invariant after a cut-short insertion: " + why);
-        ModelFile& f = cur();
-        f.text = texts[static_cast<size_t>(store_state().current_slot)];
-        int64_t top = logical_index(spos(kTop));
-        for (int k = 0; k < kNamedCount; ++k) {
-            if (k != kBottom) f.pos[k] = is_set(spos(k)) ? logical_index(spos(k)) - top : -1;
-        }
-        ++r_.cut_short;
     }
 
     // ---- the operations ----
@@ -429,12 +407,12 @@ class Run {
                     continue;
                 }
                 int steps = ia >= 2 && held[ia - 1] == kLf && held[ia - 2] == kCr ? 2 : 1;
-                for (int k = 0; k < steps; ++k) pending_back(pi);
+                for (int k = 0; k < steps; ++k) (void)pending_back(pi);
                 ia -= static_cast<size_t>(steps);
             } else if (what < 18) {
                 if (ia >= held.size()) continue;
                 int steps = held[ia] == kCr && ia + 1 < held.size() && held[ia + 1] == kLf ? 2 : 1;
-                for (int k = 0; k < steps; ++k) pending_forward(pi);
+                for (int k = 0; k < steps; ++k) (void)pending_forward(pi);
                 ia += static_cast<size_t>(steps);
             } else {
                 if (ia >= held.size()) continue;
@@ -453,8 +431,8 @@ class Run {
             }
         }
         int64_t d = cur().pos[kCurrent];
-        if (!would_fit(d, held, -1)) return pending_clear(pi);
-        if (!pending_flush(pi, &spos(kCurrent))) return cut_short("pending_flush");
+        if (!pending_flush(pi, &spos(kCurrent)))
+            return failed("pending_flush failed: " + last_error());
         m_insert(cur(), d, held, kCurrent);
         if (!held.empty()) cur().pos[kCurrent] = d + static_cast<int64_t>(ia);
         fix_pairs(cur());
@@ -477,8 +455,8 @@ class Run {
         f.pos[7] = j;
         if (make_current_resident() == kPageFailed) return failed("make_current_resident");
         std::string ins = f.text.substr(static_cast<size_t>(i), static_cast<size_t>(j - i));
-        if (!would_fit(d, ins, -1)) return;
-        if (!insert_copy(spos(6), spos(7), &spos(kCurrent))) return cut_short("insert_copy");
+        if (!insert_copy(spos(6), spos(7), &spos(kCurrent)))
+            return failed("insert_copy failed: " + last_error());
         m_insert(f, d, ins, kCurrent);
         ++r_.inserts;
     }
@@ -504,8 +482,8 @@ class Run {
         std::string ins = of.text.substr(static_cast<size_t>(of.pos[ka]),
                                          static_cast<size_t>(of.pos[kb] - of.pos[ka]));
         int64_t d = cur().pos[kCurrent];
-        if (!would_fit(d, ins, -1)) return;
-        if (!insert_copy(s, e, &spos(kCurrent))) return cut_short("insert_copy other");
+        if (!insert_copy(s, e, &spos(kCurrent)))
+            return failed("insert_copy other failed: " + last_error());
         m_insert(cur(), d, ins, kCurrent);
         ++r_.inserts;
     }
@@ -529,8 +507,7 @@ class Run {
         }
         TextPos d = spos(kCurrent);  // a local destination this time
         int64_t di = cur().pos[kCurrent];
-        if (!would_fit(di, ins, -1)) return;
-        if (!insert_copy(s, e, &d)) return cut_short("insert_copy memory");
+        if (!insert_copy(s, e, &d)) return failed("insert_copy memory failed: " + last_error());
         m_insert(cur(), di, ins, -1);
         spos(kCurrent) = d;
         cur().pos[kCurrent] = di + static_cast<int64_t>(ins.size());
@@ -552,13 +529,65 @@ class Run {
         spos(7) = store_pos(b);
         f.pos[6] = a;
         f.pos[7] = b;
-        if (!would_fit(a, "", b)) return;
         TextPos pa = spos(6);
         if (!delete_span(&pa, spos(7))) return failed("delete_span failed: " + last_error());
         m_delete(f, a, b);
         if (logical_index(pa) - logical_index(spos(kTop)) != f.pos[6])
             return failed("delete_span left its start elsewhere");
         ++r_.deletes;
+    }
+
+    // The span from Current or a random place, new bytes of up to the
+    // PendingInsert's size, at times with an LF first or a CR last so that
+    // pairs form across the seams. Every one must be taken.
+    void op_replace() {
+        op_ = "replace";
+        ModelFile& f = cur();
+        int64_t a = chance(50) ? f.pos[kCurrent] : random_index(f.text);
+        int64_t b = a;
+        switch (rnd(4)) {
+            case 0:
+                b = random_index(f.text);
+                break;
+            case 1:  // mostly on a's line
+                b = std::min<int64_t>(static_cast<int64_t>(f.text.size()),
+                                      a + static_cast<int64_t>(rnd(12)));
+                if (!valid_index(f.text, b)) b += 1;
+                break;
+            case 2:  // the old text ends with a line end
+                m_next_line(f.text, &b);
+                break;
+            default:  // up to the line end, which may be a lone LF
+                b = m_line_end(f.text, a);
+                break;
+        }
+        if (a > b) std::swap(a, b);
+        if (b - a > static_cast<int64_t>(o_.max_copy)) b = a;
+        std::string ins = random_text(rnd(chance(10) ? 1023 : 12));
+        if (chance(25)) ins.insert(0, 1, kLf);
+        if (chance(25)) ins += kCr;
+        if (ins.size() > 1024) ins.resize(1024);
+        pending_clear(&store_state().pending);
+        spos(6) = store_pos(a);
+        spos(7) = store_pos(b);
+        f.pos[6] = a;
+        f.pos[7] = b;
+        const bool named_start = chance(50);
+        if (named_start) {
+            spos(kCurrent) = spos(6);
+            f.pos[kCurrent] = a;
+        }
+        TextPos local = spos(6);
+        TextPos* pa = named_start ? &spos(kCurrent) : &local;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(ins.data());
+        if (!replace_span(pa, spos(7), bytes, static_cast<uint32_t>(ins.size())))
+            return failed("replace_span refused: " + last_error());
+        m_replace(f, a, b, ins);
+        int64_t want = valid_index(f.text, a) ? a : a + 1;
+        if (named_start) f.pos[kCurrent] = want;
+        if (logical_index(*pa) - logical_index(spos(kTop)) != want)
+            return failed("replace_span left its start elsewhere");
+        ++r_.replaces;
     }
 
     void op_move() {
@@ -569,7 +598,7 @@ class Run {
         TextPos local = spos(kCurrent);
         bool use_local = chance(50);
         TextPos* p = use_local ? &local : &spos(kCurrent);
-        int what = static_cast<int>(rnd(9));
+        int what = static_cast<int>(rnd(10));
         int got = -1;
         int expect = -1;
         switch (what) {
@@ -621,15 +650,28 @@ class Run {
                 int64_t n =
                     static_cast<int64_t>(rnd(std::min<uint64_t>(f.text.size() - want + 1, 20000)));
                 while (!valid_index(f.text, want + n)) --n;
-                advance_by(p, static_cast<uint16_t>(n));
+                advance_by(p, static_cast<uint32_t>(n));
                 want += n;
+                break;
+            }
+            case 8: {
+                op_ = "to_line";
+                const std::vector<int64_t> starts = line_starts(f.text);
+                const uint64_t n = rnd(starts.size() + 2);
+                const uint64_t now = line_of(starts, want);
+                to_line(p, static_cast<uint32_t>(n));
+                if (n >= starts.size()) {
+                    want = static_cast<int64_t>(f.text.size());
+                } else if (n != now) {
+                    want = starts[n];
+                }
                 break;
             }
             default: {
                 op_ = "retreat_by";
                 int64_t n = static_cast<int64_t>(rnd(std::min<int64_t>(want, 20000) + 1));
                 while (!valid_index(f.text, want - n)) --n;
-                retreat_by(p, static_cast<uint16_t>(n));
+                retreat_by(p, static_cast<uint32_t>(n));
                 want -= n;
                 break;
             }
@@ -696,10 +738,7 @@ class Run {
         random_view();
         cur().view = view_;
         int16_t age = files_[static_cast<size_t>(a)].age;
-        if (!switch_to_file(&view_, a)) {
-            if (refused_trailer()) return;
-            return failed("switch_to_file failed: " + last_error());
-        }
+        if (!switch_to_file(&view_, a)) return failed("switch_to_file failed: " + last_error());
         for (ModelFile& m : files_) {
             if (m.age < age) m.age += 1;
         }
@@ -714,10 +753,7 @@ class Run {
         if (files_.size() >= 10) return;
         random_view();
         cur().view = view_;
-        if (!stash_current(&view_)) {
-            if (refused_trailer()) return;
-            return failed("stash_current failed: " + last_error());
-        }
+        if (!stash_current(&view_)) return failed("stash_current failed: " + last_error());
         while (room_after_current() < static_cast<uint32_t>(store_state().swap_buffer_size)) {
             if (page_out_before() == 0) break;
         }
@@ -813,6 +849,8 @@ class Run {
             op_copy_memory();
         } else if (r < 450) {
             op_delete();
+        } else if (r < 530) {
+            op_replace();
         } else if (r < 700) {
             op_move();
         } else if (r < 760) {
@@ -836,7 +874,6 @@ class Run {
             int64_t bi = valid_index(cur().text, static_cast<int64_t>(o_.max_file))
                              ? o_.max_file
                              : o_.max_file + 1;
-            if (!would_fit(0, "", bi)) return;
             spos(7) = store_pos(bi);
             cur().pos[7] = bi;
             TextPos a = spos(kTop);  // paged or not: delete_span brings it in

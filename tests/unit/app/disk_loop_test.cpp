@@ -6,6 +6,7 @@
 
 #include "editor_screen.h"
 #include "key_script.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "store/store.h"
 #include "store/swap.h"
@@ -29,8 +30,8 @@ TEST_F(DiskLoopTest, AFailedLoadLeavesNoSwapFile) {
     std::string text;
     for (int i = 0; text.size() < 150000; ++i)
         text += "line " + std::to_string(i) + std::string(50, '.') + "\r\n";
-    text += std::string(70000, 'x');  // longer than a line can be: the load fails late
     write_file("big.txt", text);
+    files_fail_io_after(30);  // a read or swap write late in the load, past the first page-out
     EXPECT_EQ(edit("big.txt", script_keys({' '})), 0);
     EXPECT_GT(store_state().stats.swap_written_bytes, 0u);
     EXPECT_FALSE(file_exists(kSwapFileName));

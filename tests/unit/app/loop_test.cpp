@@ -49,7 +49,7 @@ std::string numbered_lines(int n) {
 std::string status_row(const char* line, const char* col, const char* mode = "Overwrite",
                        const char* graphics = "        ") {
     return std::string("Line: ") + line + " Col: " + col + " " + mode + "        " + graphics +
-           "     Size:    0K Free:  459K";
+           "     Size:    0K Free:  587K";
 }
 
 class LoopTest : public EditorScreenTest {
@@ -67,7 +67,7 @@ TEST_F(LoopTest, EditWindowCommandLineAndStatusLineInTheirColumns) {
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(rows[0], kLine1);
     EXPECT_EQ(rows[1],
-              "Line:     1  Col:    1    Overwrite                     Size:    0K Free:  459K");
+              "Line:     1  Col:    1    Overwrite                     Size:    0K Free:  587K");
     // The edit window's top border carries the file name; the loop has blanked
     // its text on the way out.
     EXPECT_EQ(rows[2], repeated("\u2550", 34) + "\u2561 notes.txt \u255e" + repeated("\u2550", 33));
@@ -157,7 +157,7 @@ TEST_F(LoopTest, KeypadDigitsCountTheNextCommand) {
     write_file("notes.txt", numbered_lines(100));
     edit("notes.txt", script_keys({KEY_KP4, KEY_KP0, KEY_DOWN}) + kAbandon);
     EXPECT_EQ(screen_row_text(2),
-              "Line:    41  Col:    1    Overwrite                     Size:    0K Free:  458K");
+              "Line:    41  Col:    1    Overwrite                     Size:    0K Free:  586K");
     EXPECT_EQ(read_file("notes.txt"), numbered_lines(100));
 }
 
@@ -173,7 +173,11 @@ TEST_F(LoopTest, StatusNumbersFollowTheCursorAndLargeLineNumbers) {
     edit("notes.txt", script_keys({KEY_ALT_G, 'B'}) + kAbandon);
     // Past 32767: never shown as a negative number.
     EXPECT_EQ(screen_row_text(2),
-              "Line: 40001  Col:    1    Overwrite                     Size:  457K Free:   40K");
+              "Line: 40001  Col:    1    Overwrite                     Size:  457K Free:  129K");
+    // Past 99,999 lines the number takes the blank before "Col:" too.
+    write_file("notes.txt", numbered_lines(1234566));
+    edit("notes.txt", script_keys({KEY_ALT_G, 'B'}) + kAbandon);
+    EXPECT_EQ(screen_row_text(2).substr(0, 21), "Line: 1234567Col:    ");
 }
 
 // Unchanged numbers are not written again (a held paging key costs nothing
@@ -198,7 +202,7 @@ TEST_F(LoopTest, StatusUpdateWritesOnlyWhatChanged) {
 TEST_F(LoopTest, StatusNumbersClearTheirWholeField) {
     write_file("long.txt", std::string(10005, 'x') + "\r\n");
     edit("long.txt", script_keys({KEY_END, KEY_HOME}) + kAbandon);
-    const std::string sizes = "Size:    9K Free:  449K";
+    const std::string sizes = "Size:    9K Free:  577K";
     EXPECT_EQ(screen_row_text(2),
               "Line:     1  Col:    1    Overwrite                     " + sizes);
     status_write(0, 10006);
@@ -234,7 +238,7 @@ TEST_F(LoopTest, SizeFiguresStayInTheirFields) {
 TEST_F(LoopTest, ColumnsPastThirtyTwoThousandShowAndMoveRight) {
     write_file("wide.txt", std::string(40000, 'x') + "\r\nshort\r\n");
     edit("wide.txt", script_keys({KEY_END, KEY_LEFT}) + kAbandon);
-    const std::string sizes = "Size:   39K Free:  420K";
+    const std::string sizes = "Size:   39K Free:  548K";
     EXPECT_EQ(screen_row_text(2),
               "Line:     1  Col: 40000   Overwrite                     " + sizes);
     edit("wide.txt", script_keys({KEY_END, KEY_DOWN}) + kAbandon);

@@ -152,16 +152,15 @@ TEST_F(Blocks, ZapAtTheBufferCapacity) {
     }
 }
 
-TEST_F(Blocks, TooManyLinesLeavesTheTextAsItWas) {
-    setup(0x700);  // 3584 line-table entries
+TEST_F(Blocks, ACopyPastSixteenBitLineNumbersGoesInWhole) {
+    setup(0x700);  // a 28 KB block: the copy pages all the way
     std::string t;
-    for (int i = 0; i < 2000; ++i) t += "l\r\n";
+    for (int i = 0; i < 40000; ++i) t += "l\r\n";
     open(t);
     run(copy_command, {'T', 'B'});
-    EXPECT_EQ(text(), t);
-    ASSERT_FALSE(errors().empty());
-    EXPECT_EQ(errors()[0], "too many lines in file");
-    EXPECT_EQ(cursor(), 0);
+    EXPECT_EQ(text(), t + t);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(cur_pos(kBottom).line, 80000u);
     expect_consistent();
     expect_ok();
 }

@@ -11,6 +11,7 @@
 #include "key_script.h"
 #include "platform/memory.h"
 #include "settings/setup_values.h"
+#include "tab_stops.h"
 #include "ui/keycodes.h"
 
 namespace {
@@ -63,6 +64,7 @@ struct FormatCase {
 };
 
 TEST_F(FormatTest, IndentAndUndent) {
+    use_tab_stops_8_to_80();
     const FormatCase cases[] = {
         {"indent 4 with spaces: after the indentation, empty lines alone", 1,
          "a\r\n\r\n\tb\r\n  c\r\n", format('I', {"4"}), "    a\r\n\r\n\t    b\r\n      c\r\n"},
@@ -93,6 +95,37 @@ TEST_F(FormatTest, IndentAndUndent) {
     for (const FormatCase& c : cases) {
         setup().tab_conversion = c.tab_conversion;
         EXPECT_EQ(run(c.text, c.keys), c.expected) << c.name;
+    }
+}
+
+// With the built-in stops every 8 columns and tab conversion on, a
+// tab-indented file and a makefile indent with tabs, a blank-indented file
+// with blanks.
+TEST_F(FormatTest, EachFileIndentsItsOwnWay) {
+    struct Case {
+        const char* name;
+        const char* text;
+        Keys keys;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"t.c", "a {\n\tb;\n}\n", format('I', {"8"}), "\ta {\n\t\tb;\n\t}\n"},
+        {"t.c", "a {\n\tb;\n}\n", format('I', {"10"}), "\t  a {\n\t\t  b;\n\t  }\n"},
+        {"t.c", "a {\n\tb;\n}\n", format('U', {"8"}), "a {\nb;\n}\n"},
+        {"t.py", "def f():\n    b\n", format('I', {"8"}), "        def f():\n            b\n"},
+        {"t.py", "def f():\n        b\n", format('U', {"4"}), "def f():\n    b\n"},
+        {"Makefile", "all: x\n  echo\n", format('I', {"8"}), "\tall: x\n\t  echo\n"},
+        {"rules.mk", "x:\n", script_keys({KEY_END, KEY_ENTER, KEY_TAB}) + text("cc"), "x:\n\tcc\n"},
+        {"t.c", "\taa bb cc dd\n", paragraph("1", "16"), "\taa bb cc\ndd\n"},  // to column 16
+    };
+    setup().tab_conversion = 1;
+    setup().default_mode = 1;
+    write_config();
+    start();
+    for (const Case& c : cases) {
+        write_file(c.name, c.text);
+        edit(c.name, c.keys + kSaveAndLeave);
+        EXPECT_EQ(read_file(c.name), c.expected) << c.name << ": " << c.text;
     }
 }
 

@@ -214,6 +214,8 @@ TEST_F(LocateTest, ReplaceCases) {
         {"old text across a line end", "ab\r\ncd", replace("b\rc", "-", "n"), "a-Xd"},
         {"ctrl-M matches LF line ends", "a\nb\nc\n", replace("\rb\r", "-", "n"), "a-Xc\n"},
         {"a lone CR first: ctrl-M gives CR LF", "a-b\rc", replace("-", "\r", "n"), "a\r\nXb\rc"},
+        {"a match ending in a lone CR, the new text in an LF", "q\na-\rb\n",
+         replace("-\r", "\rx", "n"), "q\na\nxXb\n"},
         {"N to every question with count 5", "a a a a a a a",
          replace("a", "b", "5") + text("NNNNN"), "a a a a aX a a"},
         {"Esc at the first question", "x a a", replace("a", "b") + keys({KEY_ESC}), "x Xa a"},
@@ -243,14 +245,11 @@ TEST_F(LocateTest, ReplacementLongerThanTheBufferIsRefused) {
     EXPECT_EQ(run("a-b\n", replace("-", breaks, "n")), "a" + std::string(40, '\n') + "Xb\n");
 }
 
-TEST_F(LocateTest, RefusedReplacementLeavesTheTextAndEndsTheCommand) {
-    // Joining two lines of 40,000 bytes would pass a line's 65,535.
+TEST_F(LocateTest, AReplacementJoinsLinesPastSixteenBits) {
     const std::string long_line(40000, 'x');
     const std::string t = long_line + "\r\n" + long_line + "\r\nab\r\n";
     const std::string saved = run(t, replace("\r", "", "n") + keys({' '}));
-    EXPECT_EQ(saved.substr(saved.size() - 4), "ab\r\n");
-    EXPECT_EQ(saved.size(), t.size() + 1);  // the X
-    EXPECT_EQ(saved.find("X\r\n"), 40000u);
+    EXPECT_EQ(saved, long_line + " X" + long_line + "\r\nab\r\n");
 }
 
 // The fast path on a file much larger than the memory block, against a
@@ -304,6 +303,47 @@ TEST_F(LocateTest, GlobalReplaceOnPagedTextMatchesAModel) {
         ASSERT_EQ(got.size(), want.size() + 1) << s.from;
         EXPECT_EQ(got.substr(1), want) << s.from;
         EXPECT_EQ(got[0], 'X');
+    }
+}
+
+// Locate over text paged out after memory reads it where it lies: a text
+// that is not there pages nothing, and a match far out brings in only the
+// text around it. Matches across the windows the reading takes are found.
+TEST_F(LocateTest, LocateReadsPagedTextWhereItLies) {
+    std::string t;
+    for (int i = 0; t.size() < 400000; ++i) t += "row " + std::to_string(i) + " of words\r\n";
+    reset_units();
+    reset_memory();
+    memory_set_limit(64 * 1024 / 16);  // TOQ_MEMORY=64
+    setup().default_mode = 1;
+    write_config();
+    start();
+    const StoreStats& stats = store_state().stats;
+    struct Case {
+        const char* what;
+        size_t at;  // where the text is put, npos: nowhere
+        const char* options;
+    };
+    const Case cases[] = {
+        {"needle", std::string::npos, ""},
+        {"needle", 300000, ""},
+        {"NeedLe", 65536 * 3 + 40, "i"},  // across a window's end
+        {"needle", 65536 * 2 - 3, "w"},
+    };
+    for (const Case& c : cases) {
+        std::string file = t;
+        if (c.at != std::string::npos) file.insert(c.at, " needle ");
+        const uint64_t written = stats.swap_written_bytes;
+        std::string want = file;
+        if (c.at != std::string::npos)
+            want.insert(c.at + 1, "X");
+        else
+            want.insert(0, "X");
+        EXPECT_EQ(run(file, locate(c.what, c.options)), want) << c.at;
+        // The load wrote the file's end once; the search adds at most the
+        // memory's exchange for the match (no text is paged through memory).
+        const uint64_t loaded = file.size() - 20000;
+        EXPECT_LT(stats.swap_written_bytes - written, loaded + 65536) << c.at;
     }
 }
 

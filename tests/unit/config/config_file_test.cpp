@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -115,6 +116,51 @@ TEST_F(ConfigFileTest, DamagedFilesKeepTheProgramRunning) {
     reset_report();
     read_setup_file();
     EXPECT_EQ(report_state().errors, std::vector<std::string>{"Can't open TOQ.CFG"});
+}
+
+// Tab stops from the file are kept while they ascend and stay within column
+// 1000; from the first bad one the built-in stops past the last good one
+// follow, so a damaged table can neither stall a tab nor leave tabs without
+// stops.
+TEST_F(ConfigFileTest, ADamagedTabStopTableIsMendedWhereItGoesWrong) {
+    std::vector<uint16_t> forty;  // a whole table, every 25 columns up to 1000
+    for (int i = 1; i <= kTabStops; ++i) forty.push_back(static_cast<uint16_t>(25 * i));
+    // The good stops, then the built-in ones past the last of them.
+    auto mended = [](std::vector<uint16_t> good) {
+        const uint16_t last = good.empty() ? 0 : good.back();
+        for (const uint16_t stop : setup_defaults().tab_stops) {
+            if (stop > last && good.size() < kTabStops) good.push_back(stop);
+        }
+        return good;
+    };
+    struct Case {
+        std::vector<uint16_t> stops, read;
+    } cases[] = {
+        {{4, 12, 60000, 20}, mended({4, 12})},
+        {{5, 30, 30, 31}, mended({5, 30})},
+        {{50, 10, 90}, mended({50})},
+        {{60000}, mended({})},
+        {{200, 1000, 1001}, {200, 1000}},
+        {{3, 5, 0, 2, 1}, {3, 5, 0, 2, 1}},  // the 0 ends the table: nothing after it counts
+        {forty, forty},
+    };
+    EXPECT_EQ(mended({4, 12}).size(), static_cast<size_t>(kTabStops));
+    EXPECT_EQ(mended({4, 12})[2], 17);
+    for (const Case& c : cases) {
+        SetupValues values = setup_defaults();
+        std::memset(values.tab_stops, 0, sizeof values.tab_stops);
+        std::copy(c.stops.begin(), c.stops.end(), values.tab_stops);
+        uint8_t image[kConfigFileBytes];
+        setup_file_image(values, image);
+        write(std::string(reinterpret_cast<char*>(image), sizeof image));
+        reset_setup();
+        read_setup_file();
+        std::vector<uint16_t> want = c.read;
+        want.resize(kTabStops, 0);
+        EXPECT_EQ(std::vector<uint16_t>(std::begin(setup().tab_stops), std::end(setup().tab_stops)),
+                  want)
+            << testing::PrintToString(c.stops);
+    }
 }
 
 TEST_F(ConfigFileTest, UnwritableFileReportsMessageFive) {

@@ -234,7 +234,8 @@ TEST_F(SetupMenuTest, TabStopsFormatLine) {
         std::vector<uint16_t>(7, key_word_of(KEY_RIGHT)) + script_keys({KEY_TAB}) +
         std::vector<uint16_t>(7, key_word_of(KEY_RIGHT)) + script_keys({'>', KEY_ENTER});
     run(keep_8_16);
-    const uint16_t want[3] = {8, 16, 0};
+    // The built-in stops past column 80 stay.
+    const uint16_t want[4] = {8, 16, 81, 89};
     EXPECT_EQ(std::memcmp(setup().tab_stops, want, sizeof want), 0);
 
     // Esc leaves them as they were after changes on the line.

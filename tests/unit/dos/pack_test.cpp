@@ -40,7 +40,7 @@ class PackTest : public StoreTest {
 
     struct Snapshot {
         std::vector<std::string> texts;
-        std::vector<uint8_t> lower, upper, line_table, undelete;
+        std::vector<uint8_t> lower, upper, undelete;
         FileSlot slots[kSlotCount];
     };
     Snapshot snapshot() {
@@ -54,17 +54,16 @@ class PackTest : public StoreTest {
         };
         n.lower = bytes(s.save_stack, s.text_end - s.save_stack + 1);
         n.upper = bytes(current_limit() + 1, s.area_end - current_limit());
-        n.line_table = bytes(s.line_table, line_table_bytes(s.current_slot));
         n.undelete = bytes(s.undelete_buffer, s.undelete_size);
-        std::memcpy(n.slots, s.slots, sizeof n.slots);
+        for (int k = 0; k < kSlotCount; ++k) n.slots[k] = s.slots[k];
         return n;
     }
     void expect_same(const Snapshot& a, const Snapshot& b) {
         EXPECT_EQ(a.lower, b.lower);
         EXPECT_EQ(a.upper, b.upper);
-        EXPECT_EQ(a.line_table, b.line_table);
         EXPECT_EQ(a.undelete, b.undelete);
         for (int k = 0; k < kSlotCount; ++k) {
+            EXPECT_EQ(a.slots[k].lines, b.slots[k].lines) << "slot " << k;
             for (int i = 0; i < kNamedCount; ++i) {
                 const TextPos& p = a.slots[k].positions[i];
                 const TextPos& q = b.slots[k].positions[i];
@@ -103,7 +102,7 @@ TEST_F(PackTest, EveryByteAndPositionComesBack) {
         EXPECT_TRUE(dos_state().packed);
         EXPECT_NE(memory_state().shrunk_to, 0u);
         // The child may use everything packing gave back.
-        const uint32_t f = s.line_table + line_table_bytes(s.current_slot);
+        const uint32_t f = s.swap_buffer;
         std::memset(mem_at(f + r.lower + r.upper), 0xEE, s.area_end - (f + r.lower + r.upper) + 1);
         unpack_memory(r);
 
@@ -118,9 +117,7 @@ TEST_F(PackTest, MemoryAvailableCountsWhatPackingFrees) {
     ASSERT_EQ(load(numbered_lines(10, 20)), 1);
     const StoreState& s = store_state();
     const uint32_t want =
-        (static_cast<uint32_t>(s.swap_buffer_size) + (s.max_lines - named(0, kBottom).line) * 2 +
-         1024 + room_after_current()) /
-        1024;
+        (static_cast<uint32_t>(s.swap_buffer_size) + 1024 + room_after_current()) / 1024;
     EXPECT_EQ(memory_available_kb(), want);
     EXPECT_GT(memory_available_kb(), 20u);
 }

@@ -51,7 +51,7 @@ TEST_F(DropDownHelpTest, AltHShowsTheInsertsOwnPage) {
     // clang-format off
     const std::vector<std::string> want = {
     "INSERT: Enter text, then <Ins>",
-    "Line:     1  Col:    8    Overwrite                     Size:    0K Free:  459K",
+    "Line:     1  Col:    8    Overwrite                     Size:    0K Free:  587K",
     "════════════════════════════════════╡ t.txt ╞═══════════════════════════════════",
     "firstxy╔═════════════════════╡ Help: Drop-Down Insert ╞═════════════════════╗",
     "       ║ The rest of the line has dropped two rows down: type any number    ║",

@@ -16,6 +16,7 @@
 #include "platform/memory.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
+#include "tab_stops.h"
 #include "ui/keycodes.h"
 
 namespace {
@@ -44,7 +45,18 @@ std::vector<uint16_t> right(int n) {
     return keys;
 }
 
+// The gap is text: a paste is typed into it, its line end as Enter.
+TEST_F(DropDownTest, APasteIsTypedIntoTheGap) {
+    keyboard_script_paste("ab\ncd");
+    EXPECT_EQ(
+        after("12345\r\n", right(2) + script_keys({KEY_INS}) +
+                               std::vector<uint16_t>{kScriptPasteWord} + script_keys({KEY_INS})),
+        "12ab\r\ncd345\r\n");
+    EXPECT_EQ(keyboard_bells(), 0);
+}
+
 TEST_F(DropDownTest, TypedLinesGoBetweenTheHalvesOfTheLine) {
+    use_tab_stops_8_to_80();
     const struct {
         std::vector<uint16_t> keys;
         std::string text;

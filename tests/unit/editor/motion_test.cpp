@@ -16,6 +16,7 @@
 #include "fake_help.h"
 #include "platform/memory.h"
 #include "store/swap.h"
+#include "tab_stops.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ class Motion : public EditWindowTest {
 };
 
 TEST_F(Motion, DownKeepsTheGoalColumnThroughShortAndTabbedLines) {
+    use_tab_stops_8_to_80();
     const std::string long_line(40, 'x');
     open(long_line + "\r\n0123456789\r\n" + long_line + "\r\n\tab\r\n" + long_line + "\r\n\r\n" +
          long_line + "\r\n");
@@ -326,6 +328,34 @@ TEST_F(PagedMotion, DownPageDownAndBottomRunThroughPagedText) {
     press(KEY_UP, 30);
     EXPECT_EQ(line(), 1 + 3 * kHeight - 30);
     expect_consistent();
+    expect_ok();
+}
+
+// Goto Line in a file of more lines than 16 bits count, nearly all paged:
+// the field takes six digits, and a number past the end goes to the end.
+TEST_F(PagedMotion, GotoLineReachesAnyLineOfAFileOfManyLines) {
+    open(numbered_lines(150000, ""));
+    struct Case {
+        std::vector<KeyCode> typed;
+        int line;
+        std::string row12;
+    };
+    const Case cases[] = {
+        {{'1', '2', '3', '4', '5', '6'}, 123456, "line 123456" + std::string(kEoln)},
+        {{'4', '0', '0', '0', '1'}, 40001, "line 40001" + std::string(kEoln)},
+        {{'9', '9', '9', '9', '9', '9'}, 150000, "line 150000"},
+        {{'7'}, 7, "line 7" + std::string(kEoln)},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> words = script_keys({'L'});
+        for (KeyCode k : c.typed) words.push_back(key_word_of(k));
+        words.push_back(key_word_of(KEY_ENTER));
+        use_key_script(words);
+        press(KEY_ALT_G);
+        EXPECT_EQ(line(), c.line);
+        EXPECT_EQ(row(v().row), c.row12) << c.line;
+        expect_consistent();
+    }
     expect_ok();
 }
 

@@ -77,6 +77,18 @@ TEST_F(QuitTest, EscAndHelpShowTheMenuAgainWithNothingChanged) {
     EXPECT_EQ(keyboard_script_left(), 1);
 }
 
+// A paste while the menu is up would choose its items ("a paste" begins with
+// Abandon): it is refused with a beep, and the menu still waits for a key.
+TEST_F(QuitTest, APasteIntoTheMenuChoosesNothing) {
+    keyboard_script_paste("a paste");
+    EXPECT_EQ(
+        edit("notes.txt", script_keys({'x', KEY_ALT_Q}) + std::vector<uint16_t>{kScriptPasteWord} +
+                              script_keys({'W', KEY_ALT_Q, 'A'})),
+        0);
+    EXPECT_EQ(read_file("notes.txt"), "xne\r\ntwo\r\nthree");
+    EXPECT_EQ(keyboard_bells(), 1);
+}
+
 TEST_F(QuitTest, FailedSaveKeepsTheFileOpen) {
     // The write fails ("Disk is full"); the user gives up the chooser: the
     // text is not lost, the editor goes on with it.

@@ -8,6 +8,7 @@
 #include "editor_screen.h"
 #include "key_script.h"
 #include "settings/setup_values.h"
+#include "tab_stops.h"
 #include "ui/keycodes.h"
 
 namespace {
@@ -64,6 +65,7 @@ TEST_F(TypingLoopTest, ThreeThousandCharactersAtALineEndInOverwriteMode) {
 }
 
 TEST_F(TypingLoopTest, KeypadPlusCtrlMAndTab) {
+    use_tab_stops_8_to_80();
     start_with(1, 0);
     write_file("notes.txt", "abc\r\n");
     edit("notes.txt",

@@ -20,6 +20,7 @@
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
+#include "tab_stops.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -71,7 +72,8 @@ class TypingTest : public StoreTest {
                 type_overwrite(v(), typed_key(k));
             }
         } else {
-            if (k != kKeypadPlus || pi.last + 1 >= 1024) pending_flush(&pi, &cur_pos(kCurrent));
+            if (k != kKeypadPlus || pi.last + 1 >= 1024)
+                (void)pending_flush(&pi, &cur_pos(kCurrent));
             if (k == kTabKey && editor().insert_mode) type_insert(v(), typed_key(k));
             if (k == kEnter) break_line(v());
             if (k == kCtrlM) open_line(v());
@@ -103,6 +105,7 @@ class TypingTest : public StoreTest {
 const std::string kEoln = "\xC2\xAB";  // the built-in eoln symbol 174, CP437 "«"
 
 TEST_F(TypingTest, TabInInsertModeByTabConversion) {
+    use_tab_stops_8_to_80();
     struct Case {
         uint16_t conversion;
         std::string text;
@@ -154,6 +157,7 @@ TEST_F(TypingTest, OverwriteAtTheEndOfTheTextExtendsIt) {
 }
 
 TEST_F(TypingTest, OverwriteOnATabRedrawsTheRestOfTheRow) {
+    use_tab_stops_8_to_80();
     start("a\tbc\r\n", 1, false);
     EXPECT_EQ(row(1), "a      bc" + kEoln);
     key('X');
@@ -240,6 +244,7 @@ TEST_F(TypingTest, OverwriteWrapsToo) {
 }
 
 TEST_F(TypingTest, EnterMidLineWithAutoIndent) {
+    use_tab_stops_8_to_80();
     ::setup().auto_indent = 1;
     ::setup().tab_conversion = 0;
     start("  \tab cd\r\nz\r\n", 6);
@@ -285,6 +290,7 @@ TEST_F(TypingTest, EnterWithAnIndentationWiderThanTheWindow) {
 }
 
 TEST_F(TypingTest, IndentFillUsesTabsThenBlanks) {
+    use_tab_stops_8_to_80();
     struct Case {
         int w;
         uint16_t conversion;

@@ -7,6 +7,7 @@
 
 #include "edit_window_fixture.h"
 #include "store/edit.h"
+#include "tab_stops.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST_F(ViewTest, PartialRepaintsAgreeWithAFullPaint) {
     open("alpha\r\nbeta\r\ngamma\r\ndelta\r\n");
     // Delete "et" of beta: the row's tail is redrawn from the cursor.
     TextPos b = pos_at(8);
-    delete_range(b, pos_at(10));
+    ASSERT_EQ(delete_span(&b, pos_at(10)), 1);
     current() = pos_at(8);
     v().row = 2;
     v().col = 2;
@@ -223,7 +224,8 @@ TEST_F(ViewTest, PartialRepaintsAgreeWithAFullPaint) {
     expect_consistent();
 
     // Delete the line "gamma": every row from there is redrawn.
-    delete_range(pos_at(11), pos_at(18));
+    TextPos line = pos_at(11);
+    ASSERT_EQ(delete_span(&line, pos_at(18)), 1);
     draw_rows_from(v(), pos_at(11), 3, 1);
     EXPECT_EQ(row(3), std::string("delta") + kEoln);
     EXPECT_EQ(row(4), "");
@@ -247,12 +249,13 @@ class TypedTail : public ViewTest {
     static void pending(const std::string& text, int before) {
         PendingInsert* pi = &store_state().pending;
         pending_clear(pi);
-        for (char c : text) pending_put(pi, static_cast<uint8_t>(c), 1);
-        for (size_t i = before; i < text.size(); ++i) pending_back(pi);
+        for (char c : text) ASSERT_EQ(pending_put(pi, static_cast<uint8_t>(c), 1), 1);
+        for (size_t i = before; i < text.size(); ++i) ASSERT_EQ(pending_back(pi), 1);
     }
 };
 
 TEST_F(TypedTail, RedrawsThePendingTailThenTheStoredText) {
+    use_tab_stops_8_to_80();
     open("abc\r\n");
     current() = pos_at(1);
     struct Case {

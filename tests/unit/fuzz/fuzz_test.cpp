@@ -9,11 +9,10 @@ namespace {
 TEST(Fuzz, FixedSeedsOfEveryShapeStayClean) {
     const int shapes = static_cast<int>(FileShape::kCount);
     for (int shape = 0; shape < shapes; ++shape) {
-        const bool large = shape == static_cast<int>(FileShape::kNearLimitLines) ||
+        const bool large = shape == static_cast<int>(FileShape::kLongLines) ||
                            shape == static_cast<int>(FileShape::kManyLines);
         FuzzCase c;
-        // 1017: a block large enough for its 60,000 lines.
-        c.seed = shape == static_cast<int>(FileShape::kManyLines) ? 1017 : 1000 + uint64_t(shape);
+        c.seed = 1000 + uint64_t(shape);
         c.shape = shape;
         c.keys = large ? 40 : 300;
         const FuzzResult r = run_fuzz_case(c);

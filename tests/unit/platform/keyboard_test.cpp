@@ -102,6 +102,40 @@ TEST_F(KeyboardPty, AfterTheWaitEscIsEscAndACutSequenceIsOneUnknownKey) {
     EXPECT_EQ(wait_key_word(), 0x1E61);
 }
 
+// Replies that are strings give no key, whole or in pieces, and one longer
+// than the decoder takes is dropped to its end: nothing of it is typed.
+TEST_F(KeyboardPty, TerminalStringsAreNoKeysHoweverTheyCome) {
+    use_esc_ms("5000");
+    type(
+        "\x1b]11;rgb:0000/0000/0000\x07"
+        "a\x1bP1$r0m");
+    EXPECT_EQ(wait_key_word(), 0x1E61);
+    EXPECT_FALSE(key_waiting());
+    type("\x1b\\b\x1b]52;c;" + std::string(3000, 'x'));
+    EXPECT_EQ(wait_key_word(), 0x3062);
+    EXPECT_FALSE(key_waiting());
+    type(std::string(2000, 'y') + "\x1b");
+    EXPECT_FALSE(key_waiting());
+    type("\\c");
+    EXPECT_EQ(wait_key_word(), 0x2E63);
+}
+
+// A beep empties the type-ahead, but a sequence not yet complete stays for
+// its wait to decide: the lone Esc that stops a macro's run of beeps.
+TEST_F(KeyboardPty, FlushKeepsASequenceNotYetComplete) {
+    use_esc_ms("5000");
+    type("ab\x1b");
+    EXPECT_TRUE(key_waiting());
+    flush_type_ahead();
+    type("[B");
+    EXPECT_EQ(wait_key_word(), 0x5000);
+    use_esc_ms("0");  // even once its wait has run out
+    type("c\x1b");
+    flush_type_ahead();
+    ASSERT_TRUE(key_waiting());
+    EXPECT_EQ(wait_key_word(), 0x011B);
+}
+
 TEST_F(KeyboardPty, EscWaitFromTheEnvironment) {
     unsetenv("TOQ_ESC_MS");
     reset_keyboard();
@@ -172,9 +206,10 @@ TEST_F(KeyboardPty, ClosedTerminalEndsTheProgram) {
 }
 
 // A paste is one block for the editing loop, every byte text (Esc and CR
-// included) as it came; a dialog gets its characters as keys.
+// included) as it came; a text field gets its characters as keys; a menu
+// none of it.
 TEST_F(KeyboardPty, PasteIsOneBlockOrTypedKeys) {
-    keyboard_paste_blocks(true);
+    keyboard_paste_use(PasteUse::kBlock);
     type("a\x1b[200~x\r\ty\x1b[A\xc3\xa9\xe2\x82\xac\x1b[201~b");
     EXPECT_EQ(wait_key_word(), 0x1E61);
     EXPECT_FALSE(paste_waiting());
@@ -188,17 +223,27 @@ TEST_F(KeyboardPty, PasteIsOneBlockOrTypedKeys) {
     EXPECT_FALSE(take_paste(&text, &too_long));
     EXPECT_EQ(wait_key_word(), 0x3062);
 
-    keyboard_paste_blocks(false);
+    keyboard_paste_use(PasteUse::kTyped);
     type("\x1b[200~p\r\tq\x1b[201~");
     EXPECT_EQ(wait_key_word(), 0x1970);
     EXPECT_TRUE(key_waiting());
     EXPECT_EQ(wait_key_word(), 0x0F09);
     EXPECT_EQ(wait_key_word(), 0x1071);
     EXPECT_FALSE(paste_waiting());
+
+    // Refused (a menu): dropped whole with a bell, and no key while it waits.
+    keyboard_paste_use(PasteUse::kRefused);
+    shown();
+    type("\x1b[200~a paste\x1b[201~");
+    EXPECT_FALSE(key_waiting());
+    type("\x1b[200~Abandon\x1b[201~n");
+    EXPECT_EQ(wait_key_word(), 0x316E);
+    EXPECT_EQ(shown(), "\a\a");
+    EXPECT_FALSE(paste_waiting());
 }
 
 TEST_F(KeyboardPty, PasteCutAcrossReadsAndPasteWithoutItsEnd) {
-    keyboard_paste_blocks(true);
+    keyboard_paste_use(PasteUse::kBlock);
     type("\x1b[20");
     type("0~one\x1b[2");
     type("01~z\x1b[200~two");  // the end bracket never comes

@@ -238,12 +238,23 @@ const char* const non_keys[] = {
     "\x1b[?12;40R",
     "\x1b[<0;10;5M",  // mouse report
     "\x1b[97;1:3u",   // kitty release
-    "\x1b[1;1:3A",     "\x1b[3;1:3~",
+    "\x1b[1;1:3A",
+    "\x1b[3;1:3~",
     "\x1b[57441u",      // left Shift alone
     "\x1b[57442;5u",    // left Ctrl alone
     "\x1b[57358u",      // Caps Lock
     "\x1b[57360;129u",  // Num Lock
     "\x1b[I",           // focus in
+    // Terminal strings, ended by BEL or ST, or cancelled by CAN or SUB
+    "\x1b]11;rgb:0000/0000/0000\x07",  // OSC: a colour reply
+    "\x1b]lmy title\x1b\\",            // OSC: a title report
+    "\x1bP1$r0m\x1b\\",                // DCS: a setting reply
+    "\x1bP>|xterm(379)\x07",
+    "\x1b_Gi=1;OK\x1b\\",          // APC: a graphics reply
+    "\x1b^private\x1b\\",          // PM
+    "\x1bXstart of string\x1b\\",  // SOS
+    "\x1b]2;cancelled\x18",
+    "\x1bPq\x1a",
 };
 
 // Sequences no PC key stands for: one key 00h each.
@@ -368,6 +379,61 @@ TEST(KeyDecode, CutOffSequencesAreOneUnknownKey) {
     }
 }
 
+// A terminal string cut off gives no key when its wait runs out, except the
+// introducer alone, which a key press of Alt with it sends; so does one ended
+// at once by the next sequence. An over-long one is taken in pieces.
+TEST(KeyDecode, TerminalStringsCutOffEndedEarlyOrTooLong) {
+    struct Lone {
+        char introducer;
+        uint16_t alt_word;
+    };
+    const Lone lone[] = {{']', 0x1B00}, {'P', 0x1900}, {'_', 0x8200}, {'^', 0x7D00}, {'X', 0x2D00}};
+    for (const Lone& l : lone) {
+        const std::string s = std::string("\x1b") + l.introducer + "1;reply\x1b";
+        for (size_t n = 2; n < s.size(); ++n) {
+            const std::string cut = s.substr(0, n);
+            SCOPED_TRACE(testing::PrintToString(cut));
+            DecodedKey k;
+            ASSERT_EQ(decode(cut, &k), KEY_PARTIAL);
+            EXPECT_EQ(decode_cut_off(reinterpret_cast<const uint8_t*>(cut.data()), n, &k), n);
+            EXPECT_EQ(k.is_key, n == 2);
+            if (n == 2) {
+                EXPECT_EQ(k.word, l.alt_word);
+            }
+        }
+        const std::string early = s.substr(0, 2) + "\x1b[A";
+        EXPECT_EQ(decode_stream(early), (std::vector<uint16_t>{l.alt_word, 0x4800}));
+        // With a body, the next sequence ends it as a reply: no key from it.
+        EXPECT_EQ(decode_stream(s.substr(0, 4) + "\x1b[A"), std::vector<uint16_t>{0x4800});
+    }
+
+    const std::string s = "\x1b]52;c;" + std::string(3000, 'x') + "\x1b\\a";
+    DecodedKey k;
+    ASSERT_EQ(decode(s, &k), kMaxTerminalString);
+    EXPECT_FALSE(k.is_key);
+    EXPECT_TRUE(k.string_open);
+    const auto rest_of = [](const std::string& bytes, bool* ended) {
+        return decode_string_rest(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                  ended);
+    };
+    // The rest, as reads bring it: in pieces, a final ESC waiting for its
+    // backslash, then the end taken and what follows left.
+    const std::string rest = s.substr(kMaxTerminalString);
+    const size_t esc = rest.size() - 3;
+    size_t at = 0;
+    bool ended = true;
+    while (at < esc) {
+        const size_t used = rest_of(rest.substr(at, esc + 1 - at), &ended);
+        ASSERT_GT(used, 0u);
+        ASSERT_FALSE(ended);
+        at += used;
+    }
+    EXPECT_EQ(at, esc);
+    at += rest_of(rest.substr(at), &ended);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(rest.substr(at), "a");
+}
+
 TEST(KeyDecode, CancelledSequences) {
     // ESC before ESC: the first is Esc on its own.
     EXPECT_EQ(decode_stream("\x1b\x1b"), (std::vector<uint16_t>{0x011B, 0x011B}));
@@ -438,7 +504,8 @@ TEST(KeyDecode, Cp437MatchesIconv) {
 // never calls a non-prefix partial.
 TEST(KeyDecode, RandomBytesAlwaysProgress) {
     std::mt19937 rng(12345);
-    const char alphabet[] = "\x1b[O;:0123456789~uABCDHPRZa?$>\x18\xc3\xa9\xe2\x80\x7f\x0d";
+    const char alphabet[] =
+        "\x1b[O;:0123456789~uABCDHPRZa?$>\x18\xc3\xa9\xe2\x80\x7f\x0d]_^X\\\x07";
     for (int round = 0; round < 2000; ++round) {
         const size_t n = rng() % 24;
         std::vector<uint8_t> buf(n);

@@ -20,9 +20,9 @@ TEST(SetupValues, DefaultsSitAtTheirFileOffsets) {
     EXPECT_EQ(word(64), 75);
     EXPECT_EQ(std::memcmp(b + 66 - 2, "\\x0f", 5), 0);
     EXPECT_EQ(std::memcmp(b + 108 - 2, "\\x12", 5), 0);
-    EXPECT_EQ(word(150), 8);
-    EXPECT_EQ(word(150 + 18), 80);
-    EXPECT_EQ(word(150 + 20), 0);
+    EXPECT_EQ(word(150), 9);  // tab stops every 8 columns: text after a tab at 9
+    EXPECT_EQ(word(150 + 2), 17);
+    EXPECT_EQ(word(150 + 78), 321);            // the 40th
     EXPECT_EQ(b[230 - 2 + 6 * 5], 4);          // Error background: red
     EXPECT_EQ(b[270 - 2 + 3 * 21 + 3], 0x84);  // F4: Home, Alt-E, End, Alt-E
     EXPECT_EQ(b[270 - 2 + 9 * 21], 0x90);      // F10: Alt-Q, K

@@ -14,25 +14,19 @@
 namespace {
 
 TEST(StoreLayout, RegionsFollowEachOtherInOrder) {
-    struct Case {
-        uint32_t paragraphs;
-        uint32_t max_lines;
-    };
-    for (Case c :
-         {Case{0xA000, 0xFFFE}, Case{0x8000, 0xFFFE}, Case{0x7FFF, 0xFFFE}, Case{0x4000, 32768}}) {
+    // The line tables live with their slots, outside the block.
+    for (uint32_t paragraphs : {0xA000u, 0x8000u, 0x7FFFu, 0x4000u}) {
         reset_store();
-        memory_set_limit(c.paragraphs);
+        memory_set_limit(paragraphs);
         ASSERT_TRUE(setup_store());
         const StoreState& s = store_state();
-        EXPECT_EQ(s.max_lines, c.max_lines) << c.paragraphs;
         EXPECT_EQ(s.undelete_buffer, kBlockBase);
-        EXPECT_EQ(s.line_table, kBlockBase + 4096);
-        EXPECT_EQ(s.swap_buffer, s.line_table + 2 * s.max_lines);
-        EXPECT_EQ(s.swap_buffer_size, static_cast<int32_t>(c.paragraphs & 0xFE00));
-        EXPECT_EQ(s.pending_buffer, s.swap_buffer + (c.paragraphs & 0xFE00));
+        EXPECT_EQ(s.swap_buffer, kBlockBase + 4096);
+        EXPECT_EQ(s.swap_buffer_size, static_cast<int32_t>(paragraphs & 0xFE00));
+        EXPECT_EQ(s.pending_buffer, s.swap_buffer + (paragraphs & 0xFE00));
         EXPECT_EQ(s.save_stack, s.pending_buffer + 1024);
         EXPECT_EQ(s.text_start, s.save_stack + 8000);
-        EXPECT_EQ(s.area_end, kBlockBase + 16 * c.paragraphs - 1);
+        EXPECT_EQ(s.area_end, kBlockBase + 16 * paragraphs - 1);
         EXPECT_EQ(s.text_end, s.text_start - 1);
     }
     memory_set_limit(0);
@@ -40,9 +34,9 @@ TEST(StoreLayout, RegionsFollowEachOtherInOrder) {
 
 TEST(StoreLayout, RefusesABlockTooSmallForPaging) {
     reset_store();
-    memory_set_limit(0x600);  // a text area of 3776 bytes for a 1536-byte buffer
+    memory_set_limit(0x400);  // a text area of 2240 bytes for a 1024-byte buffer
     EXPECT_FALSE(setup_store());
-    memory_set_limit(0x700);
+    memory_set_limit(0x500);
     EXPECT_TRUE(setup_store());
     memory_set_limit(0);
 }
@@ -69,29 +63,30 @@ TEST_F(BlockMove, SeventyThousandBytesGoInThreePieces) {
     EXPECT_EQ(s.stats.move_pieces, pieces);
 }
 
-// The scanner on bytes placed in the text area, with the entries it writes.
+// The scanner on bytes placed in the text area, with the entries it appends.
 struct ScanCase {
     const char* name;
     std::string bytes;
     uint32_t c;
-    int32_t found;
-    std::vector<uint16_t> entries;
+    uint32_t found;
+    std::vector<uint32_t> entries;
     uint32_t scan_end;  // where the scan address ends, relative to the run
     bool lf_follows = false;
 };
 
 class Scanner : public StoreTest {
    protected:
-    int32_t run(const std::string& bytes, uint32_t c, uint32_t* end, uint32_t capacity = 100,
-                bool join = false, uint32_t first_entry = 1, bool lf_follows = false) {
+    LineTable out;
+    uint32_t run(const std::string& bytes, uint32_t c, uint32_t* end, uint32_t* prev = nullptr,
+                 bool lf_follows = false) {
         const StoreState& s = store_state();
         uint32_t at = s.text_start + 16;
         for (size_t i = 0; i < bytes.size(); ++i)
             put_byte(at + static_cast<uint32_t>(i), static_cast<uint8_t>(bytes[i]));
         uint32_t scan = at;
-        uint32_t entry = entry_addr(first_entry);
-        int32_t r = scan_lines(c, &scan, at + static_cast<uint32_t>(bytes.size()) - 1, &entry,
-                               entry_addr(first_entry + capacity - 1), join, lf_follows);
+        out.clear();
+        uint32_t r = scan_lines(c, &scan, at + static_cast<uint32_t>(bytes.size()) - 1, &out, prev,
+                                lf_follows);
         *end = scan - at;
         return r;
     }
@@ -118,37 +113,34 @@ TEST_F(Scanner, WritesOneEntryPerLineEnd) {
     };
     for (const ScanCase& c : cases) {
         uint32_t end = 0;
-        EXPECT_EQ(run(c.bytes, c.c, &end, 100, false, 1, c.lf_follows), c.found) << c.name;
-        for (size_t i = 0; i < c.entries.size(); ++i)
-            EXPECT_EQ(entry_at(1 + i), c.entries[i]) << c.name << " " << i;
+        EXPECT_EQ(run(c.bytes, c.c, &end, nullptr, c.lf_follows), c.found) << c.name;
+        EXPECT_EQ(out, c.entries) << c.name;
         EXPECT_EQ(end, c.scan_end) << c.name;
     }
 }
 
 TEST_F(Scanner, CrLfSplitBetweenRunsJoinsThePreviousLine) {
     uint32_t end = 0;
-    ASSERT_EQ(run("ab\r", 0, &end), 1);
-    EXPECT_EQ(entry_at(1), 3);
-    // The second run starts on the next entry, after a lone CR.
-    ASSERT_EQ(run("\ncd", entry_at(2), &end, 100, true, 2), 0);
-    EXPECT_EQ(entry_at(1), 4);
-    EXPECT_EQ(entry_at(2), 2);
+    ASSERT_EQ(run("ab\r", 0, &end), 1u);
+    EXPECT_EQ(out, (LineTable{3, 0}));
+    // The second run follows a lone CR: its LF belongs to that line.
+    uint32_t prev = 3;
+    ASSERT_EQ(run("\ncd", 0, &end, &prev), 0u);
+    EXPECT_EQ(prev, 4u);
+    EXPECT_EQ(out, (LineTable{2}));
 }
 
-TEST_F(Scanner, NeverWritesPastTheCapacityOrAnOverlongLine) {
-    set_entry(3, 0xBEEF);
+TEST_F(Scanner, LinesOfAnyLengthAndCount) {
+    setup(0x4000);
     uint32_t end = 0;
-    EXPECT_EQ(run("a\rb\rc\r", 0, &end, 2), kScanTooManyLines);
-    EXPECT_EQ(entry_at(3), 0xBEEF);
-    EXPECT_EQ(run("a\rb\r", 0, &end, 3), 2);
-
-    setup(0x2000);
-    std::string longline(70000, 'x');
-    EXPECT_EQ(run(longline, 0, &end), kScanLineTooLong);
-    EXPECT_EQ(run(std::string(65535, 'x'), 0, &end), 0);
-    EXPECT_EQ(entry_at(1), 65535);
-    EXPECT_EQ(run(std::string(65535, 'x') + "\r", 0, &end), kScanLineTooLong);
-    EXPECT_EQ(run(std::string(65533, 'x') + "\r\n", 1, &end), kScanLineTooLong);
+    EXPECT_EQ(run(std::string(200000, 'x') + "\r\n", 7, &end), 1u);
+    EXPECT_EQ(out, (LineTable{200009, 0}));
+    std::string many;
+    for (int i = 0; i < 70000; ++i) many += "\n";
+    EXPECT_EQ(run(many, 0, &end), 70000u);
+    EXPECT_EQ(out.size(), 70001u);
+    EXPECT_EQ(out[69999], 1u);
+    EXPECT_EQ(out.back(), 0u);
 }
 
 class Limits : public StoreTest {};

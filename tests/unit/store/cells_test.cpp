@@ -12,6 +12,7 @@
 #include "store/textpos.h"
 #include "store_fixture.h"
 #include "store_model.h"
+#include "tab_stops.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ struct CellCase {
 
 TEST(Cells, EachByteTakesTheCellsOfItsForm) {
     reset_setup();
+    use_tab_stops_8_to_80();
     using F = CellForm;
     const CellCase cases[] = {
         {"letter", 'a', 5, F::kGlyph, 1, 6, 'a', 0},
@@ -92,10 +94,13 @@ struct TabCase {
 
 TEST(Cells, ATabEndsAtTheFirstStopGreaterThanItsColumn) {
     const TabCase cases[] = {
-        {"built-in, before the first", {}, 0, 8, 8},
-        {"built-in, column 1", {}, 1, 8, 8},
-        {"built-in, on a stop", {}, 8, 16, 16},
-        {"built-in, past the last", {}, 80, 0, 81},
+        {"built-in, before the first", {}, 0, 9, 9},
+        {"built-in, column 1: text after it at column 9", {}, 1, 9, 9},
+        {"built-in, just before a stop", {}, 8, 9, 9},
+        {"built-in, on a stop", {}, 9, 17, 17},
+        {"built-in, the 40th and last", {}, 320, 321, 321},
+        {"built-in, past the last", {}, 321, 0, 322},
+        {"every 8 from 8", {8, 16, 24}, 1, 8, 8},
         {"out of order: the first greater wins", {30, 10}, 5, 30, 30},
         {"out of order: a smaller stop after it never counts", {30, 10}, 30, 0, 31},
         {"no stops at all", {0}, 1, 0, 2},
@@ -136,7 +141,7 @@ TEST_F(CellsAt, ReadsTheCharacterWhereverItsBytesAre) {
     ASSERT_FALSE(cur_pos(kCurrent).paged);
 
     EXPECT_EQ(cells_at(cur_pos(kTop), 1).form, CellForm::kCaretPair);
-    EXPECT_EQ(cells_at(cur_pos(0), 3).next, 8);
+    EXPECT_EQ(cells_at(cur_pos(0), 3).next, 9);
     EXPECT_EQ(cells_at(cur_pos(1), 5).form, CellForm::kCaretPair);
     EXPECT_EQ(cells_at(cur_pos(kBottom), 5).form, CellForm::kHidden);
     const uint8_t c = static_cast<uint8_t>(t[t.size() / 2]);

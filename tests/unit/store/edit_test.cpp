@@ -1,7 +1,8 @@
-// Insertion and deletion in memory: the tie rules at the insertion point,
-// line ends that join or split lines, the PendingInsert flush, deletion of
-// spans across lines and over markers, and the two refusals: a line table
-// that is full and a swap file that takes no more.
+// Insertion, deletion and replacement in memory: the tie rules at the
+// insertion point, line ends that join or split lines, the PendingInsert
+// flush, deletion of spans across lines and over markers, replacement and its
+// refusals, splitting a CR LF, and the two refusals of an insertion: a line
+// table that is full and a swap file that takes no more.
 #include "store/edit.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,19 @@ class Edit : public StoreTest {
         }
         EXPECT_TRUE(is_unset(cur_pos(3))) << name;
         EXPECT_TRUE(designates(cur_pos(kTop), t, 0)) << name;
+    }
+    // The text after an edit, its markers, WindowTop and Current.
+    void expect_edit(const std::string& t, const std::vector<int>& marks, uint32_t window_top,
+                     uint32_t current, const char* name) {
+        EXPECT_EQ(text(), t) << name;
+        expect_marks(t, marks, name);
+        EXPECT_TRUE(designates(cur_pos(kWindowTop), t, window_top)) << name;
+        EXPECT_TRUE(designates(cur_pos(kCurrent), t, current)) << name;
+        expect_ok();
+    }
+    int replace(TextPos* a, uint32_t b, const std::string& bytes) {
+        return replace_span(a, pos_at(b), reinterpret_cast<const uint8_t*>(bytes.data()),
+                            static_cast<uint32_t>(bytes.size()));
     }
 };
 
@@ -164,11 +178,7 @@ TEST_F(Edit, InsertionMovesEveryNamedPositionByItsTieRule) {
         cur_pos(kWindowTop) = pos_at(c.window_top);
         cur_pos(kCurrent) = pos_at(c.at);
         ASSERT_EQ(insert_bytes(c.insert, &cur_pos(kCurrent)), 1) << c.name;
-        EXPECT_EQ(text(), c.result) << c.name;
-        expect_marks(c.result, c.marks_after, c.name);
-        EXPECT_TRUE(designates(cur_pos(kWindowTop), c.result, c.window_top_after)) << c.name;
-        EXPECT_TRUE(designates(cur_pos(kCurrent), c.result, c.current_after)) << c.name;
-        expect_ok();
+        expect_edit(c.result, c.marks_after, c.window_top_after, c.current_after, c.name);
     }
 }
 
@@ -313,7 +323,7 @@ TEST_F(Edit, DeletionMovesPositionsOutOfTheSpanToItsStart) {
         TextPos a = pos_at(c.a);
         TextPos b = pos_at(c.b);
         cur_pos(kCurrent) = b;
-        ASSERT_EQ(delete_range(a, b), 1) << c.name;
+        ASSERT_EQ(delete_span(&a, b), 1) << c.name;
         EXPECT_EQ(text(), c.result) << c.name;
         expect_marks(c.result, c.marks_after, c.name);
         expect_ok();
@@ -329,7 +339,8 @@ TEST_F(Edit, ASpanLongerThanTheAddressOfItsStartMovesItsPositionsToItsStart) {
     ASSERT_EQ(load(t), 1);
     ASSERT_FALSE(cur_pos(kBottom).paged);
     set_marks({1, static_cast<int>(n / 2), static_cast<int>(n + 2)});
-    ASSERT_EQ(delete_range(pos_at(0), pos_at(n)), 1);
+    TextPos a = pos_at(0);
+    ASSERT_EQ(delete_span(&a, pos_at(n)), 1);
     EXPECT_EQ(text(), "\r\nend");
     expect_marks("\r\nend", {0, 0, 2}, "whole-text span");
     expect_ok();
@@ -352,32 +363,187 @@ TEST_F(Edit, DeleteSpanFromCurrentStepsPastAJoinedPairOnce) {
     }
 }
 
-TEST_F(Edit, AFullLineTableRefusesThePieceAndKeepsTheText) {
-    setup(0x700);  // 3584 line-table entries
-    const std::string t(3580, '\r');
+// Current is a, the span's start; the markers give the rules for positions
+// inside the span, at its end and after it.
+struct ReplaceCase {
+    const char* name;
+    std::string text;
+    uint32_t a, b;
+    std::string bytes;
+    std::vector<int> marks;
+    uint32_t window_top;
+    std::string result;
+    std::vector<int> marks_after;
+    uint32_t window_top_after;
+    uint32_t current_after;
+};
+
+TEST_F(Edit, ReplacementPutsTheSpanInsideAtItsStartAndTheRestAfterTheNewBytes) {
+    const std::vector<ReplaceCase> cases = {
+        {"same length, in place", "abcdef", 1, 4, "XYZ", {2, 4, 5}, 0, "aXYZef", {1, 4, 5}, 0, 1},
+        {"longer on one line", "abcdef", 1, 3, "WXYZ", {2, 3, 0}, 0, "aWXYZdef", {1, 5, 0}, 0, 1},
+        {"shorter on one line", "abcdef", 1, 5, "Q", {2, 4, 5}, 0, "aQf", {1, 1, 2}, 0, 1},
+        {"no new bytes: a deletion", "abcdef", 1, 3, "", {2, 3, 5}, 0, "adef", {1, 1, 3}, 0, 1},
+        {"across lines, a line break in the new bytes",
+         "ab\r\ncd\r\nef",
+         1,
+         5,
+         "1\r\n2",
+         {4, 5, 8},
+         0,
+         "a1\r\n2d\r\nef",
+         {1, 5, 8},
+         0,
+         1},
+        {"a = b: an insertion with its tie rules",
+         "abc",
+         1,
+         1,
+         "XY",
+         {1, 2, 0},
+         1,
+         "aXYbc",
+         {3, 4, 0},
+         1,
+         1},
+        {"WindowTop at b follows the new bytes",
+         "ab\r\ncd",
+         1,
+         4,
+         "ZZ\r\n",
+         {4, 5, 0},
+         4,
+         "aZZ\r\ncd",
+         {5, 6, 0},
+         5,
+         1},
+        {"the new LF meets a lone CR before a",
+         "x\ra\rb",
+         2,
+         4,
+         "\nQ",
+         {3, 4, 0},
+         0,
+         "x\r\nQb",
+         {3, 4, 0},
+         0,
+         3},
+        {"the new LF meets the lone CR that ends the old text",
+         "xa\rb",
+         1,
+         3,
+         "\nQ",
+         {2, 3, 0},
+         0,
+         "x\nQb",
+         {1, 3, 0},
+         0,
+         1},
+        {"the new CR meets an LF at b",
+         "ab\ncd",
+         1,
+         2,
+         "Z\r",
+         {2, 3, 0},
+         0,
+         "aZ\r\ncd",
+         {4, 4, 0},
+         0,
+         1},
+    };
+    for (const ReplaceCase& c : cases) {
+        ASSERT_EQ(load(c.text), 1) << c.name;
+        set_marks(c.marks);
+        cur_pos(kWindowTop) = pos_at(c.window_top);
+        cur_pos(kCurrent) = pos_at(c.a);
+        ASSERT_EQ(replace(&cur_pos(kCurrent), c.b, c.bytes), 1) << c.name;
+        EXPECT_TRUE(report_state().errors.empty()) << c.name;
+        expect_edit(c.result, c.marks_after, c.window_top_after, c.current_after, c.name);
+    }
+}
+
+// The new bytes go in before the old ones leave, so a text that cannot take
+// the result (an end-of-text mark in the new bytes) keeps what it had:
+// bytes, positions and all. Lines joined or grown past 16 bits are taken.
+TEST_F(Edit, ARefusedReplacementLeavesEverythingAsItWas) {
+    const std::string line(40000, 'x');
     struct Case {
-        uint32_t line_ends;
+        const char* name;
+        std::string text;
+        uint32_t a, b;
+        std::string bytes;
         int ok;
     };
-    for (Case c : {Case{4, 0}, Case{3, 1}}) {
-        ASSERT_EQ(load(t), 1);
-        cur_pos(0) = pos_at(3000);
-        cur_pos(kCurrent) = pos_at(10);
+    const std::vector<Case> cases = {
+        {"an end-of-text mark", "abc", 1, 2, "\x1a", 0},
+        {"two lines joined past 16 bits", line + "\r\n" + line, 39999, 40002, "y", 1},
+        {"one line grown past 16 bits, in place", std::string(65530, 'x') + "\r\n", 1, 2, "1234567",
+         1},
+        {"a new CR pairs with an LF at b, the join past 16 bits",
+         std::string(65000, 'x') + "\r\nw\nz", 64800, 65003, std::string(800, 'y') + "\r", 1},
+        {"a new LF pairs with the old lone CR, then passes to a long line",
+         std::string(65534, 'x') + "\rq\rb", 65535, 65537, "\nZ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(load(c.text), 1);
+        const std::vector<int> marks = {static_cast<int>(c.a) + 1, static_cast<int>(c.b), kNoMark};
+        set_marks(marks);
+        cur_pos(kWindowTop) = pos_at(c.b);
+        cur_pos(kCurrent) = pos_at(c.a);
         reset_report();
-        std::string piece = "x" + std::string(c.line_ends, '\r') + "y";
-        EXPECT_EQ(insert_bytes(piece, &cur_pos(kCurrent)), c.ok) << c.line_ends;
-        std::string want = c.ok ? t.substr(0, 10) + piece + t.substr(10) : t;
-        EXPECT_EQ(text(), want);
-        EXPECT_TRUE(
-            designates(cur_pos(0), want, c.ok ? 3000 + static_cast<uint32_t>(piece.size()) : 3000));
+        EXPECT_EQ(replace(&cur_pos(kCurrent), c.b, c.bytes), c.ok);
         if (c.ok) {
+            std::string want = c.text;
+            want.replace(c.a, c.b - c.a, c.bytes);
+            EXPECT_EQ(text(), want);
             EXPECT_TRUE(report_state().errors.empty());
+            expect_ok();
         } else {
-            ASSERT_EQ(report_state().errors.size(), 1u);
-            EXPECT_EQ(report_state().errors[0], "too many lines in file");
+            EXPECT_EQ(report_state().errors.size(), 1u);
+            expect_edit(c.text, marks, c.b, c.a, c.name);
         }
+    }
+}
+
+// Dropping an LF that paired with a lone CR: every position keeps its
+// character, and only a real pair with no LF after it is split.
+TEST_F(Edit, SplittingAPairKeepsEveryPositionOnItsCharacter) {
+    ASSERT_EQ(load("ab\r\ncd"), 1);
+    set_marks({2, 4, 5});
+    cur_pos(kWindowTop) = pos_at(4);
+    cur_pos(kCurrent) = pos_at(4);
+    ASSERT_EQ(split_pair_before(&cur_pos(kCurrent)), 1);
+    expect_edit("ab\rcd", {2, 3, 4}, 3, 3, "split");
+    struct Case {
+        std::string text;
+        uint32_t p;
+    };
+    for (const Case& c :
+         {Case{"ab\rcd", 3}, Case{"ab\ncd", 3}, Case{"ab\r\n\ncd", 4}, Case{"ab\r\ncd", 5}}) {
+        ASSERT_EQ(load(c.text), 1);
+        TextPos p = pos_at(c.p);
+        EXPECT_EQ(split_pair_before(&p), 0) << c.text;
+        EXPECT_EQ(text(), c.text);
         expect_ok();
     }
+}
+
+TEST_F(Edit, ACopyOfMoreLinesThanSixteenBitsGoesIn) {
+    setup(0x700);  // a 14 KB text area: the copy goes in by many pieces
+    const std::string t(70000, '\r');
+    ASSERT_EQ(load(t), 1);
+    cur_pos(0) = pos_at(60000);
+    cur_pos(kCurrent) = pos_at(10);
+    make_current_resident();
+    ASSERT_EQ(insert_copy(cur_pos(kTop), cur_pos(kBottom), &cur_pos(kCurrent)), 1);
+    const std::string want = t.substr(0, 10) + t + t.substr(10);
+    EXPECT_EQ(text(), want);
+    EXPECT_EQ(cur_pos(kBottom).line, 140000u);
+    EXPECT_TRUE(designates(cur_pos(0), want, 130000));
+    EXPECT_TRUE(designates(cur_pos(kCurrent), want, 70010));
+    EXPECT_TRUE(report_state().errors.empty());
+    expect_ok();
 }
 
 // Insertions that need more room than memory and the swap file give: what
@@ -458,7 +624,7 @@ TEST_F(Edit, AFlushedLfThatJoinsALoneCrLeavesTheCursorAfterThePair) {
 TEST_F(Edit, RoomForASmallFileComesFromTheFileAboveIt) {
     setup(0x800);
     ASSERT_EQ(load("tiny\r\n", "a.txt"), 1);
-    std::string big(20000, 'B');
+    std::string big(15000, 'B');  // both fit: the switch moves them in memory
     for (size_t i = 50; i < big.size(); i += 60) big[i] = '\r';
     ASSERT_EQ(load_other(big, "b.txt"), 1);
     ASSERT_EQ(switch_to_file(&view_, 0), 1);
@@ -483,7 +649,7 @@ TEST_F(Edit, RoomForASmallFileComesFromTheFileAboveIt) {
 // text paged out: the positions on it go past it into the paged text.
 TEST_F(Edit, PositionsPastAJoinedLfAtTheEndOfMemoryArePagedAfterIt) {
     setup(0x700);
-    std::string t = numbered_lines(400, 20);
+    std::string t = numbered_lines(800, 20);
     ASSERT_EQ(load(t), 1);
     ASSERT_TRUE(cur_pos(kBottom).paged);
     const uint32_t e = store_state().text_end - cur_pos(kTop).addr;  // the last byte held
@@ -494,7 +660,7 @@ TEST_F(Edit, PositionsPastAJoinedLfAtTheEndOfMemoryArePagedAfterIt) {
     TextPos b = pos_at(e);
     cur_pos(kCurrent) = b;
     cur_pos(0) = a;
-    ASSERT_EQ(delete_range(a, b), 1);
+    ASSERT_EQ(delete_span(&a, b), 1);
     t.erase(e - 1, 1);
     EXPECT_EQ(text(), t);
     EXPECT_TRUE(cur_pos(kCurrent).paged);

@@ -22,12 +22,12 @@ TEST_F(Indentation, ComesFromTheIndentedLinesOrTheName) {
     const Case cases[] = {
         {"t.c", "int f() {\n\treturn 0;\n}\n", true},
         {"t.py", "def f():\n    return 0\n", false},
-        {"t.c", "\ta\n\tb\n    c\n", true},      // mostly tabs
-        {"t.c", "\ta\n    b\n    c\n", false},   // mostly blanks
-        {"t.c", "\ta\n    b\n", false},          // as many of each: the setting
+        {"t.c", "\ta\n\tb\n    c\n", true},     // mostly tabs
+        {"t.c", "\ta\n    b\n    c\n", false},  // mostly blanks
+        {"t.c", "\ta\n    b\n", false},         // as many of each: the setting
         {"t.txt", "no indentation\nat all\n", false},
         {"t.txt", "", false},
-        {"t.c", "a\r\n\tb\r\n\tc\r\n", true},     // CR LF lines
+        {"t.c", "a\r\n\tb\r\n\tc\r\n", true},    // CR LF lines
         {"Makefile", "all:\n    echo\n", true},  // a makefile indents with tabs anyway
         {"makefile", "", true},
         {"GNUmakefile", "", true},

@@ -1,7 +1,7 @@
 // Loading: the bytes kept up to the first Ctrl-Z, the line table, files that
 // fill the first read, split a CR LF between pieces or do not fit in memory,
-// a missing file, and the loads that are refused (before any read, at a
-// failing read, for the line table's limits).
+// a missing file, the loads that are refused (before any read, at a failing
+// read), and line counts and lengths past 16 bits.
 #include "store/load.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,13 +35,14 @@ std::string filler(uint32_t n) {
     return numbered_lines(n / 30 + 1, 38).substr(0, n);
 }
 
-// Pieces of 2048 bytes from 7360 on a 0x800 block, over a run of CR LF pairs:
-// with the pairs at even and at odd offsets, the boundaries split pairs once.
+// Pieces of 2048 bytes from 15552 on a 0x800 block, over a run of CR LF
+// pairs: with the pairs at even and at odd offsets, the boundaries split
+// pairs once.
 std::string crlf_runs(const std::string& lead) {
     std::string t = lead;
     for (int i = 0; i < 1000; ++i) t += "\r\n";
-    t += std::string(4000, 'z');
-    for (int i = 0; i < 2000; ++i) t += "\r\n";
+    t += std::string(12000, 'z');
+    for (int i = 0; i < 4000; ++i) t += "\r\n";
     return t + "end";
 }
 
@@ -52,13 +54,13 @@ TEST_F(Loading, StoresTheBytesUpToTheFirstCtrlZ) {
         const char* name;
         std::string bytes;
         std::string text;
-        std::vector<uint16_t> entries;  // the line table, where the case shows it
+        std::vector<uint32_t> entries;  // the line table, where the case shows it
         uint32_t paragraphs = 0x1000;
     };
     const std::string split = filler(r - 1) + "\r\n" + filler(5000);
     const std::string split_mark = filler(r - 1) + "\r\x1a" + "after";
     const std::string big = filler(90000);
-    const std::string longest = "short\r\n" + std::string(65533, 'x') + "\r\nend";
+    const std::string longer = "short\r\n" + std::string(70000, 'x') + "\r\nend";
     const std::vector<Case> cases = {
         {"empty file", "", "", {1}},
         {"no final line end", "ab\r\ncd", "ab\r\ncd", {4, 3}},
@@ -84,10 +86,10 @@ TEST_F(Loading, StoresTheBytesUpToTheFirstCtrlZ) {
         {"Ctrl-Z in the paged part, then nothing", filler(60000) + "\x1a", filler(60000), {}},
         {"CR LF pairs at even offsets over pieces", crlf_runs(""), crlf_runs(""), {}, 0x800},
         {"CR LF pairs at odd offsets over pieces", crlf_runs("x"), crlf_runs("x"), {}, 0x800},
-        {"the longest line there can be", longest, longest, {7, 65535, 4}},
-        {"as many lines as the table has entries",
-         std::string(3583, '\r'),
-         std::string(3583, '\r'),
+        {"a line past 16 bits", longer, longer, {7, 70002, 4}},
+        {"more lines than 16 bits count",
+         std::string(70000, '\r'),
+         std::string(70000, '\r'),
          {},
          0x700},
     };
@@ -253,33 +255,32 @@ TEST_F(Loading, EachFailingIoOfALoadIsRefusedAndLeavesNothing) {
 
 // The line table's limits: a line longer than 65,535 bytes with its end, or
 // more lines than the table has entries. The file on disk stays as it was.
-TEST_F(Loading, WhatTheLineTableCannotHoldIsRefused) {
+// Line counts and lengths past 16 bits, in files many times the block.
+TEST_F(Loading, AnyLineCountAndLineLengthLoads) {
+    setup(0x700);  // a 14,016-byte text area
+    std::string many;
+    for (int i = 1; i <= 100000; ++i) many += std::to_string(i) + "\n";
     struct Case {
         const char* name;
-        uint32_t paragraphs;
-        std::string bytes;
-        const char* message;
+        std::string file;
+        uint32_t lines;
+        uint32_t longest;
     };
     const std::vector<Case> cases = {
-        {"one line more than entries (3584 on 0x700)", 0x700, std::string(3584, '\r'),
-         "too many lines in file"},
-        {"one line more, bigger than memory", 0x700, numbered_lines(3584, 1),
-         "too many lines in file"},
-        {"far more lines than entries", 0x800, std::string(5000, '\r'), "too many lines in file"},
-        {"a line longer than 65,535 bytes", 0x800, std::string(70000, 'L'), kLineTooLongText},
-        {"a long line after the first piece", 0x800,
-         std::string(3000, '\r') + std::string(66000, 'x'), kLineTooLongText},
-        {"a long line between short ones", 0x1000,
-         "short\r\n" + std::string(70000, 'x') + "\r\nend", kLineTooLongText},
+        {"one line of 200,000 bytes", std::string(200000, 'L'), 1, 200001},
+        {"a long line after the first piece",
+         std::string(3000, '\r') + std::string(66000, 'x') + "\r\n", 3002, 66002},
+        {"a hundred thousand numbered lines", many, 100001, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setup(c.paragraphs);
-        EXPECT_EQ(load(c.bytes, "lines.txt"), 0);
-        EXPECT_EQ(report_state().errors, std::vector<std::string>{c.message});
-        EXPECT_EQ(text(), "");
-        EXPECT_EQ(store_state().swap_used, 0);
-        EXPECT_EQ(read_file("lines.txt"), c.bytes);
+        reset_report();
+        ASSERT_EQ(load(c.file), 1);
+        EXPECT_EQ(cur_pos(kBottom).line + 1, c.lines);
+        const LineTable& t = line_table();
+        EXPECT_EQ(*std::max_element(t.begin(), t.end()), c.longest);
+        EXPECT_EQ(text(), c.file);
+        EXPECT_TRUE(report_state().errors.empty());
         expect_ok();
     }
 }

@@ -24,6 +24,7 @@ TEST_P(StoreRandom, MatchesTheModelAfterEveryStep) {
     RandomRunResult r = run_store_random(o);
     EXPECT_TRUE(r.ok) << r.failure;
     EXPECT_GT(r.swap_writes, 0u);
+    EXPECT_GT(r.replaces, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, StoreRandom,
@@ -33,5 +34,26 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StoreRandom,
                                            std::make_tuple(5u, 0x1000u),
                                            std::make_tuple(6u, 0x1900u),
                                            std::make_tuple(20260101u, 0x1900u)));
+
+// Now and then a file of hundreds of thousands of lines or a line of
+// megabytes, many times the block: checked every few steps, as each check
+// rebuilds every text.
+TEST_F(StoreTest, RandomRunsOnFilesManyTimesTheBlock) {
+    for (uint64_t seed : {31u, 32u}) {
+        RandomRunOptions o;
+        o.seed = seed;
+        o.paragraphs = 0x1000;
+        o.steps = 200;
+        o.max_file = 3000;
+        o.max_copy = 200000;
+        o.big_file = 1500000;
+        o.big_percent = 40;
+        o.check_every = 5;
+        o.dir = dir_;
+        RandomRunResult r = run_store_random(o);
+        EXPECT_TRUE(r.ok) << r.failure;
+        EXPECT_GT(r.swap_writes, 1000000u) << seed;
+    }
+}
 
 }  // namespace

@@ -62,13 +62,23 @@ TEST_F(RangeIo, AnLfJoiningALoneCrLeavesTheDestinationAfterThePair) {
     expect_ok();
 }
 
+// A source whose last byte is an end-of-text mark: the pieces before it go
+// in, the last is refused, and those that went in come out again.
 TEST_F(RangeIo, ARefusedInsertionLeavesTheTextAsItWas) {
-    setup(0x700);  // 3584 line-table entries
+    setup(0x700);
     std::string t;
     for (int i = 0; i < 2000; ++i) t += "line\r\n";
     ASSERT_EQ(load(t), 1);
     cur_pos(kCurrent) = pos_at(12);
-    EXPECT_EQ(insert_copy_before(cur_pos(kTop), cur_pos(kBottom), &cur_pos(kCurrent)), 0);
+    const StoreState& st = store_state();
+    const std::string source = std::string(4000, 'x') + "\x1a";
+    for (size_t i = 0; i < source.size(); ++i)
+        put_byte(st.undelete_buffer + static_cast<uint32_t>(i), static_cast<uint8_t>(source[i]));
+    TextPos s;
+    s.addr = st.undelete_buffer;
+    TextPos e = s;
+    e.addr += static_cast<uint32_t>(source.size());
+    EXPECT_EQ(insert_copy_before(s, e, &cur_pos(kCurrent)), 0);
     EXPECT_EQ(text(), t);
     EXPECT_EQ(index_of(cur_pos(kCurrent)), 12);
     ASSERT_EQ(report_state().errors.size(), 1u);

@@ -280,10 +280,10 @@ TEST_F(Saving, AFileBiggerThanMemoryIsEditedAtBothEndsAndSavedByteForByte) {
 TEST_F(Saving, EachFailingIoOfASaveLeavesTheTextWhole) {
     setup(0x800);
     std::string t;
-    for (int i = 0; t.size() < 30000; ++i) t += "save row " + std::to_string(i) + "\r\n";
+    for (int i = 0; t.size() < 60000; ++i) t += "save row " + std::to_string(i) + "\r\n";
     ASSERT_EQ(load(t, "S.TXT"), 1);
     TextPos& cur = cur_pos(kCurrent);
-    for (int i = 0; i < 600; ++i) next_line(&cur);  // both ends paged
+    for (int i = 0; i < 2400; ++i) next_line(&cur);  // both ends paged
     ASSERT_TRUE(cur_pos(kTop).paged);
     ASSERT_TRUE(cur_pos(kBottom).paged);
     for (int n = 1; n <= 12; ++n) {

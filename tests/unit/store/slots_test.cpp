@@ -28,6 +28,10 @@ struct FileModel {
 
 class Slots : public StoreTest {
    protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        setup(0xC00);  // a 32 KB text area
+    }
     // Opens one more file after the current one, with markers and a View of
     // its own, as the Other command would.
     void open_file(const std::string& t, int k) {
@@ -109,7 +113,7 @@ TEST_F(Slots, AgesFollowTheOrderOfUse) {
     EXPECT_EQ(older_slot(1), -1);
 }
 
-// Three files of 20 KB on a 31 KB text area: every switch pages, and the
+// Three files of 20 KB on a 32 KB text area: every switch pages, and the
 // trailers come back from the swap file byte for byte.
 TEST_F(Slots, SwitchingToAPagedOutSlotBringsItsTrailerBack) {
     for (int k = 0; k < 3; ++k) open_file(numbered_lines(330, 58 + k), k);
@@ -125,7 +129,7 @@ TEST_F(Slots, BigFilesSwitchWhileEveryPartIsPaged) {
     // Edits at the cursor and at the far end of a paged slot survive switching.
     TextPos& c = cur_pos(kCurrent);
     PendingInsert& pi = store_state().pending;
-    pending_put(&pi, 'Z', 3);
+    ASSERT_EQ(pending_put(&pi, 'Z', 3), 1);
     ASSERT_EQ(pending_flush(&pi, &c), 1);
     FileModel& m = models_[0];
     m.text.insert(m.marks[3], "ZZZ");
@@ -134,6 +138,15 @@ TEST_F(Slots, BigFilesSwitchWhileEveryPartIsPaged) {
     }
     m.marks[3] += 3;
     for (int k : {1, 0}) switch_to(k);
+    // A switch between them moves at most the memory out and one window in:
+    // the rest of either file stays where it lies in the swap file.
+    const StoreStats was = store_state().stats;
+    ASSERT_EQ(switch_to_file(&view_, 1), 1);
+    const StoreState& st = store_state();
+    const uint64_t area = st.area_end - st.text_start + 1;
+    EXPECT_LE(st.stats.swap_written_bytes - was.swap_written_bytes, area);
+    EXPECT_LE(st.stats.swap_read_bytes - was.swap_read_bytes, area);
+    expect_current(1);
 }
 
 // Copies into the middle slot from the slot below and the slot above it,

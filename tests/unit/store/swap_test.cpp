@@ -35,7 +35,9 @@ class Paging : public StoreTest {
     }
     int type_at_current(const std::string& chars) {
         PendingInsert& pi = store_state().pending;
-        for (char c : chars) pending_put(&pi, static_cast<uint8_t>(c), 1);
+        for (char c : chars) {
+            if (!pending_put(&pi, static_cast<uint8_t>(c), 1)) return 0;
+        }
         return pending_flush(&pi, &cur_pos(kCurrent));
     }
     // Markers 7 and 8 hold the ends while the other end is found: a local
@@ -387,8 +389,16 @@ TEST_F(Paging, AFarPositionComesInWholeAndEveryFailingPieceLeavesTheTextWhole) {
         files_fail_io_after(fail_at);
         uint32_t before = f.read_pieces + f.write_pieces;
         uint64_t moved = store_state().stats.moved_bytes;
+        const StoreStats was = store_state().stats;
         cur_pos(kCurrent) = cur_pos(kBottom);
         int32_t r = make_current_resident();
+        // The bytes between stay in the swap file: what was in memory goes
+        // out once, and the end comes in once.
+        const StoreState& st = store_state();
+        const uint64_t area = st.area_end - st.text_start + 1;
+        if (fail_at == 0 && (st.stats.swap_read_bytes - was.swap_read_bytes > area ||
+                             st.stats.swap_written_bytes - was.swap_written_bytes > area))
+            *why += "the bytes between went through memory ";
         // One buffer at a time would move the in-memory text once per buffer.
         if (fail_at == 0 && store_state().stats.moved_bytes - moved > 2 * t.size())
             *why += "the in-memory text moved once per buffer ";
@@ -407,8 +417,8 @@ TEST_F(Paging, AFarPositionComesInWholeAndEveryFailingPieceLeavesTheTextWhole) {
     };
     std::string why;
     ASSERT_TRUE(scenario(0, &why)) << why;
-    ASSERT_GT(pieces, 20);
-    for (int n = 1; n <= pieces; n += 3) {
+    ASSERT_GT(pieces, 4);
+    for (int n = 1; n <= pieces; ++n) {
         why.clear();
         EXPECT_TRUE(scenario(n, &why)) << "piece " << n << ": " << why;
     }

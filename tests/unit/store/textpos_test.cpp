@@ -11,6 +11,7 @@
 #include "store/swap.h"
 #include "store_fixture.h"
 #include "store_model.h"
+#include "tab_stops.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ TEST_F(Steps, BackPageStopsAtTheStartOfTheText) {
 }
 
 TEST_F(Steps, DisplayColumnExpandsTabsAndControls) {
+    use_tab_stops_8_to_80();
     struct Case {
         const char* name;
         std::string text;

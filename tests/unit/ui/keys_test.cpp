@@ -1,9 +1,16 @@
-// Macro playback and nesting, keypad counts, ask_key and show_key, on the
-// headless grid with scripted keys.
+// Macro playback and nesting, keypad counts, ask_key and show_key, pastes in
+// prompts, on the headless grid with scripted keys; and Esc stopping a
+// playback that only beeps, on a pty.
 #include "ui/keys.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -12,6 +19,7 @@
 #include "app/reset.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
 #include "ui/keycodes.h"
@@ -194,6 +202,24 @@ TEST_F(KeysTest, AskKeyTakesOnlyTheAllowedKeys) {
     }
 }
 
+// A paste is text only where text is typed: a key prompt (or a menu) refuses
+// it with a beep, a text field gets it as typed keys, the editing loop as a
+// block.
+TEST_F(KeysTest, APasteIsTypedOnlyWhereTextIsTyped) {
+    keyboard_script_paste("yes");
+    keyboard_use_script({kScriptPasteWord, key_word_of('n')});
+    EXPECT_EQ(ask_key(main, 3, 5, "YN", true), 'N');
+    EXPECT_EQ(keyboard_bells(), 1);
+    keyboard_use_script({kScriptPasteWord});
+    std::string typed;
+    for (int i = 0; i < 3; ++i) typed += static_cast<char>(read_key_after_text(main, 2, 10, ""));
+    EXPECT_EQ(typed, "yes");
+    keyboard_use_script({kScriptPasteWord});
+    EXPECT_EQ(get_editing_key(main, 1, 1, nullptr), KEY_NONE);
+    EXPECT_TRUE(paste_waiting());
+    EXPECT_EQ(keyboard_bells(), 1);
+}
+
 TEST_F(KeysTest, ShowKeyForms) {
     struct Case {
         KeyCode code;
@@ -231,6 +257,58 @@ TEST_F(KeysTest, ReadKeyAfterTextCountsControlCharactersTwice) {
     window_where(main, &row, &col);
     EXPECT_EQ(row, 2);
     EXPECT_EQ(col, 14);
+}
+
+// In a child on the pty: F1 recorded as twenty F1s beeps at the nesting
+// limit for ever; the command key read after the Esc that stops it.
+[[noreturn]] void play_until_stopped(int slave) {
+    alarm(20);  // a playback Esc cannot stop ends here
+    setenv("TOQ_ESC_MS", "50", 1);
+    reset_all_units();
+    if (!term_begin_fds(slave, slave)) _exit(3);
+    std::memset(setup().macros, 0, sizeof setup().macros);
+    std::memset(setup().macros[0], KEY_F1, kMacroBytes - 1);
+    _exit(get_command_key(nullptr, 0, 0, nullptr) == 'x' ? 0 : 4);
+}
+
+// Each beep empties the type-ahead; the lone Esc typed meanwhile must survive
+// them until its wait decides it, and then stop the playback.
+TEST(MacroOnATerminal, EscStopsAPlaybackThatOnlyBeeps) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(master);
+        play_until_stopped(slave);
+    }
+    close(slave);
+    // Reads what the child shows for ms milliseconds, or until it shows text.
+    std::string shown;
+    const auto read_for = [&](int ms, const char* text) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end &&
+               !(text && shown.find(text) != std::string::npos)) {
+            struct pollfd p = {master, POLLIN, 0};
+            char buf[4096];
+            if (poll(&p, 1, 10) > 0) {
+                const ssize_t n = read(master, buf, sizeof buf);
+                if (n <= 0) return;
+                shown.append(buf, static_cast<size_t>(n));
+                if (shown.size() > 100000) shown.erase(0, shown.size() - 100);
+            }
+        }
+    };
+    read_for(20000, "\x1b[?2004h");                // raw mode on: no key is thrown away
+    ASSERT_EQ(write(master, "\x1bOP\x1b", 4), 4);  // F1, and the Esc at once
+    read_for(20000, "\a");
+    EXPECT_NE(shown.find('\a'), std::string::npos);
+    read_for(300, nullptr);  // well past the Esc's wait of 50 ms
+    ASSERT_EQ(write(master, "x", 1), 1);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) read_for(10, nullptr);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "settings/setup_values.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
+#include "tab_stops.h"
 #include "ui/video.h"
 #include "ui/window.h"
 
@@ -66,6 +67,7 @@ struct PaintCase {
 constexpr Encoding kUtf8 = Encoding::kUtf8;
 
 TEST_F(LinePainter, DrawsEachKindOfCharacterWithinTheVisibleColumns) {
+    use_tab_stops_8_to_80();
     const PaintCase cases[] = {
         {"tab at column 1 fills to the stop", "\tab\r\n", 1, 1, 80, "       ab\u00ab", 1, 11},
         {"tab with first visible 5 takes only 5..7", "\tX\r\n", 1, 5, 80, "   X\u00ab", 1, 6},
@@ -132,6 +134,7 @@ TEST_F(LinePainter, UsesTheEolnSettingAndTheWindowAttribute) {
 }
 
 TEST_F(LinePainter, SnowRemovalLeavesTheSameCellsAndCursor) {
+    use_tab_stops_8_to_80();
     const std::string line =
         "\tA\x01\x7f"
         "b@\nc\r\n";
