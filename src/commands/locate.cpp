@@ -206,7 +206,7 @@ int options_box(int top, const char* help_title, int options) {
 int ask_text(Window* w, int row, const char* label, char* text) {
     wprint(w, row, 2, label, kSelBorder, kSelNormal);
     window_goto(w, row + 1, 2);
-    return edit_field(w, kSearchTextMax, text, false);
+    return edit_file_text(w, kSearchTextMax, text);
 }
 
 bool clear_texts() {
