@@ -401,8 +401,8 @@ void read_key_event(KeyEvent* event) {
 }
 
 bool key_waiting() {
-    // Nothing is read past a paste block until it is taken.
-    if (g_keys.paste.ready) return false;
+    // Nothing is read past a paste block or a typed character until it is taken.
+    if (g_keys.paste.ready || g_keys.typed.ready) return false;
     if (g_keys.paste.key_pos < g_keys.paste.keys.size()) return true;
     if (g_keys.scripted) return g_keys.script_pos < g_keys.script.size();
     if (term_input_fd() < 0) return false;
