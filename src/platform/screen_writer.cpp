@@ -132,6 +132,12 @@ bool is_paired(const Cell& c) {
     return c.ch == kWideRest;
 }
 
+// The cell at c goes out as a wide character with the cell after it.
+bool sends_pair(const Cell* row, int c, int cols) {
+    return starts_pair(row, c, cols) && !is_paired(row[c]) &&
+           char_kind(row[c].ch) == CharKind::kWide;
+}
+
 // A row whose grid or picture holds a wide character: shifting it or
 // rewriting cells in passing could cut one in two.
 bool row_has_pairs(const ScreenState& s, int r) {
@@ -312,8 +318,7 @@ void send_cell(ScreenState& s, std::string& o, int r, int c) {
     const Cell* want = grid_row(s, r);
     Cell* shown = shown_row(s, r);
     const Cell cell = want[c];
-    const bool pair =
-        starts_pair(want, c, s.cols) && !is_paired(cell) && char_kind(cell.ch) == CharKind::kWide;
+    const bool pair = sends_pair(want, c, s.cols);
     move_to(s, o, r, c);
     set_pen(s, o, cell.attr);
     // The grid keeps no half alone, and no mark without its character; one
@@ -346,7 +351,9 @@ void paint_row(ScreenState& s, std::string& o, int r) {
     Cell* shown = shown_row(s, r);
     for (int c = first; c <= write_end; ++c) {
         if (cell_same(s, r, c)) continue;
-        send_cell(s, o, r, is_paired(want[c]) && c > 0 ? c - 1 : c);
+        // A right half goes with its character, which fills it.
+        const bool half = is_paired(want[c]) && c > 0 && sends_pair(want, c - 1, s.cols);
+        send_cell(s, o, r, half ? c - 1 : c);
     }
     if (erase_from >= 0) {
         move_to(s, o, r, erase_from);
