@@ -8,6 +8,7 @@
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "platform/unicode.h"
 #include "settings/setup_values.h"
 
 namespace {
@@ -34,8 +35,39 @@ Cell* cell_at(int row, int col) {
     return screen_cell(row - 1, col - 1);
 }
 
+bool is_wide(Cell c) {
+    return c.ch >= 0x1100 && c.ch != kWideRest && char_kind(c.ch) == CharKind::kWide;
+}
+
+void blank_cell(Cell* p) {
+    if (p) *p = Cell{0x20, p->attr};
+}
+
+// A cell written over one half of a wide character takes the other half
+// with it, as on a terminal: the grid never keeps a half alone.
 void store(int row, int col, Cell c) {
-    if (Cell* p = cell_at(row, col)) *p = c;
+    Cell* p = cell_at(row, col);
+    if (!p) return;
+    if (p->ch == kWideRest && c.ch != kWideRest) blank_cell(cell_at(row, col - 1));
+    Cell* next = cell_at(row, col + 1);
+    if (next && next->ch == kWideRest && !is_wide(c)) blank_cell(next);
+    *p = c;
+}
+
+// After cells of a row moved as a block: a half that lost its other half
+// becomes a blank.
+void mend_pairs(int row, int left, int right) {
+    for (int col = left; col <= right; ++col) {
+        Cell* p = cell_at(row, col);
+        if (!p) continue;
+        if (p->ch == kWideRest) {
+            Cell* before = cell_at(row, col - 1);
+            if (!before || !is_wide(*before)) blank_cell(p);
+        } else if (is_wide(*p)) {
+            Cell* after = cell_at(row, col + 1);
+            if (!after || after->ch != kWideRest) blank_cell(p);
+        }
+    }
 }
 
 Cell fetch(int row, int col) {
@@ -75,7 +107,7 @@ void recompute_cursor_bottom() {
 }
 
 // The one-cell display service: the cell at the cursor, then the cursor on.
-void write_at_cursor(uint8_t ch, uint8_t attr) {
+void write_at_cursor(uint32_t ch, uint8_t attr) {
     int row = cur_row();
     int col = cur_col();
     store(row, col, Cell{ch, attr});
@@ -99,6 +131,7 @@ void scroll_sideways(Rect r, int count, bool left_ward, uint8_t attr) {
             std::memmove(line + k, line, sizeof(Cell) * (width - k));
             std::fill(line, line + k, Cell{0x20, attr});
         }
+        mend_pairs(row, r.left - 1, r.right + 1);
     }
 }
 
@@ -115,6 +148,11 @@ void scroll_vertical(Rect r, int count, bool up, uint8_t attr) {
             std::memcpy(cell_at(row, r.left), cell_at(row - k, r.left), sizeof(Cell) * width);
         clear_rect(Rect{r.top, r.left, r.top + k - 1, r.right}, attr);
     }
+    // Rows moved under a narrower block meet new neighbours at its edges.
+    for (int row = r.top; row <= r.bottom; ++row) {
+        mend_pairs(row, r.left - 1, r.left);
+        mend_pairs(row, r.right, r.right + 1);
+    }
     if (r.left == 1 && r.right == g_video.screen_cols && k < height)
         screen_note_scroll(r.top - 1, r.bottom - 1, up ? k : -k, attr);
 }
@@ -125,8 +163,9 @@ uint8_t* stack() {
 
 void push_cell(Cell c) {
     uint8_t* s = stack();
-    s[g_video.save_pos] = c.ch;
-    s[g_video.save_pos + 1] = c.attr;
+    s[g_video.save_pos] = static_cast<uint8_t>(c.ch);
+    s[g_video.save_pos + 1] = static_cast<uint8_t>(c.attr);
+    g_video.saved_chars[g_video.save_pos / 2] = c.ch;
     g_video.save_pos = static_cast<uint16_t>(g_video.save_pos + 2);
 }
 
@@ -213,6 +252,10 @@ void read_cursor(int* row, int* col) {
 }
 
 void put_char_attr(uint8_t ch, uint8_t attr) {
+    put_code_attr(cp437_code_point(ch), attr);
+}
+
+void put_code_attr(uint32_t ch, uint8_t attr) {
     if (setup().snow_removal != 0) {
         write_at_cursor(ch, attr);
         return;
@@ -225,12 +268,14 @@ void put_char_attr(uint8_t ch, uint8_t attr) {
 
 void put_text(const char* text, uint8_t attr) {
     if (setup().snow_removal != 0) {
-        for (const char* p = text; *p; ++p) write_at_cursor(static_cast<uint8_t>(*p), attr);
+        for (const char* p = text; *p; ++p)
+            write_at_cursor(cp437_code_point(static_cast<uint8_t>(*p)), attr);
         return;
     }
     int row = cur_row();
     int col = cur_col();
-    for (const char* p = text; *p; ++p) store(row, col++, Cell{static_cast<uint8_t>(*p), attr});
+    for (const char* p = text; *p; ++p)
+        store(row, col++, Cell{cp437_code_point(static_cast<uint8_t>(*p)), attr});
     set_cursor(row, col);
 }
 
@@ -286,8 +331,11 @@ void restore_block(int top, int left, int bottom, int right) {
         for (int col = r.right; col >= r.left; --col) {
             if (g_video.save_pos < floor + 2) break;
             g_video.save_pos = static_cast<uint16_t>(g_video.save_pos - 2);
-            store(row, col, Cell{s[g_video.save_pos], s[g_video.save_pos + 1]});
+            store(row, col,
+                  Cell{g_video.saved_chars[g_video.save_pos / 2], s[g_video.save_pos + 1]});
         }
+        mend_pairs(row, r.left - 1, r.left);
+        mend_pairs(row, r.right, r.right + 1);
     }
     g_video.save_pos = floor;
 }

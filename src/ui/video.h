@@ -29,6 +29,9 @@ struct VideoState {
     uint8_t* save_stack = nullptr;            // kSaveStackBytes; the store hands its own
     uint8_t own_stack[kSaveStackBytes] = {};  // used until it does
     uint16_t save_pos = 0;                    // running pointer, in bytes
+    // The stack keeps two bytes a cell, as on the PC; a cell's character is
+    // a code point (platform/screen.h), kept beside them at the same place.
+    uint32_t saved_chars[kSaveStackBytes / 2] = {};
     SavePush pushes[kMaxSavePushes];
     int push_depth = 0;      // may exceed kMaxSavePushes (those are refused)
     int refused_pushes = 0;  // total, for tests and diagnosis
@@ -60,7 +63,9 @@ void read_cursor(int* row, int* col);
 // put_char(window, ch) comes with the windows; it is put_char_attr with the
 // window's current attribute. Cells outside the grid are never written;
 // the cursor still moves on.
-void put_char_attr(uint8_t ch, uint8_t attr);
+void put_char_attr(uint8_t ch, uint8_t attr);  // a code page 437 character
+void put_code_attr(uint32_t ch,
+                   uint8_t attr);  // a code point (a wide one is followed by kWideRest)
 void put_text(const char* text, uint8_t attr);
 void clear_block(uint8_t attr, int top, int left, int rows, int cols);
 // The kind of a block scroll: the way the cells move.
