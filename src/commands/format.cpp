@@ -44,17 +44,6 @@ bool put_at(TextPos* p, uint8_t c, int n) {
     return pending_flush(&pi, p) != 0;
 }
 
-// The file's own line break, then n blanks, at p.
-bool put_break_at(TextPos* p, int blanks) {
-    PendingInsert& pi = pending();
-    // pending_put makes a CR the file's line break.
-    if (!pending_put(&pi, kCr, 1) || !pending_put(&pi, ' ', static_cast<uint16_t>(blanks))) {
-        pending_clear(&pi);
-        return false;
-    }
-    return pending_flush(&pi, p) != 0;
-}
-
 // The first line to work on: the start's own line only when the start is at
 // its beginning. False when there is none.
 bool first_line(TextPos* p) {
@@ -158,7 +147,7 @@ bool undent_line(TextPos* p, int n) {
     LocalTrack track_w(&w);
     int c = 1;
     while (is_blank(pos_byte(w))) {
-        c = next_column(pos_byte(w), c);
+        c = cells_at(w, c).next;
         next_char(&w);
     }
     const int target = c - n;
@@ -169,7 +158,7 @@ bool undent_line(TextPos* p, int n) {
     bool moved = false;
     while (!pos_equal(*p, w) && target >= col) {
         r = target - col;
-        col = next_column(pos_byte(*p), col);
+        col = cells_at(*p, col).next;
         next_char(p);
         moved = true;
     }

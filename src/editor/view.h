@@ -26,10 +26,8 @@ void scroll_text_up(View& v, TextPos* window_top, const TextPos& cursor_line, in
 int scroll_text_down(View& v, TextPos* window_top);
 void shift_view_left(View& v, const TextPos& window_top, int n);
 void shift_view_right(View& v, const TextPos& window_top, int n);
-// Appends c's screen form (store/cells.h) to buf for wprint (capacity bytes,
-// kept zero-terminated); never writes past it. Returns the column for what
-// follows on the row: the next column, or col after a line end.
-int render_char(char* buf, int capacity, uint8_t c, int col);
+// Insert-mode redraw after a typed character: the held characters after the
+// cursor, then the stored rest of the line, shifted.
 void draw_typed_tail(View& v, const TextPos& cursor);
 
 // A repeated motion paints once: while one of these is active the one-row

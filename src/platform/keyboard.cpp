@@ -47,6 +47,14 @@ struct PasteState {
     std::string script_text;  // what a script's paste word brings
 };
 
+// A typed character beyond ASCII on its way to the reader.
+struct TypedState {
+    bool ready = false;
+    uint32_t ch = 0;
+    std::vector<uint32_t> script;  // what the script's char words type
+    size_t script_pos = 0;
+};
+
 struct KeyboardState {
     bool scripted = false;
     std::vector<uint16_t> script;
@@ -63,10 +71,16 @@ struct KeyboardState {
     bool configured = false;  // the environment has been read
     int bells = 0;
     PasteState paste;
+    TypedState typed;
     bool resize_ends_read = false;  // a safe point: a new terminal size ends the read
 };
 
 KeyboardState g_keys;
+
+void hold_typed(uint32_t ch) {
+    g_keys.typed.ready = ch != 0;
+    g_keys.typed.ch = ch;
+}
 
 int esc_ms_from_environment() {
     const char* text = std::getenv("TOQ_ESC_MS");
@@ -314,6 +328,7 @@ void read_item(KeyEvent* event, bool flush_screen) {
         return;
     }
     g_keys.paste.ready = false;  // a block not taken before the next key is not taken
+    hold_typed(0);
     const GridSize at_start = terminal_grid_size();
     for (;;) {
         if (flush_screen && term_too_small()) {
@@ -326,7 +341,10 @@ void read_item(KeyEvent* event, bool flush_screen) {
         if (peek(&k, &used)) {
             const bool paste = is_paste_start(used);
             take(used, k, event);
-            if (!paste) return;
+            if (!paste) {
+                hold_typed(k.ch);
+                return;
+            }
             collect_paste();
             if (!give_paste()) continue;
             event->is_key = true;
@@ -374,11 +392,17 @@ uint16_t next_script_word() {
             return kEscWord;
         }
         const uint16_t word = g_keys.script[g_keys.script_pos++];
+        hold_typed(0);
+        if (word == kScriptCharWord) {
+            TypedState& t = g_keys.typed;
+            hold_typed(t.script_pos < t.script.size() ? t.script[t.script_pos++] : 0);
+            return 0;  // no key: the reader asks for the character
+        }
+        g_keys.paste.ready = false;  // as read_item
         if (word == kScriptResizeWord) {
             if (!take_script_resize()) continue;
             return 0;  // no key: the reader lays the screen out anew, as read_item
         }
-        g_keys.paste.ready = false;  // as read_item
         if (word != kScriptPasteWord) return word;
         g_keys.paste.text = g_keys.paste.script_text;
         g_keys.paste.overflow = false;
@@ -408,8 +432,8 @@ void read_key_event(KeyEvent* event) {
 }
 
 bool key_waiting() {
-    // Nothing is read past a paste block until it is taken.
-    if (g_keys.paste.ready) return false;
+    // Nothing is read past a paste block or a typed character until it is taken.
+    if (g_keys.paste.ready || g_keys.typed.ready) return false;
     if (g_keys.paste.key_pos < g_keys.paste.keys.size()) return true;
     if (g_keys.scripted) return g_keys.script_pos < g_keys.script.size();
     if (term_input_fd() < 0) return false;
@@ -486,6 +510,7 @@ void reset_keyboard() {
     g_keys.configured = false;
     g_keys.bells = 0;
     g_keys.paste = PasteState{};
+    g_keys.typed = TypedState{};
     g_keys.resize_ends_read = false;
 }
 
@@ -503,10 +528,26 @@ bool paste_waiting() {
     return g_keys.paste.ready;
 }
 
+bool typed_char_waiting() {
+    return g_keys.typed.ready;
+}
+
+bool take_typed_char(uint32_t* code_point) {
+    if (!g_keys.typed.ready) return false;
+    g_keys.typed.ready = false;
+    *code_point = g_keys.typed.ch;
+    return true;
+}
+
+void keyboard_script_chars(const std::vector<uint32_t>& code_points) {
+    g_keys.typed.script = code_points;
+    g_keys.typed.script_pos = 0;
+}
+
 bool take_paste(std::string* text, bool* too_long) {
     if (!g_keys.paste.ready) return false;
     g_keys.paste.ready = false;
-    *text = paste_cp437(g_keys.paste.text);
+    *text = g_keys.paste.text;
     *too_long = g_keys.paste.overflow;
     g_keys.paste.text.clear();
     return true;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/unicode.h"
+
 namespace {
 
 constexpr Cell kBlank = {0x20, 0x07};
@@ -34,6 +36,11 @@ bool is_blank(Cell c) {
 }
 
 }  // namespace
+
+std::string cell_text(Cell c) {
+    if (c.ch == kWideRest) return {};
+    return utf8_string(c.ch == 0 ? 0x20 : c.ch);
+}
 
 ScreenState::ScreenState() {
     size_buffers(*this, kBlank);

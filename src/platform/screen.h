@@ -11,13 +11,21 @@
 
 #include "platform/cp437.h"          // the glyphs of the cells' characters
 #include "platform/screen_writer.h"  // the frames that bring the terminal to the grid
+#include "platform/unicode.h"        // kWideRest
 
+// A cell holds one character, as a Unicode code point: text of code page 437
+// puts in the glyph's code point (cp437.h). A wide character takes its cell
+// and the next, which holds kWideRest; the grid never keeps one half alone.
 struct Cell {
-    uint8_t ch;    // code page 437
-    uint8_t attr;  // background high nibble (bit 7 blink), foreground low nibble
+    uint32_t ch : 24;   // code point, or kWideRest
+    uint32_t attr : 8;  // background high nibble (bit 7 blink), foreground low nibble
     bool operator==(const Cell&) const = default;
 };
-static_assert(sizeof(Cell) == 2, "a cell is one character byte and one attribute byte");
+static_assert(sizeof(Cell) == 4, "a cell is a code point and an attribute byte, no padding");
+
+// The UTF-8 bytes that show c (none for kWideRest, a blank for 00h), for
+// text views of the grid.
+std::string cell_text(Cell c);
 
 constexpr int kScreenCols = 80;  // the grid's width before the terminal's is known
 

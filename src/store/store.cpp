@@ -209,6 +209,10 @@ LineBreak line_break(int slot) {
     return {{kLf, 0}, 1};
 }
 
+Encoding text_encoding(int slot) {
+    return text_encoding(g_store.slots[slot]);
+}
+
 bool indents_with_tabs(int slot) {
     return g_store.slots[slot].tab_indent != 0 || setup().tab_conversion == 0;
 }

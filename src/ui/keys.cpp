@@ -168,13 +168,17 @@ uint8_t ask_key(Window* w, int row, int col, const char* allowed, bool esc_allow
     }
 }
 
+uint8_t read_typed_key(const Window* w, int row, int col) {
+    const PasteUse before = keyboard_paste_use(PasteUse::kTyped);
+    const uint8_t k = get_command_key(w, row, col, nullptr);
+    keyboard_paste_use(before);
+    return k;
+}
+
 uint8_t read_key_after_text(const Window* w, int row, int col, const char* text) {
     int width = 0;
     for (const char* p = text; p && *p; ++p) width += static_cast<uint8_t>(*p) < 0x20 ? 2 : 1;
-    const PasteUse before = keyboard_paste_use(PasteUse::kTyped);
-    const uint8_t k = get_command_key(w, row, col + width, nullptr);
-    keyboard_paste_use(before);
-    return k;
+    return read_typed_key(w, row, col + width);
 }
 
 void beep() {

@@ -37,6 +37,8 @@ uint8_t get_editing_key(const Window* w, int row, int col, int* count);
 // lay the screen out anew (screen_size_stale, ui/video.h).
 uint8_t get_safe_point_key(const Window* w, int row, int col, int* count);
 uint8_t ask_key(Window* w, int row, int col, const char* allowed, bool esc_allowed);
+// get_command_key for a text field: a paste comes as typed keys.
+uint8_t read_typed_key(const Window* w, int row, int col);
 uint8_t read_key_after_text(const Window* w, int row, int col, const char* text);
 bool key_waiting();  // the console input status, from the platform keyboard
 void beep();

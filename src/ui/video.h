@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/screen.h"
 #include "platform/size_rule.h"
 
 // Two screens of the largest grid, as the PC's 8000 bytes are two of its
@@ -39,8 +40,10 @@ struct VideoState {
     // A stand-in for the hardware where no terminal is attached (tests).
     bool mono_adapter = false;  // the adapter reports mode 7
 
-    std::vector<uint8_t> save_stack;  // kSaveStackBytes
-    uint32_t save_pos = 0;            // running pointer, in bytes
+    // Two bytes a cell, as on the PC: the cells themselves, each with its
+    // code point (platform/screen.h), at the place of their bytes.
+    std::vector<Cell> saved_cells;  // kSaveStackBytes / 2
+    uint32_t save_pos = 0;          // running pointer, in bytes
     SavePush pushes[kMaxSavePushes];
     int push_depth = 0;      // may exceed kMaxSavePushes (those are refused)
     int refused_pushes = 0;  // total, for tests and diagnosis
@@ -73,7 +76,9 @@ void read_cursor(int* row, int* col);
 // put_char(window, ch) comes with the windows; it is put_char_attr with the
 // window's current attribute. Cells outside the grid are never written;
 // the cursor still moves on.
-void put_char_attr(uint8_t ch, uint8_t attr);
+void put_char_attr(uint8_t ch, uint8_t attr);  // a code page 437 character
+void put_code_attr(uint32_t ch,
+                   uint8_t attr);  // a code point (a wide one is followed by kWideRest)
 void put_text(const char* text, uint8_t attr);
 void clear_block(uint8_t attr, int top, int left, int rows, int cols);
 // The kind of a block scroll: the way the cells move.

@@ -1,7 +1,7 @@
 // The renderer's bytes fed to libvterm give back exactly the grid: every
-// cell's glyph, colours and blink, the cursor, a blank terminal around a grid
-// smaller than it and the top-left part of a grid larger than it. Random
-// grids, edits and scrolls with fixed seeds.
+// cell's glyph (wide characters whole), colours and blink, the cursor, a
+// blank terminal around a grid smaller than it and the top-left part of a
+// grid larger than it. Random grids, edits and scrolls with fixed seeds.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -11,6 +11,7 @@
 
 #include "palette.h"
 #include "platform/screen.h"
+#include "platform/unicode.h"
 #include "ui/video.h"
 
 namespace {
@@ -78,6 +79,24 @@ bool colour_is(const VTermColor& col, int pc, bool background, bool truecolor) {
     return col.indexed.idx == pc_ansi_index(pc, background);
 }
 
+bool wide_at(int r, int c) {
+    const Cell* cell = screen_cell(r, c);
+    return cell && cell->ch != kWideRest && char_kind(cell->ch) == CharKind::kWide;
+}
+
+// What the terminal must show for a grid cell: a wide character with its
+// right half, and a half without the other (a raw move of cells split the
+// pair) as a blank.
+// A wide character the terminal has no room for beside it shows as a blank.
+Cell shown_cell(int r, int c, int term_cols) {
+    Cell want = *screen_cell(r, c);
+    const Cell* next = c + 1 < term_cols ? screen_cell(r, c + 1) : nullptr;
+    const bool paired = want.ch == kWideRest ? c > 0 && wide_at(r, c - 1)
+                                             : !wide_at(r, c) || (next && next->ch == kWideRest);
+    if (!paired) want.ch = 0x20;
+    return want;
+}
+
 // Every cell of the terminal: the grid's where the grid is, default blanks around it.
 ::testing::AssertionResult matches(const Term& t, int term_rows, int term_cols) {
     const ScreenState& s = screen_state();
@@ -90,8 +109,13 @@ bool colour_is(const VTermColor& col, int pc, bool background, bool truecolor) {
                     return ::testing::AssertionFailure() << "outside the grid at " << r << "," << c;
                 continue;
             }
-            Cell want = *screen_cell(r, c);
-            if (ch != cp437_code_point(want.ch))
+            const Cell want = shown_cell(r, c, term_cols);
+            if (want.ch == kWideRest) {
+                if (got.chars[0] != 0xFFFFFFFFu)
+                    return ::testing::AssertionFailure() << "no right half at " << r << "," << c;
+                continue;
+            }
+            if (ch != want.ch)
                 return ::testing::AssertionFailure() << "glyph at " << r << "," << c << ": "
                                                      << std::hex << ch << " for " << int(want.ch);
             if (!colour_is(got.fg, want.attr & 0x0F, false, s.truecolor) ||
@@ -184,6 +208,16 @@ void random_edit(std::mt19937& rng) {
             set_cursor_kind(static_cast<int>(rng() % 4));
             break;
         }
+        case 9: {  // wide and accented characters, as the line painter writes them
+            move_cursor(row(rng), col(rng));
+            constexpr uint32_t kChars[] = {0x4E2D, 0x1F600, 0xE9, 0x00C7, 0x6587, 0x0436};
+            for (int k = small(rng); k > 0; --k) {
+                const uint32_t cp = kChars[rng() % 6];
+                put_code_attr(cp, a);
+                if (char_kind(cp) == CharKind::kWide) put_code_attr(kWideRest, a);
+            }
+            break;
+        }
         case 10:
         case 11: {  // characters typed into or deleted from a row: its tail moves sideways
             int r = row(rng) - 1, c = col(rng) - 1, n = small(rng);
@@ -192,7 +226,7 @@ void random_edit(std::mt19937& rng) {
             if (pick(rng) < 6) {
                 std::memmove(line + c + n, line + c, sizeof(Cell) * keep);
                 for (int k = c; k < std::min(cols, c + n); ++k)
-                    line[k] = Cell{static_cast<uint8_t>(byte(rng)), a};
+                    line[k] = Cell{cp437_code_point(static_cast<uint8_t>(byte(rng))), a};
             } else {
                 std::memmove(line + c, line + c + n, sizeof(Cell) * keep);
                 uint8_t edge = pick(rng) < 5 ? line[cols - 1].attr : a;

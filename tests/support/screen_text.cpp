@@ -39,11 +39,17 @@ std::string screen_row_text(int row) {
     for (int c = 0; c < screen_state().cols; ++c) {
         const Cell* cell = screen_cell(row - 1, c);
         if (!cell) break;
-        out += cp437_utf8(cell->ch);
+        out += cell_text(*cell);
         if (cell->ch != 0x20 && cell->ch != 0x00) keep = out.size();
     }
     out.resize(keep);
     return out;
+}
+
+char cell_byte(const Cell* c) {
+    uint8_t b = '?';
+    if (!cp437_byte(c->ch, &b)) b = '?';
+    return static_cast<char>(b);
 }
 
 std::vector<std::string> screen_rows_text() {

@@ -207,8 +207,8 @@ TEST_F(KeyboardPty, ClosedTerminalEndsTheProgram) {
 }
 
 // A paste is one block for the editing loop, every byte text (Esc and CR
-// included, UTF-8 made code page 437); a text field gets its characters as
-// keys; a menu none of it.
+// included) as it came; a text field gets its characters as keys; a menu
+// none of it.
 TEST_F(KeyboardPty, PasteIsOneBlockOrTypedKeys) {
     keyboard_paste_use(PasteUse::kBlock);
     type("a\x1b[200~x\r\ty\x1b[A\xc3\xa9\xe2\x82\xac\x1b[201~b");
@@ -219,7 +219,7 @@ TEST_F(KeyboardPty, PasteIsOneBlockOrTypedKeys) {
     std::string text;
     bool too_long = true;
     ASSERT_TRUE(take_paste(&text, &too_long));
-    EXPECT_EQ(text, "x\r\ty\x1b[A\x82?");
+    EXPECT_EQ(text, "x\r\ty\x1b[A\xc3\xa9\xe2\x82\xac");
     EXPECT_FALSE(too_long);
     EXPECT_FALSE(take_paste(&text, &too_long));
     EXPECT_EQ(wait_key_word(), 0x3062);
