@@ -44,17 +44,6 @@ bool put_at(TextPos* p, uint8_t c, int n) {
     return pending_flush(&pi, p) != 0;
 }
 
-// The file's own line break, then n blanks, at p.
-bool put_break_at(TextPos* p, int blanks) {
-    PendingInsert& pi = pending();
-    // pending_put makes a CR the file's line break.
-    if (!pending_put(&pi, kCr, 1) || !pending_put(&pi, ' ', static_cast<uint16_t>(blanks))) {
-        pending_clear(&pi);
-        return false;
-    }
-    return pending_flush(&pi, p) != 0;
-}
-
 // The first line to work on: the start's own line only when the start is at
 // its beginning. False when there is none.
 bool first_line(TextPos* p) {
