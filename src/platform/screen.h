@@ -151,9 +151,13 @@ inline Cell* shown_row(ScreenState& s, int r) {
 }
 
 // What changed: the grid against the picture of the terminal in s.term,
-// over the visible part of each row.
+// over the visible part of each row. A wide character shown whose right half
+// changes has changed too: a terminal blanks it, or keeps it, as it likes.
 inline bool cell_same(const ScreenState& s, int r, int c) {  // shown, known and not stale
-    return s.term.row_known[r] && !s.term.stale[c] && grid_row(s, r)[c] == shown_row(s, r)[c];
+    const Cell* want = grid_row(s, r);
+    const Cell* shown = shown_row(s, r);
+    if (!s.term.row_known[r] || s.term.stale[c] || !(want[c] == shown[c])) return false;
+    return c + 1 >= s.cols || shown[c + 1].ch != kWideRest || want[c + 1] == shown[c + 1];
 }
 bool row_same(const ScreenState& s, int r);  // the row's visible part shown and known
 // The first and last column of row r that differ from what is shown; false

@@ -259,11 +259,14 @@ void run_seeds(Sizes z, bool truecolor = false) {
         Term t(term_rows, term_cols);
         random_text_rows(rng);
         t.frame();
-        ASSERT_TRUE(matches(t, term_rows, term_cols)) << "seed " << seed << " first frame";
+        const std::string where = std::to_string(z.grid_cols) + "x" + std::to_string(z.grid_rows) +
+                                  " grid on " + std::to_string(term_cols) + "x" +
+                                  std::to_string(term_rows) + ", seed " + std::to_string(seed);
+        ASSERT_TRUE(matches(t, term_rows, term_cols)) << where << " first frame";
         for (int step = 0; step < 60; ++step) {
             for (int k = static_cast<int>(rng() % 3); k >= 0; --k) random_edit(rng);
             t.frame();
-            ASSERT_TRUE(matches(t, term_rows, term_cols)) << "seed " << seed << " step " << step;
+            ASSERT_TRUE(matches(t, term_rows, term_cols)) << where << " step " << step;
         }
         shifts += t.shifts;
     }
