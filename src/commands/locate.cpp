@@ -4,14 +4,19 @@
 // between replacements, the cursor moved by byte counts, one repaint at the end.
 #include "commands/locate.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
+#include "store/range_io.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "ui/field.h"
@@ -43,6 +48,29 @@ Window* frame() {
 
 SearchPattern pattern() {
     return make_pattern(g_locate.search_text, g_locate.ignore_case, g_locate.whole_words);
+}
+
+// A text's characters and the columns they take: in PC bytes one each (a
+// line break too), in UTF-8 by the cell rule, a wide character two.
+struct Measure {
+    int chars = 0;
+    int columns = 0;
+};
+
+Measure measure(const uint8_t* bytes, int n) {
+    if (!utf8_text()) return {n, n};
+    Measure m;
+    for (int i = 0; i < n; ++m.chars) {
+        const CharCells ch =
+            char_cells(std::span<const uint8_t>(bytes + i, static_cast<size_t>(n - i)), 1);
+        m.columns += std::max(ch.cells, 1);
+        i += ch.size;
+    }
+    return m;
+}
+
+Measure measure(const SearchPattern& pat) {
+    return measure(pat.text, pat.length);
 }
 
 // ---- the options box ------------------------------------------------------
@@ -181,7 +209,7 @@ int options_box(int top, const char* help_title, int options) {
 int ask_text(Window* w, int row, const char* label, char* text) {
     wprint(w, row, 2, label, kSelBorder, kSelNormal);
     window_goto(w, row + 1, 2);
-    return edit_field(w, kSearchTextMax, text, false);
+    return edit_file_text(w, kSearchTextMax, text);
 }
 
 bool clear_texts() {
@@ -217,13 +245,11 @@ bool replace_prompt() {
 // ---- searching ----------------------------------------------------------
 
 Window* open_searching_box() {
-    const Window* f = frame();
-    const int width = f ? f->inner_cols : video_state().screen_cols;
-    Window* w = open_window(true, 14, width / 2 - 6, 3, 14, "", "", kClassQuestion);
+    Window* w = open_window(true, 14, kPlacementCols / 2 - 6, 3, 14, "", "", kClassQuestion);
     wprint(w, 1, 2, "Searching");
     set_cursor_kind(kCursorHidden);
     // A long search must not leave the screen as it was before the key.
-    show_notice_now();
+    notice_drawn();
     return w;
 }
 
@@ -253,11 +279,12 @@ bool same_place(const TextPos& a, uint32_t line, uint32_t offset) {
     return a.line == line && a.offset == offset;
 }
 
-// Char right (or left) until Current is on target; stops where it cannot move.
+// Char right (or left) until Current is on target; stops where it cannot
+// move, or on the character that holds a target inside it.
 void step_to(View& v, const TextPos& target, bool right) {
     TextPos t = target;
     LocalTrack track(&t);
-    while (!pos_equal(current(), t)) {
+    while (!pos_equal(current(), t) && (right ? pos_after(t, current()) : pos_after(current(), t))) {
         const uint32_t line = current().line;
         const uint32_t offset = current().offset;
         if (right) {
@@ -324,6 +351,12 @@ struct Replacement {
     bool has_break = false;
 };
 
+// The replacement text's characters, as typed (a ctrl-M one).
+int replacement_chars() {
+    const auto* text = reinterpret_cast<const uint8_t*>(g_locate.replacement);
+    return measure(text, static_cast<int>(strnlen(g_locate.replacement, kSearchTextMax))).chars;
+}
+
 // The replacement text with each ctrl-M turned into the file's line break;
 // the message when it cannot go into the text.
 const char* expand_replacement(Replacement* r) {
@@ -343,8 +376,8 @@ const char* expand_replacement(Replacement* r) {
             r->has_break = r->has_break || c == kLf;
         }
         r->length += add;
-        ++r->chars;
     }
+    r->chars = replacement_chars();
     return nullptr;
 }
 
@@ -411,6 +444,7 @@ uint8_t ask_replace(View& v, int length) {
 
 struct ReplaceRun {
     SearchPattern pat;
+    Measure match;  // of the search text
     Replacement r;
     bool fast = false;
     bool interactive = false;
@@ -427,18 +461,134 @@ bool handle_match(View& v, ReplaceRun& run) {
         if (!backward) step_past(v, run.fast, run.r.length, run.r.chars);
         return true;
     }
-    draw_match(v, kSelField, run.pat.length);
-    const uint8_t k = ask_replace(v, run.pat.length);
+    draw_match(v, kSelField, run.match.columns);
+    const uint8_t k = ask_replace(v, run.match.columns);
     if (k == 'Y') {
         if (!replace_here(run.pat, run.r, &many_lines)) return false;
         repaint_after_replace(v, many_lines);
         if (!backward) step_past(v, false, run.r.length, run.r.chars);
         return true;
     }
-    draw_match(v, kSelNormal, run.pat.length);
+    draw_match(v, kSelNormal, run.match.columns);
     if (k != 'N') return false;
-    if (!backward) step_past(v, false, 0, run.pat.length);
+    if (!backward) step_past(v, false, 0, run.match.chars);
     return true;
+}
+
+// ---- the chunked replacement ---------------------------------------------
+
+// The matches of one chunk: where each began in the old text and in the new.
+struct ChunkMatch {
+    uint32_t old_at;
+    uint32_t new_at;
+};
+
+// Where a position o bytes into the old chunk lands in the new one: after
+// the new text of the matches before it; inside a match, at its start.
+uint32_t new_offset(uint32_t o, const std::vector<ChunkMatch>& matches, int old_len, int new_len) {
+    int64_t delta = 0;
+    for (const ChunkMatch& m : matches) {
+        if (o <= m.old_at) break;
+        if (o < m.old_at + static_cast<uint32_t>(old_len)) return m.new_at;
+        delta += new_len - old_len;
+    }
+    return static_cast<uint32_t>(o + delta);
+}
+
+// The named positions the chunk's replacement would put at its start, with
+// their offsets in the old chunk: they are put back where the matches one
+// by one would have left them.
+struct KeptPositions {
+    int index[kNamedCount];
+    uint32_t offset[kNamedCount];
+    int n = 0;
+};
+
+KeptPositions positions_in(const TextPos& at, uint32_t len) {
+    KeptPositions kept;
+    for (int k = 0; k < kNamedCount; ++k) {
+        if (k == kTop || k == kBottom || k == kCurrent) continue;
+        const TextPos& p = cur_pos(k);
+        if (!is_set(p) || pos_after(at, p)) continue;
+        const uint32_t o = range_length(at, p);
+        if (o >= len) continue;
+        kept.index[kept.n] = k;
+        kept.offset[kept.n++] = o;
+    }
+    return kept;
+}
+
+// The matches from the start of in (n_text bytes of text, the byte after
+// them readable) that begin before take, at most *left of them; the new
+// bytes go to out, up to the end of the chunk, which is returned.
+uint32_t replace_matches(const std::vector<uint8_t>& in, uint32_t take, uint32_t n_text,
+                         uint8_t before, const ReplaceRun& run, int* left,
+                         std::vector<uint8_t>* out, std::vector<ChunkMatch>* matches) {
+    const uint32_t len = static_cast<uint32_t>(run.pat.length);
+    uint32_t copied = 0;
+    uint8_t last_new = before;  // the new text's byte before in[copied]
+    for (uint32_t i = 0; *left > 0 && i < take && i + len <= n_text; ++i) {
+        i += next_candidate(in.data() + i, take - i, run.pat);
+        if (i >= take || i + len > n_text) break;
+        const uint8_t prev = i > copied ? in[i - 1] : last_new;
+        if (!matches_bytes(in.data() + i, prev, run.pat)) continue;
+        out->insert(out->end(), in.begin() + copied, in.begin() + i);
+        matches->push_back({i, static_cast<uint32_t>(out->size())});
+        out->insert(out->end(), run.r.bytes, run.r.bytes + run.r.length);
+        if (!out->empty()) last_new = out->back();
+        copied = i + len;
+        i = copied - 1;
+        --*left;
+    }
+    const uint32_t end = std::max(take, copied);
+    out->insert(out->end(), in.begin() + copied, in.begin() + end);
+    return end;
+}
+
+// No query, Global, forward, a new text of another length: the text from
+// Current is read where it lies a chunk at a time, the chunk's matches are
+// replaced in host memory, and the chunk goes back with one replacement, so
+// the text after it moves once a chunk rather than once a match. Current
+// ends after the last new text, as the one-by-one replacement leaves it.
+void replace_in_chunks(ReplaceRun& run) {
+    const uint32_t len = static_cast<uint32_t>(run.pat.length);
+    int left = g_locate.count;
+    TextPos at = current();
+    LocalTrack track(&at);
+    uint8_t before = pos_equal(at, cur_pos(kTop)) ? 0 : byte_before(at);
+    std::vector<uint8_t> in;
+    std::vector<uint8_t> out;
+    std::vector<ChunkMatch> matches;
+    while (left > 0) {
+        const uint32_t rest = range_length(at, cur_pos(kBottom));
+        if (rest < len) break;
+        // A chunk of the text area's size: one exchange's worth of text.
+        const StoreState& st = store_state();
+        const uint32_t take = std::min(rest, st.area_end - st.text_start + 1);
+        const uint32_t n_text = std::min(rest, take + len);
+        in.resize(n_text + 1);
+        if (!read_range_host(at, n_text + 1, in.data())) break;
+        out.clear();
+        matches.clear();
+        const uint32_t end = replace_matches(in, take, n_text, before, run, &left, &out, &matches);
+        if (!matches.empty()) {
+            run.found = true;
+            const KeptPositions kept = positions_in(at, end);
+            const uint32_t last = matches.back().new_at + static_cast<uint32_t>(run.r.length);
+            if (!replace_span(&at, position_after(at, end), out.data(),
+                              static_cast<uint32_t>(out.size()))) {
+                return;
+            }
+            for (int i = 0; i < kept.n; ++i) {
+                cur_pos(kept.index[i]) = position_after(
+                    at, new_offset(kept.offset[i], matches, run.pat.length, run.r.length));
+            }
+            current() = position_after(at, last);
+        }
+        if (!out.empty()) before = out.back();
+        at = position_after(at, static_cast<uint32_t>(out.size()));
+    }
+    make_current_resident();
 }
 
 void replace_loop(View& v, ReplaceRun& run) {
@@ -452,9 +602,10 @@ void replace_loop(View& v, ReplaceRun& run) {
         if (run.fast) {
             current() = p;
         } else {
-            show_match(v, p, run.pat.length);
+            show_match(v, p, run.match.columns);
         }
         if (!handle_match(v, run)) break;
+        notice_progress();
     }
     if (box) close_searching_box(box);
 }
@@ -503,7 +654,7 @@ void locate(View& v, bool interactive) {
     }
     close_searching_box(box);
     if (found) {
-        show_match(v, last, pat.length);
+        show_match(v, last, measure(pat).columns);
     } else {
         make_current_resident();
         beep();
@@ -515,6 +666,7 @@ void replace(View& v, bool interactive) {
     if (!take_texts(interactive, replace_prompt)) return;
     ReplaceRun run;
     run.pat = pattern();
+    run.match = measure(run.pat);
     run.interactive = interactive;
     run.fast = s.no_query && s.global;
     if (const char* refused = expand_replacement(&run.r)) {
@@ -527,7 +679,13 @@ void replace(View& v, bool interactive) {
         make_current_resident();
         repaint_view(v, kSelNormal);
     }
-    replace_loop(v, run);
+    if (run.fast && !s.backward && !run.pat.has_line_end && run.r.length != run.pat.length) {
+        Window* box = open_searching_box();
+        replace_in_chunks(run);
+        close_searching_box(box);
+    } else {
+        replace_loop(v, run);
+    }
     if (run.found && run.fast) repaint_view(v, kSelNormal);
     if (!run.found) {
         make_current_resident();

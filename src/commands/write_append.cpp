@@ -51,15 +51,18 @@ void write_to_printer(const TextPos& a, const TextPos& b) {
         return;
     }
     const Piece r = write_range(h, a, b);
-    // The job ends here, so that a pipe to the spooler prints it now.
-    const bool ended = printer_close();
+    // The job ends here, so that a pipe to the spooler prints it now. Esc
+    // may have halted a printer that took nothing: that is no disk error.
+    bool halted = false;
+    const bool ended = printer_close(&halted);
+    if (halted) return;
     if (r == Piece::kWriteFailed || (r == Piece::kOk && !ended)) show_disk_error(kDiskFull);
 }
 
 void write_to_file(const char* dir, const char* name, const TextPos& a, const TextPos& b) {
     SaveJob job;
     int err = 0;
-    if (save_begin(dir, name, nullptr, false, &job, &err) == 0) {
+    if (save_begin(dir, name, SaveOptions{}, &job, &err) == 0) {
         show_disk_error(err);
         return;
     }

@@ -44,7 +44,7 @@ struct EditorState {
     // The undo step the last key belonged to (a KeyStep of editor/history.h)
     // and when the last key of a typing run came.
     uint8_t last_step = 2;
-    uint64_t typed_at_ms = 0;
+    int64_t typed_at_ms = 0;
     // The command line's further file names, opened once the first is loaded.
     char** more_files = nullptr;
     int more_count = 0;

@@ -55,7 +55,7 @@ KeyStep key_step(uint8_t k) {
 
 void step_before_key(KeyStep s) {
     EditorState& e = editor();
-    const uint64_t now = monotonic_ms();
+    const int64_t now = monotonic_ms();
     const bool paused = now - e.typed_at_ms >= kTypingPauseMs;
     const bool goes_on = s != KeyStep::kCommand && static_cast<uint8_t>(s) == e.last_step &&
                          (s != KeyStep::kTyping || !paused);

@@ -9,7 +9,7 @@
 #include "store/store.h"
 
 // A typing run ends at a pause of this long between two typed keys.
-constexpr uint64_t kTypingPauseMs = 1000;
+constexpr int64_t kTypingPauseMs = 1000;
 
 enum class KeyStep : uint8_t { kTyping, kDeleting, kCommand };
 // The step a key belongs to, after the settings' mapping of Del and Ins.

@@ -4,13 +4,18 @@
 // keeping write only a changed file; "Write and continue" always writes.
 #include "editor/quit.h"
 
+#include <cstring>
+
 #include "editor/editor.h"
 #include "editor/other_file.h"
 #include "editor/status_line.h"
 #include "editor/view.h"
+#include "platform/progress.h"
 #include "store/save.h"
 #include "ui/chooser.h"
+#include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/video.h"
 #include "ui/window.h"
 
 namespace {
@@ -53,7 +58,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             blank_edit_window(v);
             Window* w = view_window(v);
             wprint(w, w ? w->inner_rows / 2 : 1, 34, "Keeping File");
-            show_notice_now();
+            notice_drawn();
             const int saved = save_if_changed(&v);
             close_output_chooser();
             const int16_t last = saved ? static_cast<int16_t>(close_file_in_windows(v)) : 0;
@@ -65,7 +70,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
         case kWrite: {
             Window* box = open_window(true, 11, 28, 3, 22, "SAVE FILE", "", kClassQuestion);
             wprint(box, 1, 2, "Saving file . . . ");
-            show_notice_now();
+            notice_drawn();
             (void)save_file(&v);  // editing goes on either way
             close_windows_to(menu);
             editor().output_chooser = nullptr;
@@ -90,6 +95,19 @@ void quit_command(View& v, int16_t* loop_exit, int16_t* program_exit) {
         if (act_on(choice, menu, v, loop_exit, program_exit)) return;
         close_windows_to(menu);
     }
+}
+
+bool confirm_overwrite() {
+    constexpr const char* kQuestion = "File changed on disk since it was read: overwrite? (Y/N)";
+    const int answer_col = 2 + static_cast<int>(std::strlen(kQuestion)) + 1;
+    const int width = answer_col + 3;
+    // Centred on the 80 columns the boxes are laid out for.
+    Window* box =
+        open_window(true, 11, (kPlacementCols - width) / 2, 3, width, "", "", kClassQuestion);
+    wprint(box, 1, 2, "%s", kQuestion);
+    const uint8_t k = ask_key(box, 1, answer_col, "YN", true);
+    close_window(box);
+    return k == 'Y';
 }
 
 bool choose_output_file(char* dir, char* name) {

@@ -1,11 +1,11 @@
-// The date and time texts from localtime; the monotonic clock from
-// CLOCK_MONOTONIC, plus what tests skipped.
+// The date and time texts from localtime, and CLOCK_MONOTONIC plus what
+// tests skipped.
 #include "platform/clock.h"
 
 #include <ctime>
 
 namespace {
-uint64_t g_skipped_ms = 0;
+int64_t g_skipped_ms = 0;
 
 std::tm local_now() {
     std::time_t now = std::time(nullptr);
@@ -37,14 +37,13 @@ void date_text(char out[9]) {
     three_pairs(out, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, '/');
 }
 
-uint64_t monotonic_ms() {
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000 +
-           g_skipped_ms;
+int64_t monotonic_ms() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + g_skipped_ms;
 }
 
-void clock_skip_ms(uint64_t ms) {
+void clock_skip_ms(int64_t ms) {
     g_skipped_ms += ms;
 }
 

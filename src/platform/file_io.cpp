@@ -40,8 +40,10 @@ Handle open_joined(const char* dir, const char* name, int flags, unsigned mode, 
 
 // The fault hook: true when this piece is the one that must fail.
 bool injected_fault() {
-    if (g_files.fail_countdown <= 0) return false;
-    return --g_files.fail_countdown == 0;
+    if (g_files.failing) return true;
+    if (g_files.fail_countdown <= 0 || --g_files.fail_countdown != 0) return false;
+    g_files.failing = g_files.fail_onwards;
+    return true;
 }
 
 // Reads in pieces; *failed tells whether the system reported an error.
@@ -322,6 +324,13 @@ bool refill_reader(Handle h, LineBuffer* reader) {
 
 void files_fail_io_after(int n) {
     g_files.fail_countdown = n > 0 ? n : 0;
+    g_files.fail_onwards = false;
+    g_files.failing = false;
+}
+
+void files_fail_io_from(int n) {
+    files_fail_io_after(n);
+    g_files.fail_onwards = n > 0;
 }
 
 void reset_files() {

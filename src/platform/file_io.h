@@ -80,7 +80,9 @@ struct FilesState {
     int fds[kMaxOpenFiles];    // descriptor behind handle 5 + i, -1 when free
     uint32_t read_pieces = 0;  // pieces asked of the system since the reset
     uint32_t write_pieces = 0;
-    int fail_countdown = 0;  // see files_fail_io_after
+    int fail_countdown = 0;     // see files_fail_io_after
+    bool fail_onwards = false;  // see files_fail_io_from
+    bool failing = false;       // the sticky fault has been reached
     int read_error = 0;      // of the last read_block, see read_block_error
     int write_error = 0;     // of the last failed write_block, see write_block_error
     FilesState();
@@ -91,6 +93,9 @@ FilesState& files_state();
 // would (1 = the next one; a read returns what came before it, a write
 // returns 0); only that one fails. 0 = never.
 void files_fail_io_after(int n);
+// The same, but that piece and every later one fail, as when the program is
+// killed there (nothing it still does reaches the disk) or the disk dies.
+void files_fail_io_from(int n);
 // Closes every handle of ours, the printer stream and the directory search,
 // and clears the hook.
 void reset_files();

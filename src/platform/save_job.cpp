@@ -74,11 +74,11 @@ bool copy_backup(const char* target, const char* bak, unsigned mode) {
 }
 
 // A copy of the old text while the file is rewritten in place: beside it,
-// else in $TMPDIR, else in /tmp. 0 or the error code of the failed copy.
-int keep_copy(const char* target, char* keep) {
+// else in $TMPDIR, else in /tmp. False with *code, the error of the last
+// copy tried (which may be kDiskFull, 0), when none could be made.
+bool keep_copy(const char* target, char* keep, int* code) {
     const char* tmpdir = std::getenv("TMPDIR");
     const char* dirs[] = {nullptr, tmpdir && *tmpdir ? tmpdir : "/tmp", "/tmp"};
-    int code = kDiskFull;
     for (const char* d : dirs) {
         auto make = [&](char* out, int* err) {
             if (!d) return temp_beside(target, out, err);
@@ -87,15 +87,15 @@ int keep_copy(const char* target, char* keep) {
             return create_unique_file(dir, "toq-keep-", "", out, err);
         };
         files_state().write_error = kDiskFull;
-        if (copy_to_new(target, 0600, keep, make)) return 0;
-        code = write_block_error();
+        if (copy_to_new(target, 0600, keep, make)) return true;
+        *code = write_block_error();
     }
-    return code;
+    return false;
 }
 
-Handle open_in_place(const char* target, int* err) {
+Handle open_in_place(const char* target, unsigned mode, int* err) {
     // O_NONBLOCK: a FIFO without a reader fails instead of hanging.
-    Handle h = open_path(target, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666, err);
+    Handle h = open_path(target, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, mode, err);
     if (h != 0) ::fcntl(handle_fd(h), F_SETFL, ::fcntl(handle_fd(h), F_GETFL) & ~O_NONBLOCK);
     return h;
 }
@@ -110,19 +110,60 @@ bool put_back(SaveJob* job) {
     return ok;
 }
 
-unsigned new_file_mode() {
+// The mode of a file made where none was: the one it had, or the umask's.
+unsigned mode_for_new(const SaveOptions& o) {
+    if (o.mode_if_gone >= 0) return static_cast<unsigned>(o.mode_if_gone) & 0777;
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666u & ~static_cast<unsigned>(mask);
 }
 
+// The old text copied aside before its file is rewritten in place: to the
+// backup's name, where the user finds it if the editor is killed half way,
+// else to a scratch file.
+bool keep_old_text(unsigned mode, const SaveOptions& o, SaveJob* job, int* err) {
+    struct stat st;
+    const bool was_there = o.bak && ::lstat(o.bak, &st) == 0;
+    if (o.bak && copy_backup(job->target, o.bak, mode)) {
+        std::snprintf(job->keep, kPathMax, "%s", o.bak);
+        job->keep_stays = o.make_bak || was_there;
+        return true;
+    }
+    if (o.make_bak && o.bak_needed) {
+        set_err(err, kNoBackup);
+        return false;
+    }
+    int code = kDiskFull;
+    if (keep_copy(job->target, job->keep, &code)) return true;
+    set_err(err, code);
+    return false;
+}
+
+// The copy of the old text is no longer needed.
+void drop_keep(SaveJob* job) {
+    if (!job->keep_stays) ::unlink(job->keep);
+    job->keep[0] = '\0';
+}
+
+FileStamp stamp_of(const struct stat& st) {
+    FileStamp f;
+    f.exists = true;
+    f.size = st.st_size;
+    f.mtime_sec = st.st_mtim.tv_sec;
+    f.mtime_nsec = st.st_mtim.tv_nsec;
+    f.mode = st.st_mode & 0777;
+    return f;
+}
+
 // For a regular file: a backup and a way to write the new text.
-Handle begin_regular(bool is_link, const struct stat& st, const char* bak, SaveJob* job, int* err) {
+Handle begin_regular(bool is_link, const struct stat& st, const SaveOptions& o, SaveJob* job,
+                     int* err) {
     if (::faccessat(AT_FDCWD, job->target, W_OK, AT_EACCESS) != 0) {
         set_err(err, map_errno(errno, job->target));
         return 0;
     }
     unsigned mode = st.st_mode & 07777;
+    const char* bak = o.make_bak ? o.bak : nullptr;
     bool in_place = st.st_nlink > 1 || st.st_uid != ::geteuid();
     if (!in_place) {
         Handle h = temp_beside(job->target, job->temp, err);
@@ -144,27 +185,32 @@ Handle begin_regular(bool is_link, const struct stat& st, const char* bak, SaveJ
         }
         in_place = true;  // no room for a new file beside it: rewrite it
     }
-    if (bak && copy_backup(job->target, bak, mode)) {
-        std::snprintf(job->keep, kPathMax, "%s", bak);
-        job->keep_is_bak = true;
-    } else if (bak && job->bak_needed) {
-        set_err(err, kNoBackup);
-        return 0;
-    } else if (int code = keep_copy(job->target, job->keep); code != 0) {
-        set_err(err, code);
-        return 0;
-    }
-    Handle h = open_in_place(job->target, err);
-    if (h == 0 && !job->keep_is_bak) ::unlink(job->keep);
-    if (h == 0) job->keep[0] = '\0';
+    if (!keep_old_text(mode, o, job, err)) return 0;
+    Handle h = open_in_place(job->target, 0666, err);
+    if (h == 0) drop_keep(job);
     return h;
 }
 }  // namespace
 
-Handle save_begin(const char* dir, const char* name, const char* bak, bool bak_needed, SaveJob* job,
+FileStamp handle_stamp(Handle h) {
+    struct stat st;
+    return ::fstat(handle_fd(h), &st) == 0 ? stamp_of(st) : FileStamp{};
+}
+
+FileStamp path_stamp(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0 ? stamp_of(st) : FileStamp{};
+}
+
+bool same_stamp(const FileStamp& a, const FileStamp& b) {
+    return a.exists == b.exists && a.size == b.size && a.mtime_sec == b.mtime_sec &&
+           a.mtime_nsec == b.mtime_nsec;
+}
+
+Handle save_begin(const char* dir, const char* name, const SaveOptions& options, SaveJob* job,
                   int* err) {
     *job = SaveJob{};
-    job->bak_needed = bak_needed;
+    job->bak_needed = options.bak_needed;
     if (name && is_printer_name(name)) {
         set_err(err, 0);
         return job->h = kPrinterHandle;
@@ -181,7 +227,7 @@ Handle save_begin(const char* dir, const char* name, const char* bak, bool bak_n
             set_err(err, map_errno(errno, path));
             return 0;
         }
-        job->mode = new_file_mode();
+        job->mode = mode_for_new(options);
         return job->h = temp_beside(path, job->temp, err);
     }
     bool is_link = S_ISLNK(ls.st_mode);
@@ -194,7 +240,7 @@ Handle save_begin(const char* dir, const char* name, const char* bak, bool bak_n
                 set_err(err, map_errno(errno, path));
                 return 0;
             }
-            return job->h = open_in_place(path, err);
+            return job->h = open_in_place(path, mode_for_new(options), err);
         }
         std::snprintf(job->target, kPathMax, "%s", real);
         if (::stat(real, &st) != 0) {
@@ -207,8 +253,8 @@ Handle save_begin(const char* dir, const char* name, const char* bak, bool bak_n
         return 0;
     }
     // A device or FIFO takes the bytes as they come; there is nothing to keep.
-    if (!S_ISREG(st.st_mode)) return job->h = open_in_place(job->target, err);
-    return job->h = begin_regular(is_link, st, bak, job, err);
+    if (!S_ISREG(st.st_mode)) return job->h = open_in_place(job->target, 0666, err);
+    return job->h = begin_regular(is_link, st, options, job, err);
 }
 
 namespace {
@@ -221,6 +267,7 @@ bool commit_temp(SaveJob* job, int* code) {
     ::fchmod(fd, job->mode);
     bool ok = ::fsync(fd) == 0;
     if (!ok) *code = map_errno(errno, job->temp);
+    job->written = handle_stamp(job->h);  // a rename changes neither size nor time
     if (!close_file(job->h) && ok) {
         ok = false;
         *code = map_errno(errno, job->temp);
@@ -250,6 +297,7 @@ bool end_in_place(SaveJob* job, bool ok, int* code, char* left, int left_size) {
         ok = false;
         *code = map_errno(errno, job->target);
     }
+    job->written = handle_stamp(job->h);
     if (!close_file(job->h) && ok) {
         ok = false;
         *code = map_errno(errno, job->target);
@@ -257,8 +305,8 @@ bool end_in_place(SaveJob* job, bool ok, int* code, char* left, int left_size) {
     if (!job->keep[0]) return ok;
     if (!ok && !put_back(job)) {
         if (left) std::snprintf(left, static_cast<size_t>(left_size), "%s", job->keep);
-    } else if (!job->keep_is_bak) {
-        ::unlink(job->keep);
+    } else {
+        drop_keep(job);
     }
     return ok;
 }

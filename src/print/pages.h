@@ -27,5 +27,6 @@ enum PrintEnd { kPrintDone, kPrintHalted, kPrintFailed };
 
 // Prints the current file from its Top; Esc (read between characters) halts
 // it with the reset string and a form feed. kPrintFailed when the printer
-// stream refused bytes (printing stops there).
+// stream refused bytes, or Esc halted it while it took none (printing stops
+// there; printer_close tells which).
 PrintEnd print_text(const PageSetup& page);

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
 #include "store/slots.h"
@@ -31,6 +32,7 @@ Piece write_swap_range(Handle h, int32_t from, int32_t to) {
         if (!swap_read(S.swap_buffer, n, p)) return Piece::kReadFailed;
         if (!write_block(h, mem_at(S.swap_buffer), n)) return Piece::kWriteFailed;
         S.stats.file_written_bytes += n;
+        notice_progress();
         p += piece;
     }
     return Piece::kOk;
@@ -43,6 +45,7 @@ Piece write_memory(Handle h, uint32_t from, uint32_t to) {
     mem_at(to - 1);
     if (!write_block(h, mem_at(from), n)) return Piece::kWriteFailed;
     S.stats.file_written_bytes += n;
+    notice_progress();
     return Piece::kOk;
 }
 
@@ -67,21 +70,51 @@ Piece write_all(Handle h) {
     return r;
 }
 
-// One write of the text to dir + name, with the backup bak of the old text
-// when not null (bak_needed: no save without it).
-int write_saving(const char* dir, const char* name, const char* bak, bool bak_needed) {
+// One write of the text to dir + name; *written gets the file's stamp when
+// the write succeeded.
+int write_saving(const char* dir, const char* name, const SaveOptions& options,
+                 FileStamp* written) {
     SaveJob job;
     int err = 0;
-    if (save_begin(dir, name, bak, bak_needed, &job, &err) == 0) {
+    if (save_begin(dir, name, options, &job, &err) == 0) {
         show_disk_error(err);
         return 0;
     }
     Piece r = write_all(job.h);
     char left[kPathMax];
-    if (save_end(&job, r == Piece::kOk, &err, left, sizeof left)) return 1;
+    if (save_end(&job, r == Piece::kOk, &err, left, sizeof left)) {
+        *written = job.written;
+        return 1;
+    }
     // A piece that could not be read back has had its own message.
     if (r != Piece::kReadFailed) show_disk_error(err);
     if (left[0]) return report_errorf("The old text is kept in %s", left);
+    return 0;
+}
+
+// Someone else wrote the file since it was loaded or saved here (or made it,
+// where there was none); a file that is gone has nothing to lose.
+bool changed_on_disk(const FileSlot& slot, const char* path) {
+    const FileStamp now = path_stamp(path);
+    return now.exists && !same_stamp(now, slot.disk);
+}
+
+// "New Output File" until a write succeeds or the user gives up. A write to
+// the file's own name counts as its save.
+int write_elsewhere(FileSlot& slot, const char* own_path) {
+    StoreState& S = st();
+    while (S.hooks.choose_output) {
+        char dir[kPathMax] = {};
+        char name[kNameMax] = {};
+        if (!S.hooks.choose_output(dir, name)) break;
+        dir[kPathMax - 1] = '\0';
+        name[kNameMax - 1] = '\0';
+        FileStamp written;
+        if (!write_saving(dir, name, SaveOptions{}, &written)) continue;
+        char path[kPathMax];
+        if (join_path(path, dir, name) && std::strcmp(path, own_path) == 0) slot.disk = written;
+        return 1;
+    }
     return 0;
 }
 }  // namespace
@@ -101,38 +134,44 @@ int write_text_to(Handle h) {
 }
 
 int write_text(const char* dir, const char* name) {
-    return write_saving(dir, name, nullptr, false);
+    FileStamp written;
+    return write_saving(dir, name, SaveOptions{}, &written);
 }
 
 int save_file(const View* view) {
     StoreState& S = st();
     FileSlot& slot = S.slots[S.current_slot];
+    char own_path[kPathMax];
+    if (!join_path(own_path, slot.path, slot.name)) own_path[0] = '\0';
+    if (changed_on_disk(slot, own_path) && S.hooks.confirm_overwrite &&
+        !S.hooks.confirm_overwrite())
+        return 0;
     // The bytes after a Ctrl-Z that ended the text exist only in the file:
     // its first save keeps it whole as the backup, and no later save of
     // this text replaces that backup.
     const bool must_keep = slot.cut_at_mark == kCutPending;
-    const bool want_bak =
-        view->new_file == 0 && slot.cut_at_mark != kCutKept && (setup().make_bak != 0 || must_keep);
     char bak[kPathMax];
-    const bool have_bak = want_bak && backup_name(slot.path, slot.name, bak);
+    const bool have_bak = own_path[0] && backup_name(slot.path, slot.name, bak);
+    SaveOptions options;
+    options.bak = have_bak ? bak : nullptr;
+    options.make_bak =
+        view->new_file == 0 && slot.cut_at_mark != kCutKept && (setup().make_bak != 0 || must_keep);
+    options.bak_needed = must_keep;
+    // A file deleted since it was loaded comes back with the mode it had.
+    options.mode_if_gone = slot.disk.exists ? static_cast<int>(slot.disk.mode) : -1;
     int ok = 0;
     if (must_keep && !have_bak) {
         show_disk_error(kNoBackup);
     } else {
         // Any other failed backup is not reported: the save goes on.
-        ok = write_saving(slot.path, slot.name, have_bak ? bak : nullptr, must_keep);
+        FileStamp written;
+        ok = write_saving(slot.path, slot.name, options, &written);
+        if (ok) slot.disk = written;
         if (ok && must_keep) slot.cut_at_mark = kCutKept;
     }
-    while (!ok && S.hooks.choose_output) {
-        char dir[kPathMax] = {};
-        char name[kNameMax] = {};
-        if (!S.hooks.choose_output(dir, name)) break;
-        dir[kPathMax - 1] = '\0';
-        name[kNameMax - 1] = '\0';
-        ok = write_text(dir, name);
-    }
+    if (!ok) ok = write_elsewhere(slot, own_path);
     if (ok) {
-        S.slots[S.current_slot].changed = 0;
+        slot.changed = 0;
         mark_saved();
     }
     return ok;

@@ -16,6 +16,9 @@ namespace {
 StoreState g_store;
 
 constexpr uint32_t kPendingBytes = 1024;
+// The save stack's piece of the block stays where the layout puts it, so
+// that the Size and Free figures are the same on every terminal; the saved
+// cells themselves live in the video layer, sized for the largest screen.
 constexpr uint32_t kSaveStackBytes = 8000;
 }  // namespace
 
@@ -96,7 +99,12 @@ uint8_t byte_at(uint32_t addr) {
     return *mem_at(addr);
 }
 
+void note_write(uint32_t dest, uint32_t count) {
+    if (dest + count > g_store.text_start) ++g_store.block_writes;
+}
+
 void put_byte(uint32_t addr, uint8_t value) {
+    note_write(addr, 1);
     *mem_at(addr) = value;
 }
 
@@ -143,6 +151,7 @@ uint8_t* span_at(uint32_t addr, uint32_t count) {
 
 void move_piece(uint32_t source, uint32_t dest, uint32_t piece) {
     std::memmove(span_at(dest, piece), span_at(source, piece), piece);
+    note_write(dest, piece);
     g_store.stats.moved_bytes += piece;
     g_store.stats.move_pieces += 1;
 }
@@ -175,6 +184,7 @@ void copy_out(uint32_t source, uint8_t* dest, uint32_t count) {
 }
 
 void copy_in(const uint8_t* source, uint32_t dest, uint32_t count) {
+    note_write(dest, count);
     if (count) std::memcpy(span_at(dest, count), source, count);
 }
 
@@ -199,6 +209,10 @@ uint32_t room_after_current() {
 LineBreak line_break(int slot) {
     if (g_store.slots[slot].crlf) return {{kCr, kLf}, 2};
     return {{kLf, 0}, 1};
+}
+
+Encoding text_encoding(int slot) {
+    return text_encoding(g_store.slots[slot]);
 }
 
 bool indents_with_tabs(int slot) {

@@ -74,12 +74,17 @@ struct FileSlot {
     int16_t history = 0;  // its undo history (store/undo.h), 0 = none yet
     uint8_t crlf = 0;     // its line break is CR LF (else LF), decided by the load
     uint8_t tab_indent = 0;  // indents with tabs whatever the setting, decided by the load
+    uint8_t encoding = 0;    // an Encoding, decided by the load
     // How the file ended on disk: eot_on_disk is 1 when a Ctrl-Z of the file
     // ended its text (a save then writes the mark too; else the bytes alone).
     // cut_at_mark is kCutPending when bytes after that Ctrl-Z were not
     // loaded, kCutKept once the backup holds them.
     int16_t eot_on_disk = 0;
     int16_t cut_at_mark = 0;
+    // The file on disk as the load found it or the last save left it: a save
+    // over a file someone changed since asks first, and a file deleted
+    // meanwhile is made again with its mode.
+    FileStamp disk;
     LineTable lines;
 };
 constexpr int16_t kCutPending = 1;
@@ -92,6 +97,14 @@ struct LineBreak {
     uint8_t size;
 };
 LineBreak line_break(int slot);
+
+// What a slot's bytes are: every byte a code-page-437 character, or UTF-8.
+// Decided at load (store/encoding.h); the bytes are the same either way.
+enum class Encoding : uint8_t { kPcBytes = 0, kUtf8 = 1 };
+inline Encoding text_encoding(const FileSlot& slot) {
+    return static_cast<Encoding>(slot.encoding);
+}
+Encoding text_encoding(int slot);
 
 // Whether a slot's indentation is tabs: its own (a file whose indented lines
 // mostly begin with a tab, or a makefile) or else "tab conversion" off. Tab
@@ -108,6 +121,9 @@ struct StoreHooks {
     // "New Output File": asks for another directory and name (kPathMax and
     // kNameMax bytes) after a failed save; false when the user gives up.
     bool (*choose_output)(char* dir, char* name) = nullptr;
+    // The file changed on disk since it was loaded or saved: true when it
+    // may be overwritten. Without it, a save goes ahead.
+    bool (*confirm_overwrite)() = nullptr;
     // Called after a paging step that showed the notice, to restore the
     // cursor shape of the "cursor type" setting (the toolkit's business).
     void (*after_notice)() = nullptr;
@@ -163,6 +179,12 @@ struct StoreState {
     std::vector<SwapRun> swap_map;
     std::vector<SwapRun> swap_holes;
     int32_t swap_file_end = 0;
+    // The runs a window of text came in from, kept while memory holds that
+    // window unchanged: sent out again, it needs no write.
+    std::vector<SwapRun> clean_runs;
+    uint32_t clean_len = 0;
+    uint64_t clean_writes = 0;  // block_writes when the window came in
+    uint64_t block_writes = 0;  // every write into the text area counts one
     uint32_t swap_buffer = 0;
     int32_t swap_buffer_size = 0;
     char swap_name[kPathMax] = {};  // the swap file's path while it exists
@@ -214,6 +236,9 @@ constexpr uint32_t kMovePiece = 0x7000;
 void copy_ascending(uint32_t source, uint32_t dest, uint32_t count);
 void copy_descending(uint32_t source, uint32_t dest, uint32_t count);
 void copy_out(uint32_t source, uint8_t* dest, uint32_t count);       // block to host
+// Every write into the block that is not one of these moves tells this: a
+// write into the text area ends the clean copy of the window (swap.h).
+void note_write(uint32_t dest, uint32_t count);
 void copy_in(const uint8_t* source, uint32_t dest, uint32_t count);  // host to block
 
 uint32_t byte_distance(uint32_t a, uint32_t b);

@@ -18,8 +18,8 @@ constexpr int32_t kPageFailed = -1;  // a page-in step that brought nothing
 // none could be made.
 Handle create_beside_swap(const char* name, const char* stem, char* path_out);
 
-[[nodiscard]]  // The "Swapping" notice, open for as long as one paging step runs.
-struct SwappingNotice {
+// The "Swapping" notice, open for as long as one paging step runs.
+struct [[nodiscard]] SwappingNotice {
     SwappingNotice();
     ~SwappingNotice();
     SwappingNotice(const SwappingNotice&) = delete;

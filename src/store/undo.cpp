@@ -17,7 +17,6 @@
 #include "platform/terminal.h"
 #include "store/edit.h"
 #include "store/range_io.h"
-#include "store/span.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 
@@ -449,6 +448,51 @@ void widen(const ChangeNote& note, Change* c, std::vector<uint8_t>* old) {
     }
 }
 
+// Whether a position may stand before t[i] (t followed by the byte after):
+// not between the CR and the LF of a pair.
+bool may_stand(const std::vector<uint8_t>& t, size_t i, uint8_t after) {
+    const uint8_t at = i < t.size() ? t[i] : after;
+    return i == 0 || t[i - 1] != kCr || at != kLf;
+}
+
+// The line and offset of the position n bytes into t from one at line and
+// offset (t followed by the byte after).
+void step_lines(const std::vector<uint8_t>& t, size_t n, uint8_t after, uint32_t* line,
+                uint32_t* offset) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t next = i + 1 < t.size() ? t[i + 1] : after;
+        const bool ends = t[i] == kLf || (t[i] == kCr && next != kLf);
+        *line += ends ? 1 : 0;
+        *offset = ends ? 0 : *offset + 1;
+    }
+}
+
+// A replacement keeps only the bytes that differ: the same ones at either
+// end (a Replace of a whole chunk, an overwrite by the same character) are
+// no part of the change. False when nothing differs.
+bool trim_same_ends(Change* c, std::vector<uint8_t>* old) {
+    std::vector<uint8_t> now;
+    if (old->empty() || c->len == 0 || !read_text(c->x, c->len, &now)) return true;
+    const uint8_t after = byte_at_offset(c->x + c->len);
+    size_t p = 0;
+    while (p < old->size() && p < now.size() && (*old)[p] == now[p]) ++p;
+    if (p == old->size() && p == now.size()) return false;
+    if (!may_stand(*old, p, after) || !may_stand(now, p, after)) --p;
+    size_t e = 0;  // the same bytes at the end
+    while (e < old->size() - p && e < now.size() - p &&
+           (*old)[old->size() - 1 - e] == now[now.size() - 1 - e])
+        ++e;
+    if (e > 0 &&
+        (!may_stand(*old, old->size() - e, after) || !may_stand(now, now.size() - e, after)))
+        --e;
+    step_lines(*old, p, after, &c->line, &c->offset);
+    c->x += static_cast<uint32_t>(p);
+    c->len -= static_cast<uint32_t>(p + e);
+    old->erase(old->end() - static_cast<std::ptrdiff_t>(e), old->end());
+    old->erase(old->begin(), old->begin() + static_cast<std::ptrdiff_t>(p));
+    return true;
+}
+
 // How many bytes the call put in, and in note->old the ones it took out,
 // from the lengths: a failed call did part of its work, or none. False when
 // that cannot be told.
@@ -495,6 +539,7 @@ void record(ChangeNote* note, int ok) {
     c.offset = note->offset;
     c.len = added;
     widen(*note, &c, &note->old);
+    if (!trim_same_ends(&c, &note->old)) return;
     c.text = keep(std::move(note->old));
     if (g_undo.open != id) {
         drop_redo(h);
@@ -513,53 +558,17 @@ void record(ChangeNote* note, int ok) {
 
 // ---- putting a step back -------------------------------------------------------
 
-// Where a piece of bytes may end: never between the CR and the LF of a pair,
-// nor on a CR that an LF after the piece could take.
-uint32_t piece_end(const std::vector<uint8_t>& b, uint32_t from) {
-    const uint32_t cap = static_cast<uint32_t>(store_state().pending.capacity);
-    const uint32_t n = static_cast<uint32_t>(b.size());
-    if (n - from <= cap) return n;
-    uint32_t e = from + cap;
-    while (e > from + 1 && b[e - 1] == kCr) --e;
-    return e;
-}
-
-// The len bytes from a become `bytes`. 1 when all went in; else 0 after the
-// store's message with *in bytes in, which stand where the old ones stood.
-int replace_pieces(TextPos* a, uint32_t len, const std::vector<uint8_t>& bytes, uint32_t* in) {
-    LocalTrack track_a(a);
-    TextPos b = *a;
-    advance_by(&b, len);
-    *in = 0;
-    uint32_t end = piece_end(bytes, 0);
-    if (!replace_span(a, b, bytes.data(), end)) return 0;
-    *in = end;
-    TextPos d = *a;
-    LocalTrack track_d(&d);
-    advance_by(&d, end);
-    while (*in < bytes.size()) {
-        end = piece_end(bytes, *in);
-        if (!insert_bytes(bytes.data() + *in, end - *in, &d)) return 0;
-        *in = end;
-    }
-    return 1;
-}
-
-// The change swapped: its bytes into the text, the text's into it. 1; 0 with
-// the text as it was (a message has been shown); -1 when it could not even
-// be put as it was.
+// The change swapped: its bytes into the text, the text's into it. 0 after
+// the store's message with the text as it was.
 int swap_change(History* h, Change* c) {
     std::vector<uint8_t> now;
     std::vector<uint8_t> want;
     if (!read_text(c->x, c->len, &now) || !load(c->text, &want)) return 0;
     TextPos a = position_at(c->x, c->line, c->offset);
-    uint32_t in = 0;
-    if (!replace_pieces(&a, c->len, want, &in)) {
-        if (in == 0) return 0;
-        TextPos back = position_at(c->x, c->line, c->offset);
-        uint32_t again = 0;
-        return replace_pieces(&back, in, now, &again) ? 0 : -1;
-    }
+    LocalTrack track_a(&a);
+    TextPos b = a;
+    advance_by(&b, c->len);
+    if (!replace_span(&a, b, want.data(), static_cast<uint32_t>(want.size()))) return 0;
     h->bytes -= c->text.size;
     drop(&c->text);
     c->text = keep(std::move(now));

@@ -393,9 +393,9 @@ TEST_F(UndoTest, EachFileKeepsItsHistoryThroughSwitches) {
     EXPECT_EQ(s[2].text, "xone\n");
 }
 
-// A Copy that runs out of room for the swap file part way (files may grow
-// no more) takes back what went in: it leaves no step, and Ctrl-Z undoes
-// the typing before it.
+// A Copy that runs out of room for the swap file part way (it may grow no
+// more) takes back what went in: it leaves no step, and Ctrl-Z undoes the
+// typing before it.
 TEST_F(UndoTest, AFailedCopyLeavesNoStep) {
     restart(64 * 1024 / 16);
     set_report_hooks(ReportHooks{});
@@ -411,7 +411,7 @@ TEST_F(UndoTest, AFailedCopyLeavesNoStep) {
     const int bells = keyboard_bells();
     const std::vector<State> s = states("t.txt", k, {4, 7, 8, 9}, 6, [] {
         rlimit r = g_was;
-        r.rlim_cur = 320 * 1024;  // more than the swap file holds, less than the copy needs
+        r.rlim_cur = fs::file_size(store_state().swap_name);  // the swap file cannot grow
         setrlimit(RLIMIT_FSIZE, &r);
     });
     setrlimit(RLIMIT_FSIZE, &was);

@@ -3,6 +3,8 @@
 #include "print/print.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -218,6 +220,45 @@ TEST_F(PrintTest, APrinterCommandThatFailsIsReported) {
                   std::vector<std::string>{"The printer did not take the file (see TOQ_PRINTER)"})
             << command;
     }
+}
+
+// Without TOQ_PRINTER and lp, TOQ.PRN in the current directory: created
+// private, and never a link or another name of a file planted there.
+TEST_F(PrintTest, TheDefaultPrinterFileIsNoPlantedLink) {
+    unsetenv("TOQ_PRINTER");
+    const std::string path = getenv("PATH");
+    setenv("PATH", (dir_ + "no-lp").c_str(), 1);
+    setup().print_header = 0;
+    struct Case {
+        const char* planted;
+        std::function<int(const char*, const char*)> plant;
+    } cases[] = {
+        {"nothing", nullptr},
+        {"a symbolic link", [](const char* to, const char* at) { return symlink(to, at); }},
+        {"a hard link", [](const char* to, const char* at) { return link(to, at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.planted);
+        reset_report();
+        std::remove((dir_ + "TOQ.PRN").c_str());
+        write_file("victim.txt", "mine\n");
+        if (c.plant) {
+            ASSERT_EQ(c.plant((dir_ + "victim.txt").c_str(), (dir_ + "TOQ.PRN").c_str()), 0);
+        }
+        print("one\r\n");
+        EXPECT_EQ(read_file("victim.txt"), "mine\n");
+        if (c.plant) {
+            EXPECT_EQ(
+                report_state().errors,
+                std::vector<std::string>{"The printer did not take the file (see TOQ_PRINTER)"});
+        } else {
+            EXPECT_EQ(read_file("TOQ.PRN").substr(0, 4), "\x0f\n\r\n");
+            struct stat st;
+            ASSERT_EQ(stat((dir_ + "TOQ.PRN").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+    }
+    setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace
