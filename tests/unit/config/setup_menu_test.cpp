@@ -299,12 +299,13 @@ TEST_F(SetupMenuTest, KeyboardMacrosRecordAndPlayBack) {
     // a, b, Backspace, c: "ac". Keys that ask for nothing are ignored first.
     run(macros + script_keys({'q', KEY_SHIFT_F1, 'a', 'b', KEY_BACKSPACE, 'c', KEY_SHIFT_F1}));
     EXPECT_STREQ(reinterpret_cast<const char*>(setup().macros[10]), "ac");
-    // The 21st key beeps and is not kept; Ctrl-Z beeps too.
+    // The 21st key beeps and is not kept; Ctrl-Z and Ctrl-Y (undo, redo)
+    // beep too.
     const int bells = keyboard_bells();
-    run(macros + script_keys({KEY_SHIFT_F2, KEY_CTRL_Z}) +
+    run(macros + script_keys({KEY_SHIFT_F2, KEY_CTRL_Z, KEY_CTRL_Y}) +
         std::vector<uint16_t>(21, key_word_of('x')) + script_keys({KEY_SHIFT_F2}));
     EXPECT_EQ(macro_length(11), 20);
-    EXPECT_EQ(keyboard_bells(), bells + 2);
+    EXPECT_EQ(keyboard_bells(), bells + 3);
 
     // Played back by its key while editing (keys typed during playback
     // only stop it, so the macro quits by itself).

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "editor/editor.h"
@@ -48,6 +50,39 @@ TEST_F(QuitTest, SaveWritesTheBytesAndLandsInTheMainMenu) {
     EXPECT_EQ(keyboard_script_left(), 1);      // the menu took the Esc
     EXPECT_EQ(screen_row_text(4),
               "        ║                  TOQ (r) Text Editor,  V 5.02                ║");
+}
+
+// Save and Keep of a file whose text is what it holds write nothing: its
+// bytes, its time and its directory stay as they were, no backup made; a
+// change undone is no change. Write and continue writes all the same.
+TEST_F(QuitTest, SaveAndKeepOfAnUnchangedFileWriteNothing) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> keys;
+        bool writes;
+    };
+    const std::vector<Case> cases = {
+        {"Save edit file", script_keys({KEY_ALT_Q, 'S', KEY_ESC, 'x'}), false},
+        {"Keep and exit TOQ", script_keys({KEY_ALT_Q, 'K'}), false},
+        {"a change undone", script_keys({'x', KEY_CTRL_Z, KEY_ALT_Q, 'S', KEY_ESC, 'x'}), false},
+        {"Write and continue", script_keys({KEY_ALT_Q, 'W', KEY_ALT_Q, 'A', KEY_ESC, 'x'}), true},
+    };
+    const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir_ + "notes.txt.BAK");
+        write_file("notes.txt", kText);
+        fs::last_write_time(dir_ + "notes.txt", old_time);
+        run_main_menu({"notes.txt"}, c.keys);
+        EXPECT_EQ(read_file("notes.txt"), kText);
+        EXPECT_EQ(fs::last_write_time(dir_ + "notes.txt") == old_time, !c.writes);
+        EXPECT_EQ(file_exists("notes.txt.BAK"), c.writes);
+        int files = 0;
+        for (const auto& e : fs::directory_iterator(dir_))
+            files += e.path().filename() != "TOQ.CFG";
+        EXPECT_EQ(files, c.writes ? 2 : 1);
+    }
 }
 
 TEST_F(QuitTest, AbandonLeavesTheFileAndLandsInTheMainMenu) {

@@ -125,6 +125,21 @@ TEST_F(Saving, TheBackupIsTheVersionBeforeEachSave) {
     expect_ok();
 }
 
+// notes.txt and notes.md saved in turn: each keeps its own backup, and a
+// file named X.BAK gets X.BAK.BAK.
+TEST_F(Saving, FilesOfOneStemKeepTheirOwnBackups) {
+    ::setup().make_bak = 1;
+    for (const char* name : {"notes.txt", "notes.md", "X.BAK"}) {
+        ASSERT_EQ(load(std::string("old ") + name, name), 1);
+        type("new ");
+        ASSERT_EQ(save_file(&view_), 1);
+    }
+    EXPECT_EQ(read_file("notes.txt.BAK"), "old notes.txt");
+    EXPECT_EQ(read_file("notes.md.BAK"), "old notes.md");
+    EXPECT_EQ(read_file("X.BAK.BAK"), "old X.BAK");
+    EXPECT_EQ(read_file("X.BAK"), "new old X.BAK");
+}
+
 TEST_F(Saving, MakesNoBackupWhenNoneIsDue) {
     struct Case {
         const char* name;

@@ -94,6 +94,14 @@ TEST_F(KeysTest, MacrosThatPlayThemselvesEndAtTheNestingLimit) {
     }
 }
 
+// Undo and redo are no macro keys: a TOQ.CFG made elsewhere may hold them,
+// and they play as nothing.
+TEST_F(KeysTest, UndoAndRedoInAMacroPlayAsNothing) {
+    macro(0, {'a', KEY_CTRL_Z, KEY_CTRL_Y, 'b'});
+    keys({KEY_F1});
+    EXPECT_EQ(command_keys(4), std::string("a\0\0b", 4));
+}
+
 TEST_F(KeysTest, KeysTypedDuringPlayback) {
     macro(0, {'a', KEY_F2, 'c'});
     macro(1, {'x', 'y'});
