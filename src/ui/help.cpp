@@ -1,6 +1,6 @@
 // The help viewer: finding a page in the index of TOQ.HLP, reading its lines
 // through a small refilling reader, expanding the FEh runs and placing the
-// window; the Help command's 24 topics in four columns.
+// window; the Help command's topics in four columns and one below them.
 #include "ui/help.h"
 
 #include <cstdio>
@@ -101,14 +101,15 @@ constexpr Topic kTopics[kHelpTopics] = {
     {"DOS", 'D'},      {"Erase", 'E'},  {"Format", 'F'},  {"Goto", 'G'},   {"Help", 'H'},
     {"Insert", 'I'},   {"Locate", 'L'}, {"Move", 'M'},    {"Next", 'N'},   {"Other", 'O'},
     {"Pointer", 'P'},  {"Quit", 'Q'},   {"Replace", 'R'}, {"Setup", 'S'},  {"Text", 'T'},
-    {"Undelete", 'U'}, {"Write", 'W'},  {"eXecute", 'X'}, {"Zap", 'Z'},
+    {"Undelete", 'U'}, {"Write", 'W'},  {"eXecute", 'X'}, {"Zap", 'Z'},    {"undo", 'z'},
 };
 
+// "undo" has the row under the first column to itself.
 int topic_row(int k) {
-    return (k - 1) % 6 + 1;
+    return k > kHelpGridTopics ? 7 : (k - 1) % 6 + 1;
 }
 int topic_col(int k) {
-    return 2 + 11 * ((k - 1) / 6);
+    return k > kHelpGridTopics ? 2 : 2 + 11 * ((k - 1) / 6);
 }
 
 void draw_topic(Window* w, int k, bool selected) {
@@ -145,8 +146,10 @@ uint8_t topic_key(uint8_t k) {
 int step_topic(int c, uint8_t key) {
     switch (key) {
         case KEY_LEFT:
+            if (c > kHelpGridTopics) return c;
             return c <= 6 ? c + 18 : c - 6;
         case KEY_RIGHT:
+            if (c > kHelpGridTopics) return c;
             return c > 18 ? c - 18 : c + 6;
         case KEY_UP:
             return c == 1 ? kHelpTopics : c - 1;

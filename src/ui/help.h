@@ -10,7 +10,9 @@ struct View;
 struct Window;
 
 constexpr int kHelpReaderBytes = 1024;
-constexpr int kHelpTopics = 24;
+// The Help command's topics: four columns of six, and "undo" below them.
+constexpr int kHelpGridTopics = 24;
+constexpr int kHelpTopics = kHelpGridTopics + 1;
 
 struct HelpState {
     Handle handle = 0;  // 0 while the file is not open

@@ -1,7 +1,8 @@
 // The help source compiler: a small source through the built bytes, every
 // refusal of a source that breaks the file's format, and the project's own
-// source holding the 70 pages the editor asks for (Setup's own page 2 served
-// by its page 1), each narrow enough for the place its callers open it.
+// source holding the 70 pages the editor asks for (Setup's and Pointer's own
+// page 2 served by their page 1), each narrow enough for the place its
+// callers open it.
 #include "ui/help_source.h"
 
 #include <gtest/gtest.h>
@@ -140,10 +141,10 @@ TEST(HelpSource, TheProjectSourceHoldsEveryPageAskedFor) {
     EXPECT_EQ(b.pages, kHelpIndexEntries);
 
     std::set<std::pair<char, int>> wanted;
-    for (char c : std::string("cqABCDEFGHILMNOPQRSTUWXZ")) wanted.insert({c, 1});
+    for (char c : std::string("cqzABCDEFGHILMNOPQRSTUWXZ")) wanted.insert({c, 1});
     // Setup's Help item asks for "S" 2 too: the index has no room for it,
     // and the viewer gives page 1 instead.
-    for (char c : std::string("1QGPOFBCMZWLRUI")) wanted.insert({c, 2});
+    for (char c : std::string("1QGOFBCMZWLRUI")) wanted.insert({c, 2});
     for (int n = 1; n <= 31; ++n) wanted.insert({'s', n});
     std::set<std::pair<char, int>> found;
     for (int i = 0; i < b.pages; ++i)
@@ -167,10 +168,11 @@ struct Caller {
 constexpr int kMainMenuFree = 30 - kHelpShift + 22;
 // clang-format off
 constexpr Caller kCallers[] = {
-    {"cqABCDEFGHILMNOPQRSTUWXZ", 1, 1, 71, "the Help command"},
+    {"cqzABCDEFGHILMNOPQRSTUWXZ", 1, 1, 71, "the Help command"},
     {"I",       2,  2, 78, "drop-down insert"},
     {"1",       2,  2, 80, "the main menu beside its moved bars", kMainMenuFree},
-    {"QGPOFBU", 2,  2, 67, "a pop-up menu at the automatic column"},
+    {"QGOFBU",  2,  2, 67, "a pop-up menu at the automatic column"},
+    {"P",       1,  1, 67, "the Pointer menu, given page 1 for page 2"},
     {"F",       2,  2, 58, "Format's range prompt at column 1"},
     {"B",       2,  2, 60, "Bridge's range prompt at column 3"},
     {"CMZ",     2,  2, 63, "the range prompt at column 6"},

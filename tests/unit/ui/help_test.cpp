@@ -45,12 +45,12 @@ std::string page(const std::string& header, int height, int width, const std::st
 std::string test_source() {
     std::string s = page("== a 2", 20, 30, "tall page") + page("== b 2", 4, 40, "-----wide 40") +
                     page("== d 2", 4, 72, "wide 72");
-    const char* names[] = {"cursor", "quick",  "Append",   "Bridge",  "Copy",    "DOS",
-                           "Erase",  "Format", "Goto",     "Help",    "Insert",  "Locate",
-                           "Move",   "Next",   "Other",    "Pointer", "Quit",    "Replace",
-                           "Setup",  "Text",   "Undelete", "Write",   "eXecute", "Zap"};
-    const std::string letters = "cqABCDEFGHILMNOPQRSTUWXZ";
-    for (int i = 0; i < 24; ++i)
+    const char* names[] = {"cursor", "quick",   "Append", "Bridge",  "Copy",   "DOS",  "Erase",
+                           "Format", "Goto",    "Help",   "Insert",  "Locate", "Move", "Next",
+                           "Other",  "Pointer", "Quit",   "Replace", "Setup",  "Text", "Undelete",
+                           "Write",  "eXecute", "Zap",    "undo"};
+    const std::string letters = "cqABCDEFGHILMNOPQRSTUWXZz";
+    for (int i = 0; i < kHelpTopics; ++i)
         s += page(std::string("== ") + letters[i] + " 1", 3, 20, std::string("about ") + names[i]);
     return s;
 }
@@ -161,7 +161,7 @@ TEST_F(HelpTest, APageTheFileLacksIsServedByPageOne) {
         {2, 'I', 1, "about Insert"},  // no page 2 of "I"
         {2, 'b', 2, "-----wide 40"}, {3, 'S', 1, "about Setup"},
         {1, 'a', 0, nullptr},  // "a" has page 2 only
-        {2, 'z', 0, nullptr},
+        {2, 'y', 0, nullptr},
     };
     for (const auto& c : cases) {
         reset_report();
@@ -211,10 +211,11 @@ TEST_F(HelpTest, HelpCommandKeys) {
         {{KEY_ALT_M, ' ', KEY_ENTER, ' '}, 'M', 2},
         {{KEY_ENTER, ' '}, 'c', 1},
         {{KEY_DOWN, KEY_ENTER, ' '}, 'q', 1},
-        {{KEY_UP, KEY_ENTER, ' '}, 'Z', 1},             // from the first to the last
-        {{KEY_LEFT, KEY_ENTER, ' '}, 'S', 1},           // first column to the last: 1 + 18
-        {{KEY_UP, KEY_RIGHT, KEY_ENTER, ' '}, 'D', 1},  // last column to the first: 24 - 18
-        {{'J', '5', KEY_ENTER, ' '}, 'c', 1},           // no such topic: ignored
+        {{KEY_UP, KEY_ENTER, ' '}, 'z', 1},  // from the first to the last, undo below the columns
+        {{KEY_UP, KEY_RIGHT, KEY_ENTER, ' '}, 'z', 1},          // undo has no column beside it
+        {{KEY_LEFT, KEY_ENTER, ' '}, 'S', 1},                   // first column to the last: 1 + 18
+        {{KEY_UP, KEY_UP, KEY_RIGHT, KEY_ENTER, ' '}, 'D', 1},  // last column to the first: 24 - 18
+        {{'J', '5', KEY_ENTER, ' '}, 'c', 1},                   // no such topic: ignored
     };
     for (const auto& c : cases) {
         std::vector<uint16_t> words;
