@@ -82,8 +82,12 @@ void redo_command(View& v, int /*count*/) {
 
 const char* slot_title(int slot) {
     static char title[kWindowText];
-    const FileSlot& f = store_state().slots[slot];
-    if (!f.changed) return f.name;
+    const StoreState& S = store_state();
+    const FileSlot& f = S.slots[slot];
+    // Characters typed or deleted but not yet in the store change it too.
+    const bool held =
+        slot == S.current_slot && (S.pending.last >= 0 || editor().deletion.active != 0);
+    if (!f.changed && !held) return f.name;
     // The mark stays in sight after a long name: the name gives way.
     const int room = kWindowText - 1 - 2 - 4;  // the mark, and the title's frame pieces
     std::snprintf(title, sizeof title, "%.*s *", room, f.name);
