@@ -1,7 +1,9 @@
 // Format: the menu, and Indent, Undent and Paragraph over the lines of a
-// range. Text goes in through the PendingInsert, out with delete_span, and
-// a tab of an indentation turns into a blank with replace_span; the range's
-// end is a named position, so every edit keeps it right.
+// range. Indent and Undent put text in through the PendingInsert, take it
+// out with delete_span and turn a tab of an indentation into a blank with
+// replace_span; Paragraph refills the range in host memory (reflow.h) and
+// puts it back with one replace_span. The range's end is a named position,
+// so every edit keeps it right.
 #include "commands/format.h"
 
 #include "commands/range.h"
@@ -41,17 +43,6 @@ bool put_at(TextPos* p, uint8_t c, int n) {
     if (n <= 0) return true;
     PendingInsert& pi = pending();
     if (!pending_put(&pi, c, static_cast<uint16_t>(n))) return false;
-    return pending_flush(&pi, p) != 0;
-}
-
-// The file's own line break, then n blanks, at p.
-bool put_break_at(TextPos* p, int blanks) {
-    PendingInsert& pi = pending();
-    // pending_put makes a CR the file's line break.
-    if (!pending_put(&pi, kCr, 1) || !pending_put(&pi, ' ', static_cast<uint16_t>(blanks))) {
-        pending_clear(&pi);
-        return false;
-    }
     return pending_flush(&pi, p) != 0;
 }
 
