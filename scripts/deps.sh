@@ -28,7 +28,8 @@ toq_need() {
     fi
 }
 
-TOQ_BUILD_DEPS=(cmake:cmake ninja-build:ninja g++:g++)
+TOQ_BUILD_DEPS=(cmake:cmake ninja-build:ninja g++:g++ pkg-config:pkg-config
+                libutf8proc-dev:/usr/include/utf8proc.h)
 TOQ_TEST_DEPS=(googletest:/usr/src/googletest libgtest-dev:/usr/include/gtest/gtest.h
-               libvterm-dev:/usr/include/vterm.h pkg-config:pkg-config tmux:tmux
+               libvterm-dev:/usr/include/vterm.h tmux:tmux
                groff-base:groff)

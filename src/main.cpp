@@ -15,7 +15,9 @@ constexpr const char* kUsage =
     "                                   each from its LINE when one is given\n"
     "       toq --keys           show what each key of this terminal sends\n"
     "       toq -V, --version    print the version\n"
-    "       toq -h, --help       this text\n";
+    "       toq -h, --help       this text\n"
+    "The screen is the terminal's size, 80x24 up to 400x200, taken again when it\n"
+    "changes; TOQ_SCREEN=ROWSxCOLUMNS (such as 25x80) fixes it whatever the terminal.\n";
 
 // "+" and digits only; anything else is a name.
 bool is_line_option(const char* arg) {

@@ -20,6 +20,7 @@
 #include "editor/other_file.h"
 #include "editor/paste.h"
 #include "editor/quit.h"
+#include "editor/relayout.h"
 #include "editor/status_line.h"
 #include "editor/typing.h"
 #include "editor/view.h"
@@ -58,7 +59,7 @@ struct Command {
 
 void do_tab(View& v, int) {
     if (editor().insert_mode) {
-        type_insert(v, KEY_TAB);
+        type_insert(v, typed_key(KEY_TAB));
     } else {
         next_blank(v);
     }
@@ -245,9 +246,26 @@ Window* open_edit_window() {
     return w;
 }
 
-// One key read (or taken from the repaint) and acted on.
+// A printable key, or a character typed beyond ASCII (key 0), into the text;
+// a character the file's encoding has no byte for beeps.
+void type_key(View& v, uint8_t key, uint32_t typed) {
+    Typed t = typed_key(key);
+    if (typed != 0 && !typed_character(typed, &t)) {
+        beep();
+        return;
+    }
+    if (editor().insert_mode) {
+        type_insert(v, t);
+    } else {
+        type_overwrite(v, t);
+    }
+}
+
+// One key read (or taken from the repaint) and acted on. Before a read the
+// screen follows the terminal's size.
 void loop_step(View& v) {
     EditorState& e = editor();
+    if (e.pending_key == KEY_NONE) follow_terminal(&v);
     status_update(cur_pos(kCurrent).line, v.col);
     show_columns(v, cur_pos(kWindowTop), v.col, v.col);
 
@@ -255,8 +273,9 @@ void loop_step(View& v) {
     int count = e.pending_count;
     if (key == KEY_NONE) {
         count = 1;
-        // A paste the repaint's look at the type-ahead took is acted on first.
-        if (!paste_waiting())
+        // A paste or a typed character that the repaint's look at the
+        // type-ahead took is acted on first.
+        if (!paste_waiting() && !typed_char_waiting())
             key = get_editing_key(view_window(v), v.row, v.col - v.h_offset, &count);
     }
     e.pending_key = KEY_NONE;
@@ -273,12 +292,9 @@ void loop_step(View& v) {
     const uint8_t flags = own ? own->flags : 0;
     if (!(flags & kKeepsDeletion)) commit_pending_deletion(v);
 
-    if (key >= 32 && key <= 126) {
-        if (e.insert_mode) {
-            type_insert(v, key);
-        } else {
-            type_overwrite(v, key);
-        }
+    uint32_t typed = 0;
+    if ((key >= 32 && key <= 126) || (key == KEY_NONE && take_typed_char(&typed))) {
+        type_key(v, key, typed);
         return;
     }
     PendingInsert& pending = store_state().pending;

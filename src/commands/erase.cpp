@@ -36,10 +36,6 @@ bool visible(const View& v, int c) {
     return c >= v.first_col && c <= v.last_col;
 }
 
-bool is_word_char(uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 // ---- character deletion ----------------------------------------------------
 
 // The span has grown: the rest of the line without it, or, when it took a
@@ -64,6 +60,7 @@ struct Erase {
     const TextPos& anchor() const { return current(); }
     bool at_anchor() const { return pos_equal(cursor, anchor()) != 0; }
     uint8_t under() const { return pos_byte(cursor); }
+    bool word_under() const { return is_word_char(cells_at(cursor, 1)); }
     bool at_end() { return at_text_end(&cursor) != 0; }
     bool in_region(const TextPos& p) const {
         return !pos_after(anchor(), p) && pos_after(cursor, p);
@@ -74,7 +71,7 @@ struct Erase {
         if (v.col > v.last_col) return;
         window_goto(w, v.row, std::max(v.col, v.first_col) - v.h_offset);
         set_attr(w, selector);
-        draw_char(w, under(), v.col, v.first_col, v.last_col);
+        draw_cells(w, cells_at(cursor, v.col), v.col, v.first_col, v.last_col);
         set_attr(w, kSelNormal);
     }
 
@@ -88,10 +85,10 @@ struct Erase {
         int more = 0;
         while (!at_text_end(&p)) {
             set_attr(w, in_region(p) ? kSelHighlight : kSelNormal);
-            const uint8_t c = pos_byte(p);
-            draw_char(w, c, col, v.first_col, v.last_col);
-            col = next_column(c, col);
-            if (!next_char(&p)) break;
+            const CharCells c = cells_at(p, col);
+            draw_cells(w, c, col, v.first_col, v.last_col);
+            col = c.next;
+            if (!step_over(&p, c)) break;
             if (p.offset == 0) {
                 more = 1;
                 break;
@@ -139,9 +136,9 @@ struct Erase {
     }
 
     bool right_once() {
-        const uint8_t c = under();
-        if (!next_char(&cursor)) return false;
-        v.col = next_column(c, v.col);
+        const CharCells c = cells_at(cursor, v.col);
+        if (!step_over(&cursor, c)) return false;
+        v.col = c.next;
         if (cursor.offset == 0) {
             v.col = 1;
             down_a_row();
@@ -152,15 +149,15 @@ struct Erase {
     bool left_once() {
         if (at_anchor()) return false;
         const bool at_line_start = cursor.offset == 0;
-        if (!prev_char(&cursor)) return false;
-        const uint8_t c = under();
+        if (!prev_character(&cursor)) return false;
+        const CharCells c = cells_at(cursor, v.col);
         if (at_line_start) {
             v.col = display_column(cursor);
             up_a_row();
-        } else if (!one_cell(c)) {
+        } else if (!fixed_cells(c)) {
             v.col = display_column(cursor);
         } else {
-            --v.col;
+            v.col -= c.cells;
         }
         return true;
     }
@@ -199,18 +196,18 @@ struct Erase {
     }
     void word_right() {
         if (!mark()) return;
-        while (is_word_char(under()) && mark()) {
+        while (word_under() && mark()) {
         }
-        while (!at_end() && !is_word_char(under()) && mark()) {
+        while (!at_end() && !word_under() && mark()) {
         }
     }
     void word_left() {
         if (!unmark()) return;
-        while (!is_word_char(under()) && unmark()) {
+        while (!word_under() && unmark()) {
         }
-        while (is_word_char(under()) && unmark()) {
+        while (word_under() && unmark()) {
         }
-        if (!is_word_char(under())) mark();
+        if (!word_under()) mark();
     }
     void to_blank() {
         do {

@@ -149,7 +149,7 @@ bool undent_line(TextPos* p, int n) {
     LocalTrack track_w(&w);
     int c = 1;
     while (is_blank(pos_byte(w))) {
-        c = next_column(pos_byte(w), c);
+        c = cells_at(w, c).next;
         next_char(&w);
     }
     const int target = c - n;
@@ -160,7 +160,7 @@ bool undent_line(TextPos* p, int n) {
     bool moved = false;
     while (!pos_equal(*p, w) && target >= col) {
         r = target - col;
-        col = next_column(pos_byte(*p), col);
+        col = cells_at(*p, col).next;
         next_char(p);
         moved = true;
     }

@@ -11,8 +11,10 @@
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/range_io.h"
 #include "store/swap.h"
@@ -46,6 +48,29 @@ Window* frame() {
 
 SearchPattern pattern() {
     return make_pattern(g_locate.search_text, g_locate.ignore_case, g_locate.whole_words);
+}
+
+// A text's characters and the columns they take: in PC bytes one each (a
+// line break too), in UTF-8 by the cell rule, a wide character two.
+struct Measure {
+    int chars = 0;
+    int columns = 0;
+};
+
+Measure measure(const uint8_t* bytes, int n) {
+    if (!utf8_text()) return {n, n};
+    Measure m;
+    for (int i = 0; i < n; ++m.chars) {
+        const CharCells ch =
+            char_cells(std::span<const uint8_t>(bytes + i, static_cast<size_t>(n - i)), 1);
+        m.columns += std::max(ch.cells, 1);
+        i += ch.size;
+    }
+    return m;
+}
+
+Measure measure(const SearchPattern& pat) {
+    return measure(pat.text, pat.length);
 }
 
 // ---- the options box ------------------------------------------------------
@@ -184,7 +209,7 @@ int options_box(int top, const char* help_title, int options) {
 int ask_text(Window* w, int row, const char* label, char* text) {
     wprint(w, row, 2, label, kSelBorder, kSelNormal);
     window_goto(w, row + 1, 2);
-    return edit_field(w, kSearchTextMax, text, false);
+    return edit_file_text(w, kSearchTextMax, text);
 }
 
 bool clear_texts() {
@@ -220,13 +245,11 @@ bool replace_prompt() {
 // ---- searching ----------------------------------------------------------
 
 Window* open_searching_box() {
-    const Window* f = frame();
-    const int width = f ? f->inner_cols : video_state().screen_cols;
-    Window* w = open_window(true, 14, width / 2 - 6, 3, 14, "", "", kClassQuestion);
+    Window* w = open_window(true, 14, kPlacementCols / 2 - 6, 3, 14, "", "", kClassQuestion);
     wprint(w, 1, 2, "Searching");
     set_cursor_kind(kCursorHidden);
     // A long search must not leave the screen as it was before the key.
-    show_notice_now();
+    notice_drawn();
     return w;
 }
 
@@ -256,11 +279,12 @@ bool same_place(const TextPos& a, uint32_t line, uint32_t offset) {
     return a.line == line && a.offset == offset;
 }
 
-// Char right (or left) until Current is on target; stops where it cannot move.
+// Char right (or left) until Current is on target; stops where it cannot
+// move, or on the character that holds a target inside it.
 void step_to(View& v, const TextPos& target, bool right) {
     TextPos t = target;
     LocalTrack track(&t);
-    while (!pos_equal(current(), t)) {
+    while (!pos_equal(current(), t) && (right ? pos_after(t, current()) : pos_after(current(), t))) {
         const uint32_t line = current().line;
         const uint32_t offset = current().offset;
         if (right) {
@@ -327,6 +351,12 @@ struct Replacement {
     bool has_break = false;
 };
 
+// The replacement text's characters, as typed (a ctrl-M one).
+int replacement_chars() {
+    const auto* text = reinterpret_cast<const uint8_t*>(g_locate.replacement);
+    return measure(text, static_cast<int>(strnlen(g_locate.replacement, kSearchTextMax))).chars;
+}
+
 // The replacement text with each ctrl-M turned into the file's line break;
 // the message when it cannot go into the text.
 const char* expand_replacement(Replacement* r) {
@@ -346,8 +376,8 @@ const char* expand_replacement(Replacement* r) {
             r->has_break = r->has_break || c == kLf;
         }
         r->length += add;
-        ++r->chars;
     }
+    r->chars = replacement_chars();
     return nullptr;
 }
 
@@ -414,6 +444,7 @@ uint8_t ask_replace(View& v, int length) {
 
 struct ReplaceRun {
     SearchPattern pat;
+    Measure match;  // of the search text
     Replacement r;
     bool fast = false;
     bool interactive = false;
@@ -430,17 +461,17 @@ bool handle_match(View& v, ReplaceRun& run) {
         if (!backward) step_past(v, run.fast, run.r.length, run.r.chars);
         return true;
     }
-    draw_match(v, kSelField, run.pat.length);
-    const uint8_t k = ask_replace(v, run.pat.length);
+    draw_match(v, kSelField, run.match.columns);
+    const uint8_t k = ask_replace(v, run.match.columns);
     if (k == 'Y') {
         if (!replace_here(run.pat, run.r, &many_lines)) return false;
         repaint_after_replace(v, many_lines);
         if (!backward) step_past(v, false, run.r.length, run.r.chars);
         return true;
     }
-    draw_match(v, kSelNormal, run.pat.length);
+    draw_match(v, kSelNormal, run.match.columns);
     if (k != 'N') return false;
-    if (!backward) step_past(v, false, 0, run.pat.length);
+    if (!backward) step_past(v, false, 0, run.match.chars);
     return true;
 }
 
@@ -571,9 +602,10 @@ void replace_loop(View& v, ReplaceRun& run) {
         if (run.fast) {
             current() = p;
         } else {
-            show_match(v, p, run.pat.length);
+            show_match(v, p, run.match.columns);
         }
         if (!handle_match(v, run)) break;
+        notice_progress();
     }
     if (box) close_searching_box(box);
 }
@@ -622,7 +654,7 @@ void locate(View& v, bool interactive) {
     }
     close_searching_box(box);
     if (found) {
-        show_match(v, last, pat.length);
+        show_match(v, last, measure(pat).columns);
     } else {
         make_current_resident();
         beep();
@@ -634,6 +666,7 @@ void replace(View& v, bool interactive) {
     if (!take_texts(interactive, replace_prompt)) return;
     ReplaceRun run;
     run.pat = pattern();
+    run.match = measure(run.pat);
     run.interactive = interactive;
     run.fast = s.no_query && s.global;
     if (const char* refused = expand_replacement(&run.r)) {

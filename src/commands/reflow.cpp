@@ -152,8 +152,14 @@ void reflow_text(ReflowText& r) {
         if (g.at() == ' ') f.unbreakable = false;
         if (f.k > f.right && !f.unbreakable) break_line(f);
         if (g.rest() == 0) break;  // the break took the range's last blank
-        f.k = next_column(g.at(), f.k);
-        if (!g.step()) break;
+        // A character of several bytes (UTF-8) is stepped over whole.
+        const CharCells ch = char_cells(std::span<const uint8_t>(&g.buf[g.g1], g.rest() + 1), f.k);
+        f.k = ch.next;
+        if (ch.size > 1 && !is_eol(g.at())) {
+            g.pass(std::min<size_t>(static_cast<size_t>(ch.size), g.rest()));
+        } else if (!g.step()) {
+            break;
+        }
     }
     // The span: before the gap, then after it but for the byte after the range.
     g.buf.erase(g.buf.begin() + static_cast<long>(g.g0), g.buf.begin() + static_cast<long>(g.g1));

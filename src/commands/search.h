@@ -9,13 +9,20 @@
 constexpr int kSearchTextMax = 66;
 
 struct SearchPattern {
-    uint8_t text[kSearchTextMax + 1] = {};  // upper case when fold is set
-    int length = 0;                         // characters
+    uint8_t text[kSearchTextMax + 1] = {};  // upper case when fold is set (PC bytes)
+    int length = 0;                         // bytes, a line end one
     bool fold = false;
     bool whole_words = false;
     bool has_line_end = false;  // a CR (or LF) in the text: it matches any line end
+    // A UTF-8 file: whole words see letters of any script, and ignoring case
+    // compares the text's units, folded, against these.
+    bool utf8 = false;
+    uint32_t units[kSearchTextMax] = {};  // folded code points; kCr for a line end
+    int unit_count = 0;
+    bool starts_with_mark = false;  // it must not match inside a character
 };
 
+// For the current file's encoding.
 SearchPattern make_pattern(const char* text, bool ignore_case, bool whole_words);
 
 // Forward: the first match that starts at p or after it. Backward: the first

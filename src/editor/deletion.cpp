@@ -5,6 +5,7 @@
 
 #include "editor/editor.h"
 #include "editor/view.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/swap.h"
 #include "store/textpos.h"
@@ -27,7 +28,7 @@ int extend_deletion_forward(int* line_end) {
     TextPos& start = cur_pos(kCurrent);
     TextPos end = pending_deletion_end();
     LocalTrack track(&end);
-    if (!next_char(&end)) return 0;
+    if (!next_character(&end)) return 0;
     *line_end = end.offset == 0 ? 1 : 0;
     pending().length = range_length(start, end);
     pending().active = 1;

@@ -14,6 +14,7 @@
 #include "editor/typing.h"
 #include "editor/view.h"
 #include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "settings/setup_values.h"
 #include "store/cells.h"
 #include "store/edit.h"
@@ -74,6 +75,20 @@ bool hold(uint8_t c, int n) {
             return false;
     }
     return true;
+}
+
+// A typed character's bytes into the held text, all of them or none.
+bool hold_typed(const Typed& t) {
+    PendingInsert& pi = held();
+    if (pi.capacity - (pi.last + 1) < t.size && !flush_held()) return false;
+    for (int i = 0; i < t.size; ++i) {
+        if (!pending_put(&pi, t.bytes[i], 1)) return false;
+    }
+    return true;
+}
+
+std::span<const uint8_t> held_bytes(int32_t from, int32_t to) {
+    return {mem_at(held().buffer + static_cast<uint32_t>(from)), static_cast<size_t>(to - from)};
 }
 
 void commit_rubout(View& v) {
@@ -234,21 +249,22 @@ void wrap(View& v) {
     if (word_wrap(v) && e.wrap_count != 0) follow_wrap(e.wrap_point, e.wrap_count);
 }
 
-void type_char(View& v, uint8_t c) {
+void type_char(View& v, const Typed& t) {
     DropDownState& g = g_drop;
-    c = typed_byte(c);
-    if (!hold(c, 1)) return;
+    if (!hold_typed(t)) return;
     commit_rubout(v);
     const Window* w = view_window(v);
+    const uint8_t c = t.bytes[0];
     if (past_margin(v)) {
         wrap(v);
     } else if (c != kLf) {
         // A typed LF is held but shows nothing, and the cursor stays.
+        const CharCells ch = char_cells(std::span<const uint8_t>(t.bytes, t.size), v.col);
         if (visible(v, v.col)) {
             window_goto(w, v.row, v.col - v.h_offset);
-            draw_char(w, c, v.col, v.first_col, v.last_col);
+            draw_cells(w, ch, v.col, v.first_col, v.last_col);
         }
-        v.col = next_column(c, v.col);
+        v.col = ch.next;
     }
     if (v.col > v.last_col) shift_right(v, kScrollStep);
     if (g.in_indent) {
@@ -278,7 +294,11 @@ void tab(View& v) {
 
 int held_width(int col) {
     const PendingInsert& pi = held();
-    for (int32_t i = 0; i <= pi.last; ++i) col = next_column(byte_at(pi.buffer + i), col);
+    for (int32_t i = 0; i <= pi.last;) {
+        const CharCells ch = char_cells(held_bytes(i, pi.last + 1), col);
+        col = ch.next;
+        i += ch.size;
+    }
     return col;
 }
 
@@ -307,8 +327,10 @@ bool rub_out_char(View& v) {
     bool over_break = false;
     if (pi.last >= 0) {
         pi.insert_at = pi.last + 1;
-        (void)pending_back(&pi);  // over the last held character
-        pending_delete(&pi);
+        for (int n = last_char_size(held_bytes(0, pi.last + 1)); n > 0; --n) {
+            (void)pending_back(&pi);  // over the last held character's bytes
+            pending_delete(&pi);
+        }
     } else if (pos_equal(current(), g.start) && g.start_paired) {
         commit_rubout(v);
         split_start_pair();
@@ -318,7 +340,7 @@ bool rub_out_char(View& v) {
         return false;
     } else {
         over_break = current().offset == 0;
-        prev_char(&current());
+        prev_character(&current());
     }
     v.col = held_width(display_column(current()));
     if (over_break) {
@@ -466,6 +488,23 @@ void scroll_text_rows(View& v, bool up) {
     }
 }
 
+// A key with no command: a character typed (beyond ASCII too), else a beep.
+void type_key(View& v, uint8_t k) {
+    uint32_t typed = 0;
+    Typed t;
+    if (k == KEY_NONE && take_typed_char(&typed)) {
+        if (typed_character(typed, &t)) {
+            type_char(v, t);
+        } else {
+            beep();
+        }
+    } else if (k == KEY_CTRL_Z || k > '~') {
+        beep();
+    } else {
+        type_char(v, typed_key(k));
+    }
+}
+
 uint8_t insert_key(uint8_t k) {
     if (k == KEY_KP_PLUS) return '+';
     if (k == KEY_KP_MINUS) return '-';
@@ -518,11 +557,7 @@ void act(View& v, uint8_t k) {
             scroll_text_rows(v, false);
             break;
         default:
-            if (k == KEY_CTRL_Z || k > '~') {
-                beep();
-            } else {
-                type_char(v, k);
-            }
+            type_key(v, k);
     }
 }
 

@@ -57,9 +57,9 @@ struct TagWalk {
     }
     // The cells of one character at text column c, as the line painter
     // shows it, shifted right by the tag cells so far.
-    void character(uint8_t ch, int c) {
+    void character(const CharCells& ch, int c) {
         const int tags = s - c;
-        s = draw_char(draw ? w : nullptr, ch, c, v.first_col - tags, v.last_col - tags) + tags;
+        s = draw_cells(draw ? w : nullptr, ch, c, v.first_col - tags, v.last_col - tags) + tags;
     }
     // The marker tags at p, in marker order.
     void tags_at(const TextPos& p) {
@@ -97,10 +97,10 @@ WalkResult walk_line(View& v, TextPos* p, int row, bool draw, const TextPos* cur
         }
         t.tags_at(*p);
         if (at_cursor) r.shift = t.s - r.col;
-        const uint8_t ch = pos_byte(*p);
+        const CharCells ch = cells_at(*p, r.col);
         t.character(ch, r.col);
-        r.col = next_column(ch, r.col);
-        if (!next_char(p)) break;
+        r.col = ch.next;
+        if (!step_over(p, ch)) break;
         if (p->offset == 0) {
             r.more = 1;
             break;

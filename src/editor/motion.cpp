@@ -36,8 +36,8 @@ uint8_t under_cursor() {
     return pos_byte(current());
 }
 
-bool is_word_char(uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+bool word_char_under_cursor() {
+    return is_word_char(cells_at(current(), 1));
 }
 
 // One line of context stays below the cursor: row H is never used.
@@ -74,9 +74,9 @@ void repeat(View& v, int n, Step step) {
 
 bool right_once(View& v) {
     TextPos& c = current();
-    const uint8_t ch = under_cursor();
-    if (!next_char(&c)) return false;
-    v.col = next_column(ch, v.col);
+    const CharCells ch = cells_at(c, v.col);
+    if (!step_over(&c, ch)) return false;
+    v.col = ch.next;
     if (c.offset == 0) {
         v.col = 1;
         down_a_row(v);
@@ -87,14 +87,15 @@ bool right_once(View& v) {
 bool left_once(View& v) {
     TextPos& c = current();
     const bool at_line_start = c.offset == 0;
-    if (!prev_char(&c)) return false;
+    if (!prev_character(&c)) return false;
     if (at_line_start) {
         v.col = display_column(c);
         up_a_row(v);
         return true;
     }
-    if (one_cell(under_cursor())) {
-        --v.col;
+    const CharCells ch = cells_at(c, v.col);
+    if (fixed_cells(ch)) {
+        v.col -= ch.cells;
     } else {
         v.col = display_column(c);
     }
@@ -123,19 +124,19 @@ bool line_down_step(View& v) {
 bool word_right_once(View& v) {
     do {
         if (!right_once(v)) break;
-    } while (is_word_char(under_cursor()));
+    } while (word_char_under_cursor());
     if (at_text_end(&current())) return false;
     do {
         if (!right_once(v)) break;
-    } while (!is_word_char(under_cursor()) && !at_text_end(&current()));
+    } while (!word_char_under_cursor() && !at_text_end(&current()));
     return true;
 }
 
 bool word_left_once(View& v) {
     do {
         if (!left_once(v)) break;
-    } while (!is_word_char(under_cursor()) && !at_text_start(&current()));
-    while (is_word_char(under_cursor()) && !at_text_start(&current())) left_once(v);
+    } while (!word_char_under_cursor() && !at_text_start(&current()));
+    while (word_char_under_cursor() && !at_text_start(&current())) left_once(v);
     if (at_text_start(&current())) return false;
     right_once(v);
     return true;
@@ -244,8 +245,9 @@ void line_end(View& v) {
         LocalTrack track(&end);
         to_line_end(&end);
     }
-    const int steps = end.offset - current().offset;
-    for (int i = 0; i < steps; ++i) {
+    // Whole characters up to the line's end, whatever their bytes.
+    const auto line = end.line;
+    while (current().line == line && current().offset < end.offset) {
         if (!right_once(v)) break;
     }
 }

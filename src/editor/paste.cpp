@@ -9,6 +9,7 @@
 #include "editor/view.h"
 #include "platform/keyboard.h"
 #include "platform/report.h"
+#include "store/cells.h"
 #include "store/edit.h"
 #include "store/span.h"
 #include "store/textpos.h"
@@ -80,6 +81,8 @@ bool paste_block(View& v) {
         report_error(kPasteTooLongText);
         return true;
     }
-    insert_pasted(v, text);
+    // A UTF-8 file takes the pasted bytes as they are; PC bytes take the
+    // code page 437 characters the paste shows.
+    insert_pasted(v, utf8_text() ? text : paste_cp437(text));
     return true;
 }

@@ -13,6 +13,7 @@
 #include "settings/setup_values.h"
 #include "store/cells.h"
 #include "store/edit.h"
+#include "store/span.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "ui/line_painter.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr uint8_t kGraphicsBit = 0x80;
-constexpr int kTypedBuffer = 96;  // one typed character's screen form, a tab included
 // The setup menu's range; a stored value outside it (the file is read
 // unchecked) would wrap at every blank or never.
 constexpr int kMarginMin = 11;
@@ -74,6 +74,21 @@ int put_chars(uint8_t c, uint32_t n, TextPos* d) {
         n -= k;
     }
     return 1;
+}
+
+// A typed character's bytes at the insertion point, all or none: a buffer
+// without room for them goes into the text at d first.
+int put_typed(const Typed& t, TextPos* d) {
+    PendingInsert& pi = held();
+    if (pi.capacity - (pi.last + 1) < t.size && !flush_at(d)) return 0;
+    for (int i = 0; i < t.size; ++i) {
+        if (!pending_put(&pi, t.bytes[i], 1)) return 0;
+    }
+    return 1;
+}
+
+CharCells typed_cells(const Typed& t, int col) {
+    return char_cells(std::span<const uint8_t>(t.bytes, t.size), col);
 }
 
 // A line break into the text at Current; when it cannot go in, none is held.
@@ -246,46 +261,56 @@ void show_wrap(View& v) {
     goto_column(v, v.row, v.col);
 }
 
-// The stored byte under the cursor becomes c.
-void replace_char(View& v, uint8_t c, uint8_t d) {
+// The stored character d at Current becomes t, and Current steps past it.
+// False when the store refused (its message shown).
+bool put_over(const Typed& t, const CharCells& d) {
+    TextPos& cur = current();
+    TextPos end = cur;
+    step_over(&end, d);
+    if (!replace_span(&cur, end, t.bytes, t.size)) return false;
+    for (int i = 0; i < t.size; ++i) next_char(&cur);
+    return true;
+}
+
+// The stored character under the cursor becomes t.
+void replace_char(View& v, const Typed& t, const CharCells& d) {
     TextPos& cur = current();
     if (make_resident(&cur) == kPageFailed) return;
-    TextPos end = cur;
-    next_char(&end);
-    if (!replace_span(&cur, end, &c, 1)) return;
-    next_char(&cur);
+    TextPos at = cur;
+    LocalTrack track(&at);
+    if (!put_over(t, d)) return;
     const Window* w = view_window(v);
-    const bool plain = one_cell(d) && one_cell(c);
-    if (plain) {
+    const CharCells c = typed_cells(t, v.col);
+    if (fixed_cells(d) && fixed_cells(c) && d.cells == c.cells) {
         if (past_margin(v) && word_wrap(v)) {
             TextPos p = cur;
             draw_text_row(v, &p, v.row, v.col);
             return;
         }
-        if (goto_column(v, v.row, v.col)) window_put_char(w, c);
-        v.col = v.col + 1;
+        if (goto_column(v, v.row, v.col)) draw_cells(w, c, v.col, v.first_col, v.last_col);
+        v.col = c.next;
         return;
     }
-    // A tab or a control character changes the widths: the rest of the row moves.
-    TextPos at = cur;
-    LocalTrack track(&at);
-    prev_char(&at);
+    // A tab, a control character or a wide one changes the widths: the rest
+    // of the row moves.
+    make_resident(&at);
     draw_text_row(v, &at, v.row, v.col);
     clear_to_line_end(w);
-    v.col = next_column(c, v.col);
+    v.col = c.next;
 }
 
 // At a line end or the end of the text overwriting extends the line.
-void extend_line(View& v, uint8_t c, uint8_t d) {
+void extend_line(View& v, const Typed& t, const CharCells& d) {
     if (past_margin(v)) word_wrap(v);
     TextPos& cur = current();
-    if (!put_chars(c, 1, &cur)) return;
+    if (!put_typed(t, &cur)) return;
     const Window* w = view_window(v);
+    const CharCells c = typed_cells(t, v.col);
     if (goto_column(v, v.row, v.col)) {
-        const int after = draw_char(w, c, v.col, v.first_col, v.last_col);
-        if (is_eol(d)) draw_char(w, d, after, v.first_col, v.last_col);
+        const int after = draw_cells(w, c, v.col, v.first_col, v.last_col);
+        if (d.form == CellForm::kLineEnd) draw_char(w, kCr, after, v.first_col, v.last_col);
     }
-    v.col = next_column(c, v.col);
+    v.col = c.next;
 }
 
 // Auto indent after a line break: the indentation of the line above, which
@@ -309,8 +334,27 @@ void indent_from_above(View& v) {
 
 }  // namespace
 
-uint8_t typed_byte(uint8_t key) {
-    return editor().graphics ? static_cast<uint8_t>(key | kGraphicsBit) : key;
+Typed typed_key(uint8_t key) {
+    Typed t;
+    const uint8_t b = editor().graphics ? static_cast<uint8_t>(key | kGraphicsBit) : key;
+    if (b >= 0x80 && utf8_text()) {
+        t.size = static_cast<uint8_t>(utf8_encode(cp437_code_point(b), t.bytes));
+    } else {
+        t.bytes[0] = b;
+        t.size = 1;
+    }
+    return t;
+}
+
+bool typed_character(uint32_t code_point, Typed* out) {
+    *out = Typed{};
+    if (code_point > kMaxCodePoint) return false;
+    if (utf8_text()) {
+        out->size = static_cast<uint8_t>(utf8_encode(code_point, out->bytes));
+        return true;
+    }
+    out->size = 1;
+    return cp437_byte(code_point, out->bytes);
 }
 
 bool past_margin(const View& v) {
@@ -326,38 +370,38 @@ void take_back_line_break() {
     for (int i = 0; i < line_break_size() && pending_back(&pi); ++i) pending_delete(&pi);
 }
 
-void type_insert(View& v, uint8_t c) {
-    c = typed_byte(c);
+void type_insert(View& v, const Typed& t) {
+    if (t.size == 0) return;
     if (past_margin(v)) word_wrap(v);
-    char form[kTypedBuffer] = {};
-    const int k = render_char(form, kTypedBuffer, c, v.col);
+    const CharCells c = typed_cells(t, v.col);
     TextPos& cur = current();
-    const bool spaces = c == kTab && tabs_as_spaces();
-    if (!put_chars(spaces ? kBlank : c, spaces ? static_cast<uint32_t>(std::max(k - v.col, 0)) : 1,
-                   &cur)) {
+    const bool spaces = t.size == 1 && t.bytes[0] == kTab && tabs_as_spaces();
+    if (spaces) {
+        if (!put_chars(kBlank, static_cast<uint32_t>(std::max(c.next - v.col, 0)), &cur)) return;
+    } else if (!put_typed(t, &cur)) {
         return;
     }
-    if (goto_column(v, v.row, v.col)) wprint(view_window(v), v.row, v.col - v.h_offset, "%s", form);
-    v.col = k;
+    if (goto_column(v, v.row, v.col)) draw_cells(view_window(v), c, v.col, v.first_col, v.last_col);
+    v.col = c.next;
     draw_typed_tail(v, cur);
     // The sideways scroll before the next key paints from stored text.
     if (v.col >= v.last_col) flush_at(&cur);
 }
 
-void type_overwrite(View& v, uint8_t c) {
-    c = typed_byte(c);
+void type_overwrite(View& v, const Typed& t) {
+    if (t.size == 0) return;
     PendingInsert& pi = held();
     TextPos& cur = current();
     if (pi.insert_at <= pi.last && !flush_at(&cur)) return;
     make_resident(&cur);
-    const uint8_t d = pos_byte(cur);
-    if (is_eol(d) || d == kEot) {
-        extend_line(v, c, d);
+    const CharCells d = cells_at(cur, v.col);
+    if (d.form == CellForm::kLineEnd || d.form == CellForm::kHidden) {
+        extend_line(v, t, d);
         return;
     }
     // Held characters go in at Current, which is about to step past d.
     if (pi.last >= 0 && !flush_at(&cur)) return;
-    replace_char(v, c, d);
+    replace_char(v, t, d);
 }
 
 int word_wrap(View& v) {

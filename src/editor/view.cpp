@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "editor/editor.h"
 #include "editor/status_line.h"
+#include "platform/memory.h"
 #include "settings/setup_values.h"
 #include "store/cells.h"
 #include "store/edit.h"
@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kTailBuffer = 82;
 constexpr int kMarkers = 8;  // named positions 0 to 7
 // Past any column a 65,535-byte line reaches; a sideways scroll stops here.
 constexpr int kLastColumn = 1 << 24;
@@ -44,36 +43,6 @@ void clear_window(const View& v) {
     const Window* w = view_window(v);
     window_goto(w, 1, 1);
     clear_to_window_end(w);
-}
-
-// The bytes of ch's form for wprint, where a "@" opens markup unless doubled.
-int form_length(const CharCells& ch) {
-    if (ch.cells == 0) return 0;
-    return ch.cells + (ch.first == '@' ? 1 : 0) + (ch.rest == '@' ? ch.cells - 1 : 0);
-}
-
-// Appends ch's form to buf (capacity bytes, kept zero-terminated), never past
-// it: a tab's blanks as far as they fit, any other form whole or not at all.
-void append_form(char* buf, int capacity, const CharCells& ch) {
-    int len = 0;
-    while (len < capacity && buf[len]) ++len;
-    if (len == capacity) {  // not terminated: take it as full
-        buf[capacity - 1] = '\0';
-        len = capacity - 1;
-    }
-    const int room = capacity - 1 - len;
-    int cells = ch.cells;
-    if (ch.form == CellForm::kTab) {
-        cells = std::min(cells, room);
-    } else if (form_length(ch) > room) {
-        return;
-    }
-    for (int i = 0; i < cells; ++i) {
-        const char g = static_cast<char>(i == 0 ? ch.first : ch.rest);
-        buf[len++] = g;
-        if (g == '@') buf[len++] = '@';
-    }
-    buf[len] = '\0';
 }
 
 PaintDeferral& deferred() {
@@ -211,6 +180,9 @@ PaintOnce::~PaintOnce() {
 
 void repaint_centred(View& v, TextPos* window_top, TextPos* current) {
     if (type_ahead_stop(v, 1)) return;
+    // A view stashed before the screen changed width shows as many columns
+    // as its window has now.
+    set_first_column(v, v.first_col);
     LocalTrack track_top(window_top);
     LocalTrack track_current(current);
     make_resident(current);
@@ -254,6 +226,18 @@ void repaint_in_place(View& v, int selector) {
     Window* w = view_window(v);
     set_attr(w, selector);
     draw_column_band(v, cur_pos(kWindowTop), v.first_col, v.last_col);
+    set_attr(w, kSelNormal);
+}
+
+void repaint_fitted(View& v, int selector) {
+    set_first_column(v, v.first_col);
+    TextPos& top = cur_pos(kWindowTop);
+    const int height = std::max(view_height(v), 1);
+    while (v.row > height && next_line(&top)) --v.row;
+    v.row = std::clamp(static_cast<int>(v.row), 1, height);
+    Window* w = view_window(v);
+    set_attr(w, selector);
+    draw_rows_from(v, top, 1, 1);
     set_attr(w, kSelNormal);
 }
 
@@ -336,44 +320,22 @@ void shift_view_right(View& v, const TextPos& window_top, int n) {
     draw_column_band(v, window_top, from, to);
 }
 
-int render_char(char* buf, int capacity, uint8_t c, int col) {
-    const CharCells ch = char_cells(c, col);
-    if (buf && capacity > 0) append_form(buf, capacity, ch);
-    // A line end ends the piece: the counter stays where its symbol went.
-    return ch.form == CellForm::kLineEnd ? col : ch.next;
-}
-
 void draw_typed_tail(View& v, const TextPos& cursor) {
     Window* w = view_window(v);
     const PendingInsert& pi = store_state().pending;
-    char buf[kTailBuffer] = {};
-    int used = 0;  // bytes in buf
     int counter = v.col;
-    int at = v.col;  // text column where buf starts
-    auto flush = [&] {
-        if (used > 0 && at >= v.first_col && at <= v.last_col) {
-            wprint(w, v.row, at - v.h_offset, "%s", buf);
-        }
-        buf[0] = '\0';
-        used = 0;
-        at = counter;
-    };
-    bool line_ended = false;
-    // Pieces longer than the buffer are written in turn; what lies right of
-    // the window is not rendered at all.
-    for (int32_t i = pi.insert_at; i <= pi.last && counter <= v.last_col; ++i) {
-        const CharCells ch = char_cells(byte_at(pi.buffer + static_cast<uint32_t>(i)), counter);
-        if (used + form_length(ch) >= kTailBuffer) flush();
-        append_form(buf, kTailBuffer, ch);
-        used = static_cast<int>(std::strlen(buf));
-        if (ch.form == CellForm::kLineEnd) {
-            line_ended = true;
-            break;
-        }
+    window_goto(w, v.row, screen_col(v, counter));
+    // What lies right of the window is not drawn at all.
+    for (int32_t i = pi.insert_at; i <= pi.last && counter <= v.last_col;) {
+        const std::span<const uint8_t> held(mem_at(pi.buffer + static_cast<uint32_t>(i)),
+                                            static_cast<size_t>(pi.last - i + 1));
+        const CharCells ch = char_cells(held, counter);
+        draw_cells(w, ch, counter, v.first_col, v.last_col);
+        if (ch.form == CellForm::kLineEnd) return;
         counter = ch.next;
+        i += ch.size;
     }
-    flush();
-    if (line_ended || counter > v.last_col) return;
+    if (counter > v.last_col) return;
     TextPos p = cursor;
     LocalTrack track(&p);
     make_resident(&p);

@@ -17,15 +17,17 @@ void draw_column_band(View& v, TextPos top, int from, int to);
 void repaint_centred(View& v, TextPos* window_top, TextPos* current);
 void repaint_view(View& v, int selector);
 void repaint_in_place(View& v, int selector);
+// After the window changed size: the same first column with the window's
+// width, WindowTop kept while the cursor row still fits (else the cursor
+// goes to the last row), the window cleared and painted with selector s.
+void repaint_fitted(View& v, int selector);
 void show_columns(View& v, const TextPos& window_top, int from, int to);
 void scroll_text_up(View& v, TextPos* window_top, const TextPos& cursor_line, int cursor_row);
 int scroll_text_down(View& v, TextPos* window_top);
 void shift_view_left(View& v, const TextPos& window_top, int n);
 void shift_view_right(View& v, const TextPos& window_top, int n);
-// Appends c's screen form (store/cells.h) to buf for wprint (capacity bytes,
-// kept zero-terminated); never writes past it. Returns the column for what
-// follows on the row: the next column, or col after a line end.
-int render_char(char* buf, int capacity, uint8_t c, int col);
+// Insert-mode redraw after a typed character: the held characters after the
+// cursor, then the stored rest of the line, shifted.
 void draw_typed_tail(View& v, const TextPos& cursor);
 
 // A repeated motion paints once: while one of these is active the one-row

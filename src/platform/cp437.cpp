@@ -4,11 +4,9 @@
 
 #include <array>
 
-namespace {
-
 // clang-format off
 // IBM code page 437 with the glyphs a PC shows for the control codes.
-constexpr char32_t kCp437[256] = {
+constexpr char32_t kCp437CodePoints[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
@@ -39,6 +37,8 @@ constexpr char32_t kCp437[256] = {
 };
 // clang-format on
 
+namespace {
+
 struct Glyph {
     char bytes[4];  // zero-terminated UTF-8 (at most 3 bytes here)
     uint8_t len;
@@ -64,7 +64,7 @@ constexpr Glyph encode(char32_t cp) {
 
 constexpr std::array<Glyph, 256> make_glyphs() {
     std::array<Glyph, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = encode(kCp437[i]);
+    for (int i = 0; i < 256; ++i) t[i] = encode(kCp437CodePoints[i]);
     return t;
 }
 
@@ -73,14 +73,24 @@ static_assert(kGlyphs[0xB0].len == 3 && kGlyphs[0x41].len == 1 && kGlyphs[0xFF].
 
 }  // namespace
 
-uint32_t cp437_code_point(uint8_t ch) {
-    return kCp437[ch];
-}
-
 const char* cp437_utf8(uint8_t ch) {
     return kGlyphs[ch].bytes;
 }
 
 std::string_view cp437_glyph(uint8_t ch) {
     return {kGlyphs[ch].bytes, kGlyphs[ch].len};
+}
+
+bool cp437_byte(uint32_t cp, uint8_t* byte) {
+    if (cp >= 0x20 && cp < 0x7F) {
+        *byte = static_cast<uint8_t>(cp);
+        return true;
+    }
+    for (int b = 0; b < 256; ++b) {
+        if (b != 0 && kCp437CodePoints[b] == cp) {
+            *byte = static_cast<uint8_t>(b);
+            return true;
+        }
+    }
+    return false;
 }

@@ -41,7 +41,7 @@ constexpr size_t kPasteMax = 1 << 20;
 enum class PasteUse : uint8_t { kRefused, kTyped, kTypedLines, kBlock };
 PasteUse keyboard_paste_use(PasteUse use);  // the use it replaces
 bool paste_waiting();
-// The waiting block as code page 437 bytes; false when none waits. Taken once.
+// The waiting block's bytes as they came; false when none waits. Taken once.
 bool take_paste(std::string* text, bool* too_long);
 // Tests: the script word kScriptPasteWord brings these bytes as a paste.
 // It is no key's word: a script's 0 stays the unknown key a dialog beeps at.
@@ -50,6 +50,24 @@ void keyboard_script_paste(const std::string& bytes);
 // Pasted UTF-8 as code page 437: a character without a glyph there becomes
 // "?", a byte that is no UTF-8 stays as it is.
 std::string paste_cp437(const std::string& bytes);
+
+// A character typed beyond ASCII (the terminal's UTF-8, a kitty report) is
+// read as its key word, which gives no KeyCode, and waits for
+// take_typed_char until the next key is read (key_waiting is false
+// meanwhile, as for a paste); KeyCodes stay 8-bit and never carry it. Tests: each script word kScriptCharWord types the next of the
+// characters given to keyboard_script_chars.
+bool typed_char_waiting();
+bool take_typed_char(uint32_t* code_point);  // false when none waits; taken once
+constexpr uint16_t kScriptCharWord = 0xFFFE;
+void keyboard_script_chars(const std::vector<uint32_t>& code_points);
+
+// At a safe point (the editing loop's or main menu's key read with no saved
+// window open) a new terminal size ends a read that would wait: it gives
+// word 0, no key, and the reader lays the screen out anew. Elsewhere the
+// read goes on. A script's kScriptResizeWord is followed by two words, the
+// rows and columns the stand-in terminal takes (platform/size_rule.h).
+void keyboard_resize_ends_read(bool on);
+constexpr uint16_t kScriptResizeWord = 0xFFFD;
 
 // One item as the terminal sent it, for `toq --keys`: a key, or bytes that
 // carry none (a reply, a release, a modifier key on its own).

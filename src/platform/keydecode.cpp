@@ -160,8 +160,11 @@ void finish(const Key& k, DecodedKey* out) {
     out->is_key = k.kind != KIND_NONE;
     out->string_open = k.string_open;
     out->word = 0;
+    out->ch = 0;
     if (k.kind == KIND_FN) out->word = fn_word(k.fn, k.mods);
     if (k.kind == KIND_CHAR) out->word = char_word(k.ch, k.mods);
+    if (k.kind == KIND_CHAR && k.ch >= 0x80 && !(k.mods & (MOD_ALT | MOD_CTRL | MOD_FOREIGN)))
+        out->ch = k.ch;
 }
 
 // ---- one byte or one UTF-8 character ----------------------------------------

@@ -8,6 +8,7 @@
 struct DecodedKey {
     bool is_key = false;  // false: a terminal reply, a release or a lone modifier key
     uint16_t word = 0;    // the PC key word when is_key
+    uint32_t ch = 0;      // a character typed beyond ASCII (no Alt or Ctrl), else 0
     // An over-long terminal string: the bytes after it are its rest, up to
     // its end (decode_string_rest), and no key either.
     bool string_open = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "print/escape.h"
 #include "settings/setup_values.h"
 #include "store/cells.h"
@@ -93,6 +94,16 @@ bool is_control(uint8_t c) {
     return c < 32 || c == 127;
 }
 
+// The n bytes of the character at p, as the text holds them.
+void copy_character(const TextPos& p, int n, char* out) {
+    TextPos q = p;
+    LocalTrack track(&q);
+    for (int i = 0; i < n; ++i) {
+        out[i] = static_cast<char>(pos_byte(q));
+        next_char(&q);
+    }
+}
+
 // Esc waiting at the keyboard; other keys are dropped.
 bool esc_pressed() {
     if (!key_waiting()) return false;
@@ -127,29 +138,36 @@ int line_prefix(PrintRun& r, char* line, bool starts_text_line) {
 // without a column, so a text line that fills the page exactly takes one
 // output line.
 bool print_line(PrintRun& r) {
-    char line[kLineBytes];
+    notice_progress();
+    // Columns count cells (a UTF-8 character is one or two, whatever its
+    // bytes); each column holds at most one character's bytes.
+    char line[kLineBytes * kMaxCharBytes];
     TextPos& cur = cur_pos(kCurrent);
     const int start = line_prefix(r, line, cur.offset == 0);
-    int at = start;
+    int at = start;   // bytes in line
+    int col = start;  // columns they take
     for (;;) {
         if (esc_pressed()) return false;
         const uint8_t c = pos_byte(cur);
+        const CharCells ch = cells_at(cur, col - start + 1);
         if (!is_control(c)) {
             // A line takes one character at least, so that margins wider
             // than the page still print the text.
-            if (at >= r.page.width && at > start) break;
-            line[at++] = static_cast<char>(c);
+            if (col >= r.page.width && col > start) break;
+            copy_character(cur, ch.size, line + at);
+            at += ch.size;
+            col += ch.cells;
         } else if (c == kTab) {
             // To the display's tab stops, counted from the line's first
             // text column; blanks past the page width are not printed.
-            const int stop = start + next_column(kTab, at - start + 1) - 1;
-            while (at < stop && at < r.page.width) line[at++] = ' ';
+            const int stop = start + ch.next - 1;
+            for (; col < stop && col < r.page.width; ++col) line[at++] = ' ';
         } else if (c == kFormFeed) {
             r.line_count = r.page.height;
             next_char(&cur);
             break;
         }
-        if (!next_char(&cur) || cur.offset == 0) break;
+        if (!step_over(&cur, ch) || cur.offset == 0) break;
     }
     r.printer.send_text(line, at);
     r.printer.end_line();

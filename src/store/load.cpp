@@ -10,7 +10,9 @@
 
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/progress.h"
 #include "platform/report.h"
+#include "store/encoding.h"
 #include "store/swap.h"
 
 namespace {
@@ -34,6 +36,7 @@ struct Load {
     uint32_t indent_scanned = 0;
     uint32_t tab_lines = 0;
     uint32_t blank_lines = 0;
+    EncodingScan encoding;
 };
 
 constexpr uint32_t kIndentSample = 1000;
@@ -75,6 +78,7 @@ uint32_t read_piece(Load& ld, uint32_t want) {
     note_write(at, want);
     uint32_t n = read_block(ld.h, mem_at(at), want);
     S.stats.file_read_bytes += n;
+    notice_progress();
     if (int err = read_block_error(); err != 0) {
         show_disk_error(err);
         ld.read_failed = true;
@@ -100,6 +104,7 @@ void scan_piece(Load& ld, uint32_t n, bool* at_mark) {
     uint32_t k = scan_lines(c, &scan, last, &table, join ? &table.back() : nullptr);
     if (k > 0 && !ld.break_known) note_line_break(ld, first, last);
     note_indentation(ld, first, n);
+    note_encoding(ld.encoding, mem_at(first), n);
     bottom.line = line + k;
     bottom.addr = scan;
     *at_mark = byte_at(scan) == kEot;
@@ -258,7 +263,7 @@ void reserve_for(LineTable* t, uint64_t size) {
     t->reserve(static_cast<size_t>(std::min(size / 4, kMostReserved)) + 64);
 }
 
-int read_text(Handle h, uint64_t size) {
+int read_text(Handle h, uint64_t size, EncodingScan* encoding) {
     StoreState& S = st();
     Load ld;
     ld.h = h;
@@ -286,6 +291,7 @@ int read_text(Handle h, uint64_t size) {
     bottom.offset = entry_at(bottom.line) - 1;
     // Mostly tab-indented lines: the file's indentation is tabs.
     slot.tab_indent = ld.tab_lines > ld.blank_lines;
+    *encoding = ld.encoding;
     return 1;
 }
 
@@ -308,6 +314,7 @@ int load_file(View* view) {
     slot.eot_on_disk = 0;
     slot.cut_at_mark = 0;
     slot.tab_indent = 0;
+    slot.encoding = static_cast<uint8_t>(Encoding::kPcBytes);
     slot.disk = FileStamp{};
     // Even an empty text needs one byte; callers leave a buffer's worth.
     if (room_after_current() == 0 && page_out_before() == 0) {
@@ -323,18 +330,21 @@ int load_file(View* view) {
         make_empty_text();
         return 0;
     }
+    EncodingScan encoding;
     if (h != 0) {
         view->new_file = 0;
         slot.disk = handle_stamp(h);
-        if (!read_text(h, size)) return 0;
+        if (!read_text(h, size, &encoding)) return 0;
         note_end_mark(size);
         if (is_makefile_name(slot.name)) slot.tab_indent = 1;
+        slot.encoding = static_cast<uint8_t>(choose_encoding(encoding, encoding_environment()));
         return 1;
     }
     if (err == kFileNotFound) {
         view->new_file = 1;
         make_empty_text();
         slot.tab_indent = is_makefile_name(slot.name);
+        slot.encoding = static_cast<uint8_t>(choose_encoding(encoding, encoding_environment()));
         return 1;
     }
     show_disk_error(err);

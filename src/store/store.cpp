@@ -15,6 +15,9 @@ namespace {
 StoreState g_store;
 
 constexpr uint32_t kPendingBytes = 1024;
+// The save stack's piece of the block stays where the layout puts it, so
+// that the Size and Free figures are the same on every terminal; the saved
+// cells themselves live in the video layer, sized for the largest screen.
 constexpr uint32_t kSaveStackBytes = 8000;
 }  // namespace
 
@@ -204,6 +207,10 @@ uint32_t room_after_current() {
 LineBreak line_break(int slot) {
     if (g_store.slots[slot].crlf) return {{kCr, kLf}, 2};
     return {{kLf, 0}, 1};
+}
+
+Encoding text_encoding(int slot) {
+    return text_encoding(g_store.slots[slot]);
 }
 
 bool indents_with_tabs(int slot) {

@@ -73,6 +73,7 @@ struct FileSlot {
     int16_t changed = 0;  // 1 when the text was changed since it was loaded or saved
     uint8_t crlf = 0;     // its line break is CR LF (else LF), decided by the load
     uint8_t tab_indent = 0;  // indents with tabs whatever the setting, decided by the load
+    uint8_t encoding = 0;    // an Encoding, decided by the load
     // How the file ended on disk: eot_on_disk is 1 when a Ctrl-Z of the file
     // ended its text (a save then writes the mark too; else the bytes alone).
     // cut_at_mark is kCutPending when bytes after that Ctrl-Z were not
@@ -95,6 +96,14 @@ struct LineBreak {
     uint8_t size;
 };
 LineBreak line_break(int slot);
+
+// What a slot's bytes are: every byte a code-page-437 character, or UTF-8.
+// Decided at load (store/encoding.h); the bytes are the same either way.
+enum class Encoding : uint8_t { kPcBytes = 0, kUtf8 = 1 };
+inline Encoding text_encoding(const FileSlot& slot) {
+    return static_cast<Encoding>(slot.encoding);
+}
+Encoding text_encoding(int slot);
 
 // Whether a slot's indentation is tabs: its own (a file whose indented lines
 // mostly begin with a tab, or a makefile) or else "tab conversion" off. Tab

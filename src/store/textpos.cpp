@@ -395,13 +395,27 @@ int display_column(const TextPos& p) {
         uint32_t chunk = q.addr <= end ? end - q.addr + 1 : 1;
         if (chunk > left) chunk = left;
         const std::span<const uint8_t> text(mem_at(q.addr), chunk);
-        for (uint32_t i = 0; i < chunk;) {
+        uint32_t i = 0;
+        while (i < chunk) {
             const CharCells ch = char_cells(text.subspan(i), col);
+            // Where memory ends inside the line, a character near the end
+            // may go on in the swap file: it is read where it lies.
+            if (chunk < left && i + ch.size + kMaxCharBytes > chunk) break;
             col = ch.next;
             i += static_cast<uint32_t>(ch.size);
         }
-        left -= chunk;
-        if (left != 0) advance_by(&q, chunk);
+        if (i >= chunk) {
+            left -= chunk;
+            if (left != 0) advance_by(&q, chunk);
+            continue;
+        }
+        advance_by(&q, i);
+        left -= i;
+        const CharCells ch = cells_at(q, col);
+        col = ch.next;
+        if (ch.size >= left) break;
+        advance_by(&q, ch.size);
+        left -= ch.size;
     }
     return col;
 }

@@ -12,5 +12,10 @@ struct Window;
 // from its start when the edit ends.
 [[nodiscard]] int edit_wide_field(Window* w, int width, int length, char* text,
                                   bool return_on_move);
+// edit_field for a text of the current file (Locate's and Replace's): it
+// shows and steps by the file's characters, and takes characters typed
+// beyond ASCII as the file's bytes (UTF-8, or code page 437 where it has
+// them; else a beep).
+[[nodiscard]] int edit_file_text(Window* w, int length, char* text);
 [[nodiscard]] int edit_number(Window* w, int minimum, int maximum, int* value, bool return_on_move);
 void show_field(Window* w, int row, int col, int length, const char* text, bool insert);

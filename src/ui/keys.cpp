@@ -143,8 +143,15 @@ uint8_t get_command_key(const Window* w, int row, int col, int* count) {
 
 uint8_t get_editing_key(const Window* w, int row, int col, int* count) {
     const PasteUse before = keyboard_paste_use(PasteUse::kBlock);
-    const uint8_t k = get_command_key(w, row, col, count);
+    const uint8_t k = get_safe_point_key(w, row, col, count);
     keyboard_paste_use(before);
+    return k;
+}
+
+uint8_t get_safe_point_key(const Window* w, int row, int col, int* count) {
+    keyboard_resize_ends_read(video_state().push_depth == 0);
+    const uint8_t k = get_command_key(w, row, col, count);
+    keyboard_resize_ends_read(false);
     return k;
 }
 
@@ -161,13 +168,17 @@ uint8_t ask_key(Window* w, int row, int col, const char* allowed, bool esc_allow
     }
 }
 
+uint8_t read_typed_key(const Window* w, int row, int col) {
+    const PasteUse before = keyboard_paste_use(PasteUse::kTyped);
+    const uint8_t k = get_command_key(w, row, col, nullptr);
+    keyboard_paste_use(before);
+    return k;
+}
+
 uint8_t read_key_after_text(const Window* w, int row, int col, const char* text) {
     int width = 0;
     for (const char* p = text; p && *p; ++p) width += static_cast<uint8_t>(*p) < 0x20 ? 2 : 1;
-    const PasteUse before = keyboard_paste_use(PasteUse::kTyped);
-    const uint8_t k = get_command_key(w, row, col + width, nullptr);
-    keyboard_paste_use(before);
-    return k;
+    return read_typed_key(w, row, col + width);
 }
 
 void beep() {

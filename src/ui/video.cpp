@@ -1,6 +1,6 @@
 // Video operations on the cell grid. The grid stands in for the adapter's
 // screen buffer; the terminal renderer sends what changed before a key wait.
-// The save stack is never read or written outside its 8000 bytes.
+// The save stack is never read or written outside its kSaveStackBytes.
 #include "ui/video.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "platform/unicode.h"
 #include "settings/setup_values.h"
 
 namespace {
@@ -34,8 +35,39 @@ Cell* cell_at(int row, int col) {
     return screen_cell(row - 1, col - 1);
 }
 
+bool is_wide(Cell c) {
+    return c.ch >= 0x1100 && c.ch != kWideRest && char_kind(c.ch) == CharKind::kWide;
+}
+
+void blank_cell(Cell* p) {
+    if (p) *p = Cell{0x20, p->attr};
+}
+
+// A cell written over one half of a wide character takes the other half
+// with it, as on a terminal: the grid never keeps a half alone.
 void store(int row, int col, Cell c) {
-    if (Cell* p = cell_at(row, col)) *p = c;
+    Cell* p = cell_at(row, col);
+    if (!p) return;
+    if (p->ch == kWideRest && c.ch != kWideRest) blank_cell(cell_at(row, col - 1));
+    Cell* next = cell_at(row, col + 1);
+    if (next && next->ch == kWideRest && !is_wide(c)) blank_cell(next);
+    *p = c;
+}
+
+// After cells of a row moved as a block: a half that lost its other half
+// becomes a blank.
+void mend_pairs(int row, int left, int right) {
+    for (int col = left; col <= right; ++col) {
+        Cell* p = cell_at(row, col);
+        if (!p) continue;
+        if (p->ch == kWideRest) {
+            Cell* before = cell_at(row, col - 1);
+            if (!before || !is_wide(*before)) blank_cell(p);
+        } else if (is_wide(*p)) {
+            Cell* after = cell_at(row, col + 1);
+            if (!after || after->ch != kWideRest) blank_cell(p);
+        }
+    }
 }
 
 Cell fetch(int row, int col) {
@@ -75,7 +107,7 @@ void recompute_cursor_bottom() {
 }
 
 // The one-cell display service: the cell at the cursor, then the cursor on.
-void write_at_cursor(uint8_t ch, uint8_t attr) {
+void write_at_cursor(uint32_t ch, uint8_t attr) {
     int row = cur_row();
     int col = cur_col();
     store(row, col, Cell{ch, attr});
@@ -99,6 +131,7 @@ void scroll_sideways(Rect r, int count, bool left_ward, uint8_t attr) {
             std::memmove(line + k, line, sizeof(Cell) * (width - k));
             std::fill(line, line + k, Cell{0x20, attr});
         }
+        mend_pairs(row, r.left - 1, r.right + 1);
     }
 }
 
@@ -115,19 +148,18 @@ void scroll_vertical(Rect r, int count, bool up, uint8_t attr) {
             std::memcpy(cell_at(row, r.left), cell_at(row - k, r.left), sizeof(Cell) * width);
         clear_rect(Rect{r.top, r.left, r.top + k - 1, r.right}, attr);
     }
+    // Rows moved under a narrower block meet new neighbours at its edges.
+    for (int row = r.top; row <= r.bottom; ++row) {
+        mend_pairs(row, r.left - 1, r.left);
+        mend_pairs(row, r.right, r.right + 1);
+    }
     if (r.left == 1 && r.right == g_video.screen_cols && k < height)
         screen_note_scroll(r.top - 1, r.bottom - 1, up ? k : -k, attr);
 }
 
-uint8_t* stack() {
-    return g_video.save_stack ? g_video.save_stack : g_video.own_stack;
-}
-
 void push_cell(Cell c) {
-    uint8_t* s = stack();
-    s[g_video.save_pos] = c.ch;
-    s[g_video.save_pos + 1] = c.attr;
-    g_video.save_pos = static_cast<uint16_t>(g_video.save_pos + 2);
+    g_video.saved_cells[g_video.save_pos / 2] = c;
+    g_video.save_pos += 2;
 }
 
 }  // namespace
@@ -141,40 +173,30 @@ void reset_video() {
     reset_screen();
 }
 
-void video_set_save_stack(uint8_t* s) {
-    g_video.save_stack = s;
-    g_video.save_pos = 0;
-    g_video.push_depth = 0;
-}
-
 void video_init() {
     g_video.esc_key_name = "<Esc>";
-    g_video.screen_cols = 80;
     g_video.video_mode = g_video.mono_adapter ? 7 : 3;
-    set_screen_lines(0);
+    set_screen_size(wanted_grid_size());
     if (g_video.video_mode == 7) setup().monitor_type = 1;
     if (term_active()) screen_use_environment();
-    recompute_cursor_bottom();
-    restore_cursor_kind();
 }
 
-void set_screen_lines(int mode) {
-    g_video.screen_rows = (mode == 1 && ega_active()) ? 43 : 25;
-    screen_set_rows(g_video.screen_rows);
+void set_screen_size(GridSize size) {
+    g_video.screen_rows = static_cast<int16_t>(std::clamp(size.rows, kMinGridRows, kMaxGridRows));
+    g_video.screen_cols = static_cast<int16_t>(std::clamp(size.cols, kMinGridCols, kMaxGridCols));
+    screen_set_size(g_video.screen_rows, g_video.screen_cols);
     set_cursor(1, 1);
     recompute_cursor_bottom();
     restore_cursor_kind();
 }
 
-bool ega_active() {
-    if (!term_active()) return g_video.headless_ega;
-    int rows = 0, cols = 0;
-    term_size(&rows, &cols);
-    return rows >= 43;
+bool screen_size_stale() {
+    const GridSize t = terminal_grid_size();
+    if (size_too_small(t.rows, t.cols)) return false;
+    return wanted_grid_size() != GridSize{g_video.screen_rows, g_video.screen_cols};
 }
 
 void video_shutdown() {
-    if (setup().ega_43 != 0 && ega_active()) set_screen_lines(0);
     set_cursor_kind(kCursorUnderline);
     move_cursor(1, 1);
     clear_block(0x07, 1, 1, g_video.screen_rows, g_video.screen_cols);
@@ -213,6 +235,10 @@ void read_cursor(int* row, int* col) {
 }
 
 void put_char_attr(uint8_t ch, uint8_t attr) {
+    put_code_attr(cp437_code_point(ch), attr);
+}
+
+void put_code_attr(uint32_t ch, uint8_t attr) {
     if (setup().snow_removal != 0) {
         write_at_cursor(ch, attr);
         return;
@@ -225,12 +251,14 @@ void put_char_attr(uint8_t ch, uint8_t attr) {
 
 void put_text(const char* text, uint8_t attr) {
     if (setup().snow_removal != 0) {
-        for (const char* p = text; *p; ++p) write_at_cursor(static_cast<uint8_t>(*p), attr);
+        for (const char* p = text; *p; ++p)
+            write_at_cursor(cp437_code_point(static_cast<uint8_t>(*p)), attr);
         return;
     }
     int row = cur_row();
     int col = cur_col();
-    for (const char* p = text; *p; ++p) store(row, col++, Cell{static_cast<uint8_t>(*p), attr});
+    for (const char* p = text; *p; ++p)
+        store(row, col++, Cell{cp437_code_point(static_cast<uint8_t>(*p)), attr});
     set_cursor(row, col);
 }
 
@@ -265,7 +293,9 @@ void save_block(int top, int left, int rows, int cols) {
     Rect r = clip(Rect{top, left, top + rows - 1, left + cols - 1});
     long cells = r.empty() ? 0 : static_cast<long>(r.bottom - r.top + 1) * (r.right - r.left + 1);
     int depth = g_video.push_depth++;
-    bool fits = g_video.save_pos + 2 * cells <= kSaveStackBytes && depth < kMaxSavePushes;
+    if (g_video.saved_cells.empty()) g_video.saved_cells.resize(kSaveStackBytes / 2);
+    bool fits = g_video.save_pos + 2 * cells <= static_cast<long>(kSaveStackBytes) &&
+                depth < kMaxSavePushes;
     if (depth < kMaxSavePushes) g_video.pushes[depth] = SavePush{g_video.save_pos, !fits};
     if (!fits) {
         ++g_video.refused_pushes;
@@ -279,15 +309,16 @@ void restore_block(int top, int left, int bottom, int right) {
     if (g_video.push_depth == 0) return;  // nothing was saved
     int depth = --g_video.push_depth;
     if (depth >= kMaxSavePushes || g_video.pushes[depth].refused) return;
-    uint16_t floor = g_video.pushes[depth].start;
+    const uint32_t floor = g_video.pushes[depth].start;
     Rect r = clip(Rect{top, left, bottom, right});
-    uint8_t* s = stack();
     for (int row = r.bottom; row >= r.top && !r.empty(); --row) {
         for (int col = r.right; col >= r.left; --col) {
             if (g_video.save_pos < floor + 2) break;
-            g_video.save_pos = static_cast<uint16_t>(g_video.save_pos - 2);
-            store(row, col, Cell{s[g_video.save_pos], s[g_video.save_pos + 1]});
+            g_video.save_pos -= 2;
+            store(row, col, g_video.saved_cells[g_video.save_pos / 2]);
         }
+        mend_pairs(row, r.left - 1, r.left);
+        mend_pairs(row, r.right, r.right + 1);
     }
     g_video.save_pos = floor;
 }

@@ -218,6 +218,10 @@ void put_char(const Window* w, uint8_t ch) {
     if (w) put_char_attr(ch, w->attr_current);
 }
 
+void put_code(const Window* w, uint32_t code) {
+    if (w) put_code_attr(code, w->attr_current);
+}
+
 void window_put_char(const Window* w, uint8_t ch) {
     put_char(w, ch);
 }

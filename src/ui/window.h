@@ -57,7 +57,8 @@ void redraw_frame(Window* w);
 void move_window(Window* w, int top, int left, int height, int width);
 void window_goto(const Window* w, int row, int col);
 void window_where(const Window* w, int* row, int* col);
-void put_char(const Window* w, uint8_t ch);
+void put_char(const Window* w, uint8_t ch);     // a code page 437 character
+void put_code(const Window* w, uint32_t code);  // a code point, or kWideRest
 void window_put_char(const Window* w, uint8_t ch);
 void clear_to_line_end(const Window* w);
 void clear_to_window_end(const Window* w);

@@ -1,8 +1,8 @@
 // The fuzzer's run: scratch directory, every unit reset, start-up as the
-// program does it, the generated file in slot 0, the key stream through the
-// editing loop, a store check before every key and a frame rendered for a
-// random terminal size now and then. When the stream is used up, closing keys
-// (Esc, Quit, Abandon) are given until the loop ends.
+// program does it, the generated file in slot 0, the key stream (with
+// terminal resizes in it) through the editing loop, a store check before
+// every key and a frame rendered for a random terminal size now and then. When the stream is used
+// up, closing keys (Esc, Quit, Abandon) are given until the loop ends.
 #include "editor_fuzz.h"
 
 #include <unistd.h>
@@ -25,9 +25,12 @@
 #include "platform/memory.h"
 #include "platform/report.h"
 #include "platform/screen.h"
+#include "platform/unicode.h"
 #include "settings/setup_values.h"
 #include "store/check.h"
+#include "store/range_io.h"
 #include "store/store.h"
+#include "store/textpos.h"
 #include "ui/keycodes.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +45,7 @@ constexpr int kSixteenBits = 65535;
 
 struct Run {
     const std::vector<uint16_t>* keys = nullptr;
+    std::vector<uint32_t> chars;  // what the typed-character words type
     std::string file;
     Rng rng;
     FuzzResult result;
@@ -75,6 +79,25 @@ std::string lines_with(Rng& rng, int count, const std::vector<const char*>& ends
     for (int i = 0; i < count; ++i) {
         out += words(rng, pick(rng, 0, max_words));
         out += ends[static_cast<size_t>(pick(rng, 0, static_cast<int>(ends.size()) - 1))];
+    }
+    return out;
+}
+
+// Lines of words with characters beyond ASCII; with bytes that are no
+// UTF-8 scattered in when broken.
+std::string utf8_lines(Rng& rng, int count, bool broken) {
+    static const char* const kWords[] = {"\u00e9t\u00e9",      "Stra\u00dfe", "\u4e2d\u6587",
+                                         "\U0001F600",         "cafe\u0301",  "\u03a3\u0391\u03a3",
+                                         "\u0434\u0430",       "\tx",         "    ",
+                                         "\u00c9\u0301\u0302", "\u2028",      "plain"};
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        for (int w = pick(rng, 0, 12); w > 0; --w) {
+            out += kWords[pick(rng, 0, 11)];
+            out += ' ';
+            if (broken && chance(rng, 10)) out += static_cast<char>(pick(rng, 128, 255));
+        }
+        out += chance(rng, 80) ? "\n" : "\r\n";
     }
     return out;
 }
@@ -124,6 +147,10 @@ std::string make_file(Rng& rng, FileShape shape) {
             s.insert(static_cast<size_t>(pick(rng, 0, int(s.size()))), "\x1a");
             return s;
         }
+        case FileShape::kUtf8:
+            return utf8_lines(rng, n, false);
+        case FileShape::kUtf8Broken:
+            return utf8_lines(rng, n, true);
         default:
             return "";
     }
@@ -131,9 +158,18 @@ std::string make_file(Rng& rng, FileShape shape) {
 
 // ---- keys ------------------------------------------------------------------
 
-// Commands that start other programs or the printer are left out.
+// Commands that start other programs or the printer are left out; so are
+// those that bring in other files' bytes while the text must stay UTF-8.
 bool allowed(KeyCode k) {
+    const bool other_files = k == KEY_ALT_A || k == KEY_ALT_B || k == KEY_ALT_O;
+    if (other_files && g_run && g_run->result.shape == FileShape::kUtf8) return false;
     return k != KEY_ALT_D && k != KEY_ALT_X && k != '/' && k != '~';
+}
+
+// A character typed beyond ASCII: its script word, the character queued.
+void push_char(std::vector<uint16_t>* out, uint32_t cp) {
+    out->push_back(kScriptCharWord);
+    g_run->chars.push_back(cp);
 }
 
 void push_code(std::vector<uint16_t>* out, KeyCode k) {
@@ -156,6 +192,8 @@ void push_bytes(Rng& rng, std::vector<uint16_t>* out) {
                                         "\x1b[27;5;109~",
                                         "\x1b[?62;22c",
                                         "\xc3\xa9",
+                                        "\xe4\xb8\xad\xf0\x9f\x98\x80",
+                                        "\x1b[233;;233u",
                                         "\x1b[200~",
                                         "\x1bO",
                                         "\x1b[",
@@ -180,7 +218,11 @@ void push_bytes(Rng& rng, std::vector<uint16_t>* out) {
         DecodedKey k;
         size_t used = decode_key(b + at, bytes.size() - at, &k);
         if (used == KEY_PARTIAL) used = decode_cut_off(b + at, bytes.size() - at, &k);
-        if (k.is_key && k.word != 0 && allowed(key_code_of(k.word))) out->push_back(k.word);
+        if (k.is_key && k.ch != 0) {
+            push_char(out, k.ch);
+        } else if (k.is_key && k.word != 0 && allowed(key_code_of(k.word))) {
+            out->push_back(k.word);
+        }
         at += used;
         bool ended = !k.string_open;
         while (!ended && at < bytes.size()) {
@@ -201,10 +243,13 @@ std::vector<uint16_t> make_keys(Rng& rng, int count, std::string* paste) {
                                        KEY_KP_PLUS, KEY_KP_MINUS,  KEY_CTRL_M, KEY_INS,
                                        KEY_CTRL_U,  KEY_CTRL_L,    KEY_CTRL_R};
     static const char kTyped[] = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789 .,;-_=+()";
+    static const uint32_t kChars[] = {0xE9, 0xC9, 0xDF, 0x1E9E, 0x4E2D, 0x1F600, 0x301, 0x3A3, 0x82};
     std::vector<uint16_t> out;
     while (static_cast<int>(out.size()) < count) {
         const int r = pick(rng, 1, 100);
-        if (r <= 30) {
+        if (r <= 4) {
+            push_char(&out, kChars[pick(rng, 0, int(std::size(kChars)) - 1)]);
+        } else if (r <= 30) {
             push_code(&out, static_cast<KeyCode>(kTyped[pick(rng, 0, sizeof kTyped - 2)]));
         } else if (r <= 55) {
             push_code(&out, kMotion[pick(rng, 0, 13)]);
@@ -224,8 +269,13 @@ std::vector<uint16_t> make_keys(Rng& rng, int count, std::string* paste) {
             // F10 is Quit and Keep by default: seldom, like Quit.
             const KeyCode k = static_cast<KeyCode>(KEY_F1 + pick(rng, 0, 39));
             if (k != KEY_F10 || chance(rng, 2)) push_code(&out, k);
-        } else if (r <= 98) {
+        } else if (r <= 97) {
             push_bytes(rng, &out);
+        } else if (r == 98) {
+            // The terminal takes another size, now and then one too small.
+            out.push_back(kScriptResizeWord);
+            out.push_back(static_cast<uint16_t>(pick(rng, 20, 70)));
+            out.push_back(static_cast<uint16_t>(pick(rng, 76, 220)));
         } else if (chance(rng, 50)) {
             out.push_back(kScriptPasteWord);
         } else {
@@ -258,9 +308,25 @@ void dump_screen() {
     std::fprintf(stderr, "the screen:\n");
     for (int r = 0; r < screen_rows(); ++r) {
         std::string row;
-        for (int col = 0; col < kScreenCols; ++col) row += cp437_utf8(screen_cell(r, col)->ch);
+        for (int col = 0; col < screen_state().cols; ++col) row += cell_text(*screen_cell(r, col));
         std::fprintf(stderr, "%s\n", row.c_str());
     }
+}
+
+// A valid UTF-8 file stays valid UTF-8, whatever is typed, pasted or deleted.
+bool utf8_kept() {
+    const StoreState& s = store_state();
+    const FileSlot& slot = s.slots[s.current_slot];
+    if (g_run->result.shape != FileShape::kUtf8 || std::strcmp(slot.name, "fuzz.txt") != 0 ||
+        text_encoding(slot) != Encoding::kUtf8) {
+        return true;
+    }
+    const uint32_t n = range_length(cur_pos(kTop), cur_pos(kBottom));
+    std::vector<uint8_t> bytes(n);
+    if (!read_range_host(cur_pos(kTop), n, bytes.data())) return true;  // its message says why
+    Utf8Check check;
+    utf8_check(check, bytes.data(), bytes.size());
+    return utf8_complete(check);
 }
 
 // Before every key: the store whole, now and then a frame for another size.
@@ -278,7 +344,10 @@ void before_key() {
     std::string why;
     const bool whole = !loaded || check_store(&why);
     s.local_count = locals;
-    if (run.result.ok && !whole) {
+    if (whole && loaded && !utf8_kept()) {
+        why = "the UTF-8 file's text is no longer valid UTF-8";
+    }
+    if (run.result.ok && !why.empty()) {
         run.result.ok = false;
         run.result.what = "step " + std::to_string(run.step) + ": " + why;
         std::fprintf(stderr,
@@ -329,7 +398,7 @@ void before_key() {
 const char* shape_name(FileShape shape) {
     static const char* const kNames[] = {
         "LF",         "CR LF",      "lone CR",       "mixed", "NULs", "bytes 128-255",
-        "long lines", "many lines", "Ctrl-Z inside", "empty"};
+        "long lines", "many lines", "Ctrl-Z inside", "empty", "UTF-8", "broken UTF-8"};
     const int i = static_cast<int>(shape);
     return i >= 0 && i < static_cast<int>(FileShape::kCount) ? kNames[i] : "?";
 }
@@ -353,6 +422,7 @@ FuzzResult run_fuzz_case(const FuzzCase& c) {
     }
     const std::string dir = std::string(made) + "/";
     setenv("TOQ", made, 1);
+    if (run.result.shape == FileShape::kUtf8Broken) setenv("TOQ_ENCODING", "utf-8", 1);
 
     reset_all_units();
     write_config(run.rng, dir);
@@ -367,6 +437,7 @@ FuzzResult run_fuzz_case(const FuzzCase& c) {
     run.keys = &keys;
     if (start_editor(nullptr)) {
         keyboard_use_script(keys);
+        keyboard_script_chars(run.chars);
         keyboard_script_paste(paste);
         keyboard_set_script_hook(before_key);
         // A stream that quits early edits the file again with the keys left.
@@ -382,6 +453,7 @@ FuzzResult run_fuzz_case(const FuzzCase& c) {
     }
     reset_all_units();
     unsetenv("TOQ");
+    unsetenv("TOQ_ENCODING");
     if (chdir(old_cwd.c_str()) != 0) run.result.what += " (cannot go back)";
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -1,9 +1,10 @@
 // A key-stream fuzzer of the headless editor: one seed gives a generated file
 // of some shape, a memory block size, settings and a stream of keys (key
 // codes, decoded terminal bytes with cut-off sequences and terminal strings,
-// pastes, into menus too), played through the real editing loop with random
-// terminal sizes; the store's invariants are checked before every key. Used
-// by the suite (fixed seeds) and by toq_fuzz (long runs by hand).
+// characters typed beyond ASCII, pastes, into menus too), played through the
+// real editing loop with random terminal sizes; the store's invariants are
+// checked before every key, and a UTF-8 file's text must stay valid UTF-8.
+// Used by the suite (fixed seeds) and by toq_fuzz (long runs by hand).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,6 +20,8 @@ enum class FileShape : int {
     kManyLines,
     kCtrlZInside,
     kEmpty,
+    kUtf8,        // accented letters, CJK, emoji, combining marks: a UTF-8 file
+    kUtf8Broken,  // the same with bytes that are no UTF-8, forced to UTF-8
     kCount
 };
 const char* shape_name(FileShape shape);

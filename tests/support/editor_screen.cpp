@@ -134,7 +134,7 @@ std::string EditorScreenTest::cells(int row, int col, int count) {
     std::string out;
     for (int c = col; c < col + count; ++c) {
         const Cell* cell = screen_cell(row - 1, c - 1);
-        out += cell ? cp437_utf8(cell->ch) : "?";
+        out += cell ? cell_text(*cell) : "?";
     }
     return out;
 }

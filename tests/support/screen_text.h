@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
-constexpr uint8_t kScreenMarker = 0xB0;  // shown as "░": a cell nothing wrote
+#include "platform/screen.h"
 
-// Fresh video and screen state with every cell the marker in attribute 07h.
-void screen_reset_marked(int rows = 25);
+constexpr uint32_t kScreenMarker = 0x2591;  // "░", code page 437's B0h: a cell nothing wrote
+
+// Fresh video and screen state with every cell the marker in attribute 07h,
+// the terminal (and so the grid) rows x cols.
+void screen_reset_marked(int rows = 25, int cols = 80);
 
 struct Window;
 // A clean toolkit for a screen test: settings, screen, video, windows, keys,
@@ -20,10 +23,14 @@ Window* reset_toolkit();
 // everything itself (a store fixture): video_init and the main frame.
 Window* open_toolkit();
 
-// Row r (1-based) as UTF-8: printable ASCII as itself, other bytes as their
-// code page 437 glyph (00h as a blank). Trailing blanks are dropped.
+// Row r (1-based) as UTF-8: each cell's character (00h as a blank, the right
+// half of a wide character as nothing). Trailing blanks are dropped.
 std::string screen_row_text(int row);
 std::vector<std::string> screen_rows_text();  // every row of the grid
+
+// A cell's character as its code page 437 byte ("?" when it has none), for
+// tests that spell rows in those bytes.
+char cell_byte(const Cell* c);
 
 // Attributes of row r (1-based) as runs: "07*10 1F*70".
 std::string screen_row_attrs(int row);

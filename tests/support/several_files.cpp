@@ -58,7 +58,7 @@ void SeveralFilesTest::run(const std::vector<uint16_t>& keys) {
         e.pending_key = KEY_NONE;
         e.pending_count = 1;
         if (k >= 32 && k <= 126) {
-            type_overwrite(v, k);
+            type_overwrite(v, typed_key(k));
             continue;
         }
         (void)pending_flush(&store_state().pending, &cur_pos(kCurrent));  // as the loop does

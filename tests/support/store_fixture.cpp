@@ -22,6 +22,15 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// Every test starts from PC-bytes files, whatever locale the suite runs
+// under; a test of UTF-8 text sets TOQ_ENCODING or a locale itself.
+[[maybe_unused]] const bool g_plain_locale = [] {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "TOQ_ENCODING"}) unsetenv(name);
+    return true;
+}();
+}  // namespace
+
 void StoreTest::SetUp() {
     reset_all_units();
     char tmpl[] = "/tmp/toq_store_XXXXXX";

@@ -156,7 +156,7 @@ TEST_F(LocateTest, OptionsBoxRowsAndColours) {
         attrs.clear();
         for (int r = 6; r <= 12; ++r) {
             std::string row;
-            for (int c = 47; c < 47 + 24; ++c) row += cp437_utf8(screen_cell(r - 1, c - 1)->ch);
+            for (int c = 47; c < 47 + 24; ++c) row += cell_text(*screen_cell(r - 1, c - 1));
             rows.push_back(row);
         }
         for (int r = 8; r <= 11; ++r) attrs.push_back(screen_cell(r - 1, 48)->attr);

@@ -67,14 +67,14 @@ class TypingTest : public StoreTest {
         PendingInsert& pi = store_state().pending;
         if (k >= 32 && k <= 126) {
             if (editor().insert_mode) {
-                type_insert(v(), k);
+                type_insert(v(), typed_key(k));
             } else {
-                type_overwrite(v(), k);
+                type_overwrite(v(), typed_key(k));
             }
         } else {
             if (k != kKeypadPlus || pi.last + 1 >= 1024)
                 (void)pending_flush(&pi, &cur_pos(kCurrent));
-            if (k == kTabKey && editor().insert_mode) type_insert(v(), k);
+            if (k == kTabKey && editor().insert_mode) type_insert(v(), typed_key(k));
             if (k == kEnter) break_line(v());
             if (k == kCtrlM) open_line(v());
             if (k == kKeypadPlus) insert_blank(v());
@@ -133,9 +133,9 @@ TEST_F(TypingTest, InsertRedrawsTheRestOfTheRow) {
 TEST_F(TypingTest, ReachingTheRightEdgeStoresWhatIsHeld) {
     start("\r\n");
     const PendingInsert& pi = store_state().pending;
-    for (int i = 0; i < 78; ++i) type_insert(v(), 'a');
+    for (int i = 0; i < 78; ++i) type_insert(v(), typed_key('a'));
     EXPECT_EQ(pi.last, 77);
-    type_insert(v(), 'a');  // the cursor reaches column 80, the last shown
+    type_insert(v(), typed_key('a'));  // the cursor reaches column 80, the last shown
     EXPECT_EQ(pi.last, -1);
     EXPECT_EQ(text(), std::string(79, 'a') + "\r\n");
 }
@@ -415,7 +415,7 @@ TEST_F(TypingTest, FullBufferIsFlushedBeforeItWouldOverflow) {
     start("ab\r\n", 1);
     ::setup().tab_conversion = 1;
     ::setup().tab_stops[0] = 3000;
-    type_insert(v(), kTabKey);
+    type_insert(v(), typed_key(kTabKey));
     EXPECT_EQ(v().col, 3000);
     EXPECT_EQ(stored(), "a" + std::string(2998, ' ') + "b\r\n");
 }

@@ -1,9 +1,8 @@
 // Views on the headless screen: opening a file, the centred repaint and where
 // it puts the cursor line, sideways scrolling in steps, the repaint abandoned
-// for paging keys typed ahead, partial repaints, render_char and the typed tail.
+// for paging keys typed ahead, partial repaints and the typed tail.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "edit_window_fixture.h"
@@ -241,66 +240,6 @@ TEST_F(ViewTest, ACursorRightOfTheWindowLeavesTheRowAlone) {
     v().col = 200;  // beyond last_col
     redraw_line_tail(v(), current());
     EXPECT_EQ(row(1), std::string("0123456789") + kEoln);
-}
-
-struct RenderCase {
-    const char* name;
-    uint8_t c;
-    int col;
-    std::string appended;
-    int next;
-};
-
-TEST(RenderChar, AppendsTheScreenFormForWprint) {
-    reset_setup();
-    use_tab_stops_8_to_80();
-    const RenderCase cases[] = {
-        {"letter", 'a', 5, "a", 6},
-        {"markup introducer doubled", '@', 5, "@@", 6},
-        {"tab to the next stop", '\t', 1, "       ", 8},
-        {"tab from a stop", '\t', 8, "        ", 16},
-        {"carriage return is the eoln symbol", '\r', 9, "\xae", 9},
-        {"end-of-text mark is nothing", 26, 9, "", 9},
-        {"control code", 1, 3, "^A", 5},
-        {"line feed is the eoln symbol too", 10, 3, "\xae", 3},
-        {"DEL as two cells", 127, 3, "^\x7f", 5},
-        {"NUL: its @ must not open markup", 0, 3, "^@@", 5},
-        {"high byte", 0xC4, 3, "\xc4", 4},
-    };
-    for (const RenderCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        char buf[32] = "ab";
-        EXPECT_EQ(render_char(buf, sizeof buf, c.c, c.col), c.next);
-        EXPECT_EQ(std::string(buf), "ab" + c.appended);
-    }
-    // Every "@" of a form is doubled, an eoln symbol's too.
-    setup().eoln_symbol = '@';
-    char buf[8] = "";
-    EXPECT_EQ(render_char(buf, sizeof buf, '\r', 4), 4);
-    EXPECT_EQ(std::string(buf), "@@");
-    reset_setup();
-}
-
-TEST(RenderChar, NeverWritesPastItsBuffer) {
-    reset_setup();
-    use_tab_stops_8_to_80();
-    char guard[12];
-    std::memset(guard, '#', sizeof guard);
-    char* buf = guard + 2;  // 8 bytes, guarded on both sides
-    buf[0] = '\0';
-    EXPECT_EQ(render_char(buf, 8, '\t', 1), 8);  // 7 blanks and the 0 just fit
-    EXPECT_EQ(std::string(buf), "       ");
-    EXPECT_EQ(render_char(buf, 8, '@', 8), 9);  // no room: nothing, not half a pair
-    EXPECT_EQ(std::string(buf), "       ");
-    std::memset(buf, 'z', 8);  // unterminated input is taken as full
-    EXPECT_EQ(render_char(buf, 8, 'a', 1), 2);
-    EXPECT_EQ(buf[7], '\0');
-    EXPECT_EQ(guard[0], '#');
-    EXPECT_EQ(guard[1], '#');
-    EXPECT_EQ(guard[10], '#');
-    EXPECT_EQ(guard[11], '#');
-    EXPECT_EQ(render_char(nullptr, 0, 'a', 1), 2);
-    EXPECT_EQ(render_char(nullptr, 0, '\r', 4), 4);  // the counter is the same without a buffer
 }
 
 class TypedTail : public ViewTest {

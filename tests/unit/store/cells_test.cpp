@@ -23,7 +23,7 @@ struct CellCase {
     CellForm form;
     int cells;
     int next;
-    uint8_t first, rest;  // rest only where a second cell exists
+    uint8_t first, rest;  // code page 437; rest only where a second cell exists
 };
 
 TEST(Cells, EachByteTakesTheCellsOfItsForm) {
@@ -61,13 +61,13 @@ TEST(Cells, EachByteTakesTheCellsOfItsForm) {
         EXPECT_EQ(ch.cells, c.cells);
         EXPECT_EQ(ch.next, c.next);
         if (c.cells > 0) {
-            EXPECT_EQ(ch.first, c.first);
+            EXPECT_EQ(ch.first, cp437_code_point(c.first));
         }
         if (c.cells > 1) {
-            EXPECT_EQ(ch.rest, c.rest);
+            EXPECT_EQ(ch.rest, cp437_code_point(c.rest));
         }
         EXPECT_EQ(next_column(c.c, c.col), c.next);
-        EXPECT_EQ(one_cell(c.c), c.form == F::kGlyph);
+        EXPECT_EQ(fixed_cells(ch), c.form == F::kGlyph);
         // The bytes after it belong to other characters.
         const uint8_t text[] = {c.c, kTab, 'x'};
         const CharCells in_text = char_cells(text, c.col);
@@ -79,8 +79,8 @@ TEST(Cells, EachByteTakesTheCellsOfItsForm) {
 TEST(Cells, TheLineEndShowsTheEolnSetting) {
     reset_setup();
     setup().eoln_symbol = '$';
-    EXPECT_EQ(char_cells(kCr, 4).first, '$');
-    EXPECT_EQ(char_cells(kLf, 4).first, '$');
+    EXPECT_EQ(char_cells(kCr, 4).first, uint32_t{'$'});
+    EXPECT_EQ(char_cells(kLf, 4).first, uint32_t{'$'});
     reset_setup();
 }
 

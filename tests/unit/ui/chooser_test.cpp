@@ -87,8 +87,7 @@ class ChooserTest : public ::testing::Test {
     // Window row r from column c1 to c2, as CP437 bytes.
     std::string cells(int r, int c1, int c2) const {
         std::string s;
-        for (int c = c1; c <= c2; ++c)
-            s += static_cast<char>(screen_cell(kTop + r - 1, kLeft + c - 1)->ch);
+        for (int c = c1; c <= c2; ++c) s += cell_byte(screen_cell(kTop + r - 1, kLeft + c - 1));
         return s;
     }
     // A list row (window row 4 on) as its four entries' cells.

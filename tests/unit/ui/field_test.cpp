@@ -51,8 +51,7 @@ class FieldTest : public ::testing::Test {
     // Window row r from column c1 to c2, as CP437 bytes.
     std::string cells(int r, int c1, int c2) const {
         std::string s;
-        for (int c = c1; c <= c2; ++c)
-            s += static_cast<char>(screen_cell(w->top + r - 1, w->left + c - 1)->ch);
+        for (int c = c1; c <= c2; ++c) s += cell_byte(screen_cell(w->top + r - 1, w->left + c - 1));
         return s;
     }
     uint8_t attr(int r, int c) const { return screen_cell(w->top + r - 1, w->left + c - 1)->attr; }
@@ -181,7 +180,7 @@ std::vector<std::string> g_wide_seen;
 void see_wide_field() {
     std::string s;
     for (int c = 3; c <= 13; ++c)
-        s += static_cast<char>(screen_cell(g_wide->top + 1, g_wide->left + c - 1)->ch);
+        s += cell_byte(screen_cell(g_wide->top + 1, g_wide->left + c - 1));
     int row = 0, col = 0;
     read_cursor(&row, &col);
     g_wide_seen.push_back(s + "|" + std::to_string(col - g_wide->left));

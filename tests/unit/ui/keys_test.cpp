@@ -198,7 +198,7 @@ TEST_F(KeysTest, AskKeyTakesOnlyTheAllowedKeys) {
         wprint(main, 3, 1, "     ");
         EXPECT_EQ(ask_key(main, 3, 5, "YN", c.esc_allowed), c.result);
         EXPECT_EQ(keyboard_bells(), c.bells);
-        EXPECT_EQ(static_cast<char>(screen_cell(2, 4)->ch), c.echo[0] ? c.echo[0] : ' ');
+        EXPECT_EQ(cell_byte(screen_cell(2, 4)), c.echo[0] ? c.echo[0] : ' ');
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(KeysTest, ShowKeyForms) {
         const std::string want = c.shown;
         EXPECT_EQ(n, static_cast<int>(want.size())) << want;
         std::string got;
-        for (int i = 0; i < n + 1; ++i) got += static_cast<char>(screen_cell(3, 2 + i)->ch);
+        for (int i = 0; i < n + 1; ++i) got += cell_byte(screen_cell(3, 2 + i));
         EXPECT_EQ(got, want + " ");
     }
 }

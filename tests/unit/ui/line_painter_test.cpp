@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "platform/unicode.h"
 #include "screen_text.h"
 #include "settings/setup_values.h"
 #include "store/textpos.h"
@@ -34,8 +35,9 @@ class LinePainter : public StoreTest {
     // Paints the first line of bytes at screen column 1; the cells written,
     // up to the first untouched one.
     std::string paint(const std::string& bytes, int col, int first, int last, int* result,
-                      int* cursor_col = nullptr) {
+                      int* cursor_col = nullptr, Encoding enc = Encoding::kPcBytes) {
         EXPECT_EQ(load(bytes), 1);
+        store_state().slots[store_state().current_slot].encoding = static_cast<uint8_t>(enc);
         mark_row();
         TextPos p = cur_pos(kTop);
         window_goto(w, 1, 1);
@@ -44,7 +46,7 @@ class LinePainter : public StoreTest {
         read_cursor(&r, &c);
         if (cursor_col) *cursor_col = c;
         std::string row = screen_row_text(1);
-        const std::string marker = cp437_utf8(kScreenMarker);
+        const std::string marker = utf8_string(kScreenMarker);
         const size_t at = row.find(marker);
         return at == std::string::npos ? row : row.substr(0, at);
     }
@@ -59,7 +61,10 @@ struct PaintCase {
     std::string cells;  // as UTF-8 glyphs
     int result;
     int cursor_col;  // screen column after the last cell
+    Encoding enc = Encoding::kPcBytes;
 };
+
+constexpr Encoding kUtf8 = Encoding::kUtf8;
 
 TEST_F(LinePainter, DrawsEachKindOfCharacterWithinTheVisibleColumns) {
     use_tab_stops_8_to_80();
@@ -78,6 +83,21 @@ TEST_F(LinePainter, DrawsEachKindOfCharacterWithinTheVisibleColumns) {
          "b\r\n",
          1, 1, 80, "a^\u2302b\u00ab", 1, 6},
         {"high bytes are themselves", "\xc4\xb3\r\n", 1, 1, 80, "\u2500\u2502\u00ab", 1, 4},
+        {"the same bytes as UTF-8", "\xc4\xb3\r\n", 1, 1, 80, "\u0133\u00ab", 1, 3, kUtf8},
+        {"accented letters", "Caf\u00e9\r\n", 1, 1, 80, "Caf\u00e9\u00ab", 1, 6, kUtf8},
+        {"a combining accent goes with its letter", "Cafe\u0301!\r\n", 1, 1, 80,
+         "Caf\u00e9!\u00ab", 1, 7, kUtf8},
+        {"a mark with no letter before it", "\u0301a\r\n", 1, 1, 80, "\u25cca\u00ab", 1, 4,
+         kUtf8},
+        {"CJK takes two cells each", "\u4e2d\u6587\r\n", 1, 1, 80, "\u4e2d\u6587\u00ab", 1, 6,
+         kUtf8},
+        {"an emoji takes two cells", "\U0001F600!\r\n", 1, 1, 80, "\U0001F600!\u00ab", 1, 5, kUtf8},
+        {"a wide character across the window's edge is a blank", std::string(79, 'x') + "\u4e2d",
+         1, 1, 80, std::string(79, 'x'), 0, 81, kUtf8},  // the blank drawn over the marker
+        {"a wide character cut by the first visible column", "\u4e2db\r\n", 1, 2, 80,
+         " b\u00ab", 1, 4, kUtf8},
+        {"a byte that is no UTF-8 is one ? cell", "a\xe9\x80z\r\n", 1, 1, 80, "a??z\u00ab", 1, 6,
+         kUtf8},
         {"starting column moves the tab stop", "\tX\r\n", 5, 1, 80, "   X\u00ab", 1, 6},
         {"everything left of the window", "abcd\r\n", 1, 10, 20, "", 1, 1},
         {"an empty line shows only the symbol", "\r\nx", 1, 1, 80, "\u00ab", 1, 2},
@@ -86,7 +106,7 @@ TEST_F(LinePainter, DrawsEachKindOfCharacterWithinTheVisibleColumns) {
     for (const PaintCase& c : cases) {
         SCOPED_TRACE(c.name);
         int result = -1, cursor = 0;
-        EXPECT_EQ(paint(c.bytes, c.col, c.first, c.last, &result, &cursor), c.cells);
+        EXPECT_EQ(paint(c.bytes, c.col, c.first, c.last, &result, &cursor, c.enc), c.cells);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(cursor, c.cursor_col);
     }

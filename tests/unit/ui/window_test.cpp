@@ -31,7 +31,7 @@ class WindowTest : public ::testing::Test {
     // Row r (1-based) of the screen from column c1 to c2, as CP437 bytes.
     static std::string row(int r, int c1 = 1, int c2 = 80) {
         std::string s;
-        for (int c = c1; c <= c2; ++c) s += static_cast<char>(screen_cell(r - 1, c - 1)->ch);
+        for (int c = c1; c <= c2; ++c) s += cell_byte(screen_cell(r - 1, c - 1));
         return s;
     }
     static uint8_t attr(int r, int c) { return screen_cell(r - 1, c - 1)->attr; }

@@ -1,0 +1,141 @@
+// Unicode facts from utf8proc, and the UTF-8 encoder and checker.
+#include "platform/unicode.h"
+
+#include <utf8proc.h>
+
+#include <cstring>
+
+namespace {
+
+bool ascii_block(const uint8_t* b) {
+    uint64_t w = 0;
+    std::memcpy(&w, b, sizeof w);
+    return (w & 0x8080808080808080ull) == 0;
+}
+
+// The first byte of a sequence: how many follow and the second byte's range.
+bool start_sequence(Utf8Check& c, uint8_t b) {
+    c.lo = 0x80;
+    c.hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        c.need = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        c.need = 2;
+        if (b == 0xE0) c.lo = 0xA0;
+        if (b == 0xED) c.hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        c.need = 3;
+        if (b == 0xF0) c.lo = 0x90;
+        if (b == 0xF4) c.hi = 0x8F;
+    } else {
+        return false;
+    }
+    c.multibyte = true;
+    return true;
+}
+
+}  // namespace
+
+int utf8_encode(uint32_t cp, uint8_t out[4]) {
+    if (cp < 0x80) {
+        out[0] = static_cast<uint8_t>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<uint8_t>(0xC0 | cp >> 6);
+        out[1] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<uint8_t>(0xE0 | cp >> 12);
+        out[1] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
+        out[2] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<uint8_t>(0xF0 | cp >> 18);
+    out[1] = static_cast<uint8_t>(0x80 | (cp >> 12 & 0x3F));
+    out[2] = static_cast<uint8_t>(0x80 | (cp >> 6 & 0x3F));
+    out[3] = static_cast<uint8_t>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+std::string utf8_string(uint32_t cp) {
+    uint8_t b[4];
+    const int n = utf8_encode(cp, b);
+    return std::string(reinterpret_cast<const char*>(b), static_cast<size_t>(n));
+}
+
+void utf8_check(Utf8Check& c, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    while (c.valid && i < n) {
+        if (c.need == 0) {
+            if (i + 8 <= n && ascii_block(b + i)) {
+                i += 8;
+                continue;
+            }
+            const uint8_t x = b[i++];
+            if (x >= 0x80 && !start_sequence(c, x)) c.valid = false;
+            continue;
+        }
+        const uint8_t x = b[i++];
+        if (x < c.lo || x > c.hi) {
+            c.valid = false;
+            break;
+        }
+        c.lo = 0x80;
+        c.hi = 0xBF;
+        --c.need;
+    }
+}
+
+CharKind char_kind(uint32_t cp) {
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return CharKind::kHidden;
+    if (cp < 0x300) return CharKind::kNarrow;  // no mark or wide character below it
+    const auto c = static_cast<utf8proc_int32_t>(cp);
+    const int width = utf8proc_charwidth(c);
+    if (width >= 2) return CharKind::kWide;
+    if (width == 1) return CharKind::kNarrow;
+    switch (utf8proc_category(c)) {
+        case UTF8PROC_CATEGORY_MN:
+        case UTF8PROC_CATEGORY_MC:
+        case UTF8PROC_CATEGORY_ME:
+        case UTF8PROC_CATEGORY_CF:
+            return CharKind::kJoining;
+        default:
+            return CharKind::kHidden;
+    }
+}
+
+uint32_t compose_marks(uint32_t base, const uint32_t* marks, int count) {
+    constexpr int kMost = 8;  // more marks than this have no composed form anyway
+    if (count <= 0 || count > kMost) return base;
+    utf8proc_int32_t buf[kMost + 1];
+    buf[0] = static_cast<utf8proc_int32_t>(base);
+    for (int i = 0; i < count; ++i) buf[i + 1] = static_cast<utf8proc_int32_t>(marks[i]);
+    const auto n = utf8proc_normalize_utf32(
+        buf, count + 1, static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE | UTF8PROC_STABLE));
+    return n == 1 ? static_cast<uint32_t>(buf[0]) : base;
+}
+
+uint32_t fold_case(uint32_t cp) {
+    if (cp < 0x80) return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
+    utf8proc_int32_t out[4];
+    int last = 0;
+    const auto c = static_cast<utf8proc_int32_t>(cp);
+    if (utf8proc_decompose_char(c, out, 4, UTF8PROC_CASEFOLD, &last) == 1) {
+        return static_cast<uint32_t>(out[0]);
+    }
+    return static_cast<uint32_t>(utf8proc_tolower(c));
+}
+
+bool is_letter(uint32_t cp) {
+    if (cp < 0x80) return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+    const utf8proc_category_t k = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+    return (k >= UTF8PROC_CATEGORY_LU && k <= UTF8PROC_CATEGORY_ME);
+}
+
+bool is_letter_or_digit(uint32_t cp) {
+    if (cp < 0x80) return is_letter(cp) || (cp >= '0' && cp <= '9');
+    const utf8proc_category_t k = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+    return k >= UTF8PROC_CATEGORY_LU && k <= UTF8PROC_CATEGORY_NO;
+}
