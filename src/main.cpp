@@ -15,7 +15,9 @@ constexpr const char* kUsage =
     "                                   each from its LINE when one is given\n"
     "       toq --keys           show what each key of this terminal sends\n"
     "       toq -V, --version    print the version\n"
-    "       toq -h, --help       this text\n";
+    "       toq -h, --help       this text\n"
+    "A file is UTF-8 when its bytes are (or it is ASCII and the locale is UTF-8),\n"
+    "else PC bytes (code page 437); TOQ_ENCODING=utf-8 or cp437 forces one.\n";
 
 // "+" and digits only; anything else is a name.
 bool is_line_option(const char* arg) {
