@@ -46,7 +46,7 @@ std::string make_text(int lines, size_t average) {
     return t;
 }
 
-TextPos at_line(int line) {
+TextPos at_line(uint32_t line) {
     TextPos p = cur_pos(kTop);
     LocalTrack track(&p);
     make_resident(&p);

@@ -5,10 +5,12 @@
 #include "commands/format.h"
 
 #include "commands/range.h"
+#include "commands/reflow.h"
 #include "editor/view.h"
 #include "settings/setup_values.h"
 #include "store/cells.h"
 #include "store/edit.h"
+#include "store/range_io.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "ui/field.h"
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int kMaxShift = 80;
+constexpr int kMarkers = 8;
 constexpr int kMaxMargin = 999;
 
 PendingInsert& pending() {
@@ -38,17 +41,6 @@ bool put_at(TextPos* p, uint8_t c, int n) {
     if (n <= 0) return true;
     PendingInsert& pi = pending();
     if (!pending_put(&pi, c, static_cast<uint16_t>(n))) return false;
-    return pending_flush(&pi, p) != 0;
-}
-
-// The file's own line break, then n blanks, at p.
-bool put_break_at(TextPos* p, int blanks) {
-    PendingInsert& pi = pending();
-    // pending_put makes a CR the file's line break.
-    if (!pending_put(&pi, kCr, 1) || !pending_put(&pi, ' ', static_cast<uint16_t>(blanks))) {
-        pending_clear(&pi);
-        return false;
-    }
     return pending_flush(&pi, p) != 0;
 }
 
@@ -198,94 +190,38 @@ void undent(View& v, FormatRange& r) {
 
 // ---- Paragraph ------------------------------------------------------------
 
-struct Reflow {
-    int left = 1;
-    int right = 65;
-    int k = 1;  // display column of p
-    // No break point before p on its line: none is looked for again until
-    // a blank has passed, so a huge line without blanks stays linear.
-    bool unbreakable = false;
-};
-
-// Only blanks and tabs from the start of q's line up to q.
-bool in_indentation(const TextPos& q) {
-    TextPos s = q;
-    LocalTrack track(&s);
-    to_line_start(&s);
-    while (!pos_equal(s, q)) {
-        if (!is_blank(pos_byte(s))) return false;
-        next_char(&s);
+// The range's text, from the start of its first line, refilled in host
+// memory and put in place with one replacement; the markers in it keep
+// their characters as the edits one by one would have kept them.
+void refill(const TextPos& start, const TextPos& end, ReflowText& f) {
+    TextPos a = start;
+    LocalTrack track_a(&a);
+    to_line_start(&a);
+    const uint32_t n = range_length(a, end);
+    f.start = start.offset;
+    f.text.resize(static_cast<size_t>(n) + 1);
+    if (!read_range_host(a, n + 1, f.text.data())) return;
+    const std::vector<uint8_t> old(f.text.begin(), f.text.end() - 1);
+    int marked[kMarkers];
+    int count = 0;
+    for (int k = 0; k < kMarkers; ++k) {
+        const TextPos& m = cur_pos(k);
+        if (!is_set(m) || !pos_after(end, m) || pos_after(a, m)) continue;
+        marked[count++] = k;
+        f.marks.push_back(range_length(a, m));
     }
-    return true;
-}
-
-// Breaks the line at the last blank before p; a word with no blank before
-// it (other than the line's indentation) stays where it is. False when the
-// store refused.
-bool break_line(TextPos* p, Reflow& f) {
-    TextPos q = *p;
-    LocalTrack track(&q);
-    while (q.offset != 0 && pos_byte(q) != ' ') prev_character(&q);
-    f.unbreakable = pos_byte(q) != ' ' || in_indentation(q);
-    if (!f.unbreakable) {
-        if (!put_break_at(&q, f.left > 2 ? f.left - 2 : 0)) return false;
-        *p = q;
-        if (f.left == 1) {
-            TextPos next = q;
-            next_char(&next);
-            if (!delete_span(&q, next)) return false;
-            *p = q;
-        }
-    }
-    f.k = display_column(*p);
-    return true;
-}
-
-// p on a line end inside the range: the next line joins the paragraph with
-// one blank between, or the paragraph ends there. An empty line is never a
-// soft line end, so runs of empty lines survive. False when the store refused.
-bool soft_line_end(TextPos* p, const TextPos& end, Reflow& f) {
-    if (p->offset == 0) return true;  // an empty line: left as it is
-    TextPos q = *p;
-    LocalTrack track(&q);
-    next_char(&q);
-    while (pos_after(end, q) && pos_byte(q) == ' ') next_char(&q);
-    if (!pos_after(end, q) || ends_line(q)) {
-        *p = q;
-        f.k = display_column(*p);
-        return true;
-    }
-    if (q.offset != 0 && byte_before(q) == ' ') prev_char(&q);
-    const bool blank_before = byte_before(*p) == ' ';
-    TextPos from = *p;
-    if (!delete_span(&from, q)) return false;
-    if (is_blank(pos_byte(*p)) || blank_before) return true;
-    if (!put_at(p, ' ', 1)) return false;
-    f.k += 1;
-    return true;
-}
-
-void reflow(TextPos* p, const TextPos& end, Reflow& f) {
-    while (pos_after(end, *p) && is_eol(pos_byte(*p))) next_char(p);
-    f.k = display_column(*p);
-    while (pos_after(end, *p)) {
-        if (is_eol(pos_byte(*p))) {
-            if (!soft_line_end(p, end, f)) return;
-            if (!pos_after(end, *p)) return;
-        }
-        if (pos_byte(*p) == ' ') f.unbreakable = false;
-        if (f.k > f.right && !f.unbreakable && !break_line(p, f)) return;
-        const CharCells ch = cells_at(*p, f.k);
-        f.k = ch.next;
-        if (!step_over(p, ch)) return;
-    }
+    reflow_text(f);
+    if (f.text == old) return;
+    if (!replace_span(&a, end, f.text.data(), static_cast<uint32_t>(f.text.size()))) return;
+    for (int i = 0; i < count; ++i)
+        cur_pos(marked[i]) = position_after(a, f.marks[static_cast<size_t>(i)]);
 }
 
 void paragraph(View& v, FormatRange& r) {
     Window* w = open_window(true, 6, 44, 4, 23, "PARAGRAPH", "H for help", kClassFileNames);
     wprint(w, 1, 2, "@c[%d]Left margin :", kSelHighlight);
     wprint(w, 2, 2, "Right margin:@c[%d]", kSelNormal);
-    Reflow f;
+    ReflowText f;
     f.right =
         setup().right_margin >= 1 && setup().right_margin <= kMaxMargin ? setup().right_margin : 65;
     if (!w || !ask_number(w, 1, 16, kMaxMargin, &f.left) ||
@@ -294,9 +230,8 @@ void paragraph(View& v, FormatRange& r) {
         return;
     }
     if (!ask_format_range(8, "PARAGRAPH", r)) return;
-    TextPos p = *r.start;
-    LocalTrack track(&p);
-    reflow(&p, *r.end, f);
+    f.line_break = line_break(store_state().current_slot);
+    refill(*r.start, *r.end, f);
     finish(v, r);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "editor/editor.h"
 #include "editor/motion.h"
@@ -14,6 +15,7 @@
 #include "settings/setup_values.h"
 #include "store/cells.h"
 #include "store/edit.h"
+#include "store/range_io.h"
 #include "store/swap.h"
 #include "store/textpos.h"
 #include "ui/field.h"
@@ -474,6 +476,122 @@ bool handle_match(View& v, ReplaceRun& run) {
     return true;
 }
 
+// ---- the chunked replacement ---------------------------------------------
+
+// The matches of one chunk: where each began in the old text and in the new.
+struct ChunkMatch {
+    uint32_t old_at;
+    uint32_t new_at;
+};
+
+// Where a position o bytes into the old chunk lands in the new one: after
+// the new text of the matches before it; inside a match, at its start.
+uint32_t new_offset(uint32_t o, const std::vector<ChunkMatch>& matches, int old_len, int new_len) {
+    int64_t delta = 0;
+    for (const ChunkMatch& m : matches) {
+        if (o <= m.old_at) break;
+        if (o < m.old_at + static_cast<uint32_t>(old_len)) return m.new_at;
+        delta += new_len - old_len;
+    }
+    return static_cast<uint32_t>(o + delta);
+}
+
+// The named positions the chunk's replacement would put at its start, with
+// their offsets in the old chunk: they are put back where the matches one
+// by one would have left them.
+struct KeptPositions {
+    int index[kNamedCount];
+    uint32_t offset[kNamedCount];
+    int n = 0;
+};
+
+KeptPositions positions_in(const TextPos& at, uint32_t len) {
+    KeptPositions kept;
+    for (int k = 0; k < kNamedCount; ++k) {
+        if (k == kTop || k == kBottom || k == kCurrent) continue;
+        const TextPos& p = cur_pos(k);
+        if (!is_set(p) || pos_after(at, p)) continue;
+        const uint32_t o = range_length(at, p);
+        if (o >= len) continue;
+        kept.index[kept.n] = k;
+        kept.offset[kept.n++] = o;
+    }
+    return kept;
+}
+
+// The matches from the start of in (n_text bytes of text, the byte after
+// them readable) that begin before take, at most *left of them; the new
+// bytes go to out, up to the end of the chunk, which is returned.
+uint32_t replace_matches(const std::vector<uint8_t>& in, uint32_t take, uint32_t n_text,
+                         uint8_t before, const ReplaceRun& run, int* left,
+                         std::vector<uint8_t>* out, std::vector<ChunkMatch>* matches) {
+    const uint32_t len = static_cast<uint32_t>(run.pat.length);
+    uint32_t copied = 0;
+    uint8_t last_new = before;  // the new text's byte before in[copied]
+    for (uint32_t i = 0; *left > 0 && i < take && i + len <= n_text; ++i) {
+        i += next_candidate(in.data() + i, take - i, run.pat);
+        if (i >= take || i + len > n_text) break;
+        const uint8_t prev = i > copied ? in[i - 1] : last_new;
+        if (!matches_bytes(in.data() + i, prev, run.pat)) continue;
+        out->insert(out->end(), in.begin() + copied, in.begin() + i);
+        matches->push_back({i, static_cast<uint32_t>(out->size())});
+        out->insert(out->end(), run.r.bytes, run.r.bytes + run.r.length);
+        if (!out->empty()) last_new = out->back();
+        copied = i + len;
+        i = copied - 1;
+        --*left;
+    }
+    const uint32_t end = std::max(take, copied);
+    out->insert(out->end(), in.begin() + copied, in.begin() + end);
+    return end;
+}
+
+// No query, Global, forward, a new text of another length: the text from
+// Current is read where it lies a chunk at a time, the chunk's matches are
+// replaced in host memory, and the chunk goes back with one replacement, so
+// the text after it moves once a chunk rather than once a match. Current
+// ends after the last new text, as the one-by-one replacement leaves it.
+void replace_in_chunks(ReplaceRun& run) {
+    const uint32_t len = static_cast<uint32_t>(run.pat.length);
+    int left = g_locate.count;
+    TextPos at = current();
+    LocalTrack track(&at);
+    uint8_t before = pos_equal(at, cur_pos(kTop)) ? 0 : byte_before(at);
+    std::vector<uint8_t> in;
+    std::vector<uint8_t> out;
+    std::vector<ChunkMatch> matches;
+    while (left > 0) {
+        const uint32_t rest = range_length(at, cur_pos(kBottom));
+        if (rest < len) break;
+        // A chunk of the text area's size: one exchange's worth of text.
+        const StoreState& st = store_state();
+        const uint32_t take = std::min(rest, st.area_end - st.text_start + 1);
+        const uint32_t n_text = std::min(rest, take + len);
+        in.resize(n_text + 1);
+        if (!read_range_host(at, n_text + 1, in.data())) break;
+        out.clear();
+        matches.clear();
+        const uint32_t end = replace_matches(in, take, n_text, before, run, &left, &out, &matches);
+        if (!matches.empty()) {
+            run.found = true;
+            const KeptPositions kept = positions_in(at, end);
+            const uint32_t last = matches.back().new_at + static_cast<uint32_t>(run.r.length);
+            if (!replace_span(&at, position_after(at, end), out.data(),
+                              static_cast<uint32_t>(out.size()))) {
+                return;
+            }
+            for (int i = 0; i < kept.n; ++i) {
+                cur_pos(kept.index[i]) = position_after(
+                    at, new_offset(kept.offset[i], matches, run.pat.length, run.r.length));
+            }
+            current() = position_after(at, last);
+        }
+        if (!out.empty()) before = out.back();
+        at = position_after(at, static_cast<uint32_t>(out.size()));
+    }
+    make_current_resident();
+}
+
 void replace_loop(View& v, ReplaceRun& run) {
     Window* box = run.fast ? open_searching_box() : nullptr;
     for (int n = g_locate.count; n > 0; --n) {
@@ -561,7 +679,13 @@ void replace(View& v, bool interactive) {
         make_current_resident();
         repaint_view(v, kSelNormal);
     }
-    replace_loop(v, run);
+    if (run.fast && !s.backward && !run.pat.has_line_end && run.r.length != run.pat.length) {
+        Window* box = open_searching_box();
+        replace_in_chunks(run);
+        close_searching_box(box);
+    } else {
+        replace_loop(v, run);
+    }
     if (run.found && run.fast) repaint_view(v, kSelNormal);
     if (!run.found) {
         make_current_resident();

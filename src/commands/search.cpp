@@ -218,6 +218,18 @@ int find_in_place(TextPos* p, const SearchPattern& pat) {
 
 }  // namespace
 
+uint32_t next_candidate(const uint8_t* b, uint32_t n, const SearchPattern& pat) {
+    return first_candidate(b, n, pat);
+}
+
+bool matches_bytes(const uint8_t* b, uint8_t before, const SearchPattern& pat) {
+    const int n = pat.length;
+    for (int k = 0; k < n; ++k) {
+        if (!same(b[k], pat.text[k], pat.fold)) return false;
+    }
+    return !pat.whole_words || (!is_letter(before) && !is_letter(b[n]));
+}
+
 SearchPattern make_pattern(const char* text, bool ignore_case, bool whole_words) {
     SearchPattern pat;
     pat.fold = ignore_case;

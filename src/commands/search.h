@@ -31,5 +31,13 @@ SearchPattern make_pattern(const char* text, bool ignore_case, bool whole_words)
 [[nodiscard]] int find_forward(TextPos* p, const SearchPattern& pat);
 [[nodiscard]] int find_backward(TextPos* p, const SearchPattern& pat);
 
+// Matching in host memory, for patterns without a line end: the index of
+// the first byte of b[0..n) that can start a match (n when none), and
+// whether the pattern matches at b, with `before` the byte before it (0 at
+// the start of the text) and the byte after the match readable at
+// b[length].
+uint32_t next_candidate(const uint8_t* b, uint32_t n, const SearchPattern& pat);
+bool matches_bytes(const uint8_t* b, uint8_t before, const SearchPattern& pat);
+
 // The match at p, end moved past its last character.
 void match_end(const TextPos& p, const SearchPattern& pat, TextPos* end);

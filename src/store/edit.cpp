@@ -30,6 +30,13 @@ uint8_t swap_byte(int32_t offset) {
     return v;
 }
 
+// Where inserted bytes come from: a range of the store (from pos on), or
+// host memory (host set).
+struct Source {
+    TextPos pos;
+    const uint8_t* host = nullptr;
+};
+
 // The i-th byte from s in the logical sequence, wherever it lies.
 uint8_t source_byte(const TextPos& s, uint32_t i) {
     const StoreState& S = st();
@@ -70,8 +77,14 @@ void remove_gap(uint32_t at, uint32_t g) {
     });
 }
 
-int copy_chunk(TextPos* s, TextPos* d, uint32_t g) {
+int copy_chunk(Source* src, TextPos* d, uint32_t g) {
     StoreState& S = st();
+    if (src->host) {
+        copy_in(src->host, d->addr, g);
+        src->host += g;
+        return 1;
+    }
+    TextPos* s = &src->pos;
     int32_t sig = S.swap_boundary;
     int32_t g32 = static_cast<int32_t>(g);
     if (s->paged) {
@@ -296,8 +309,9 @@ int pending_flush(PendingInsert* pi, TextPos* d) {
 
 namespace {
 // Room for up to n bytes at d, moving the text from d up: the size of the gap.
-uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s) {
+uint32_t open_gap(uint32_t n, TextPos* d, Source* src) {
     StoreState& S = st();
+    TextPos* s = &src->pos;
     LocalTrack track_d(d);
     LocalTrack track_s(s);
     make_room(n, d);
@@ -305,13 +319,14 @@ uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s) {
     if (g > n) g = n;
     // A piece that is not the last never ends with a CR: the LF that may
     // follow it in the source must arrive in the same piece.
-    if (g < n && g > 0 && source_byte(*s, g - 1) == kCr) g -= 1;
+    const auto last = [&] { return src->host ? src->host[g - 1] : source_byte(*s, g - 1); };
+    if (g < n && g > 0 && last() == kCr) g -= 1;
     if (g == 0) return 0;
     S.slots[S.current_slot].changed = 1;
     uint32_t at = d->addr;
     uint32_t old_end = S.text_end;
     copy_descending(at, at + g, old_end - at + 1);
-    if (!s->paged && s->addr >= at && s->addr <= old_end) s->addr += g;
+    if (!src->host && !s->paged && s->addr >= at && s->addr <= old_end) s->addr += g;
     S.text_end += g;
     TextPos* wt = &cur_pos(kWindowTop);
     for_current_named([&](TextPos& p) {
@@ -323,27 +338,25 @@ uint32_t open_gap(uint32_t n, TextPos* d, TextPos* s) {
 }
 }  // namespace
 
-int insert_copy(TextPos s, TextPos e, TextPos* d) {
+namespace {
+// The remaining bytes from src go in at d, a piece per gap; before_d of them
+// (when not 0) first, after which the source goes on from d.
+int insert_pieces(Source src, uint32_t remaining, uint32_t before_d, TextPos* d) {
     LocalTrack track_d(d);
-    LocalTrack track_s(&s);
-    uint32_t remaining = range_length(s, e);
-    if (remaining == 0) return 1;
+    LocalTrack track_s(&src.pos);
     // A destination whose text could not be read back (the swap file's
     // message has been shown) takes nothing.
     make_resident(d);
     if (d->paged) return 0;
-    // A source that holds d goes in as two copies: the bytes before d, then
-    // those from d on, which the first copy has moved up to stand at d.
-    uint32_t before_d = pos_after(*d, s) && pos_after(e, *d) ? range_length(s, *d) : 0;
     int ok = 1;
     while (remaining != 0) {
-        uint32_t g = open_gap(before_d ? before_d : remaining, d, &s);
+        uint32_t g = open_gap(before_d ? before_d : remaining, d, &src);
         if (g == 0) {
             report_message(kMsgOutOfSwap);
             ok = 0;
             break;
         }
-        if (!copy_chunk(&s, d, g)) {
+        if (!copy_chunk(&src, d, g)) {
             remove_gap(d->addr, g);
             ok = 0;
             break;
@@ -355,11 +368,29 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
         remaining -= g;
         if (before_d != 0) {
             before_d -= g;
-            if (before_d == 0) s = *d;
+            if (before_d == 0) src.pos = *d;
         }
     }
     show_size_free();
     return ok;
+}
+}  // namespace
+
+int insert_copy(TextPos s, TextPos e, TextPos* d) {
+    LocalTrack track_d(d);
+    LocalTrack track_s(&s);
+    const uint32_t n = range_length(s, e);
+    if (n == 0) return 1;
+    make_resident(d);
+    // A source that holds d goes in as two copies: the bytes before d, then
+    // those from d on, which the first copy has moved up to stand at d.
+    const uint32_t before_d = pos_after(*d, s) && pos_after(e, *d) ? range_length(s, *d) : 0;
+    return insert_pieces(Source{s, nullptr}, n, before_d, d);
+}
+
+int insert_host(const uint8_t* bytes, uint32_t n, TextPos* d) {
+    if (n == 0) return 1;
+    return insert_pieces(Source{TextPos{}, bytes}, n, 0, d);
 }
 
 namespace {
@@ -422,22 +453,35 @@ int delete_resident(TextPos a, TextPos b) {
 }
 }  // namespace
 
+namespace {
+// a in memory, b paged after it: the bytes of the swap file up to b leave
+// the sequence without coming in, and the named positions among them go to
+// a, as a deletion moves them. b is then the first byte after memory.
+void drop_paged_before(const TextPos& a, const TextPos& b) {
+    const int32_t s = st().swap_boundary;
+    const int32_t n = b.swap_offset - s;
+    if (n <= 0) return;
+    for_current_named([&](TextPos& p) {
+        if (!is_top(p) && p.paged && p.swap_offset >= s && p.swap_offset < s + n) p = a;
+    });
+    close_swap_room(s, n);
+}
+}  // namespace
+
 int delete_span(TextPos* a, TextPos b) {
-    StoreState& S = st();
     LocalTrack track_a(a);
     LocalTrack track_b(&b);
-    while (a->paged) {
-        int32_t r = a->swap_offset >= S.swap_boundary ? page_in_after() : page_in_before();
-        if (r == kPageFailed) return 0;
-    }
-    uint32_t spare = static_cast<uint32_t>(S.swap_buffer_size);
-    while (b.paged && a->addr - S.text_start > spare) {
-        if (page_in_after() == kPageFailed) break;
-    }
+    if (make_resident(a) == kPageFailed || a->paged) return 0;
     const bool join = joins_lone_cr(*a, b);
-    while (b.paged) {
+    if (b.paged) {
+        // The span runs on past memory: neither its part in memory nor its
+        // part in the swap file moves; b comes in after a. The line table is
+        // left alone until the deletion below takes the span's lines at once.
         cut_to_text_end(*a);
-        if (page_in_after() == kPageFailed) return 0;
+        drop_paged_before(*a, b);
+        while (b.paged) {
+            if (page_in_after() == kPageFailed) return 0;
+        }
     }
     const uint32_t at = a->addr;
     if (!delete_resident(*a, b)) return 0;

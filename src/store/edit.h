@@ -1,7 +1,7 @@
 // Every change of a text goes through one of three calls: insert_copy (from
-// the current text, another slot or any memory block), delete_span and
-// replace_span. The flush of the PendingInsert of typed characters, the
-// host-byte insertion of store/span.h and the all-or-nothing copy of
+// the current text, another slot or any memory block; insert_host is its
+// form for host bytes), delete_span and replace_span. The flush of the PendingInsert of typed
+// characters, the host-byte insertion of store/span.h and the all-or-nothing copy of
 // store/range_io.h end in insert_copy. Each keeps the line table and the
 // named positions in step with the bytes.
 #pragma once
@@ -20,6 +20,9 @@ void pending_delete(PendingInsert* pi);
 // Inserts a copy of s..e (e excluded) at d; d ends after the copy. 1 when all
 // of it went in, else 0 after a message (the pieces inserted so far stay).
 [[nodiscard]] int insert_copy(TextPos s, TextPos e, TextPos* d);
+// The same for n bytes of host memory: insert_copy with its source outside
+// the store, any number of bytes, one gap for as many as the room holds.
+[[nodiscard]] int insert_host(const uint8_t* bytes, uint32_t n, TextPos* d);
 
 // Removes a..b (b excluded), paging either end in as needed; named positions
 // inside the span or at b end at a. 0 after a message: with nothing changed
@@ -27,8 +30,8 @@ void pending_delete(PendingInsert* pi);
 // swap file cannot be read back.
 [[nodiscard]] int delete_span(TextPos* a, TextPos b);
 
-// Replaces a..b (b excluded) with the n host bytes at `bytes`, at most the
-// PendingInsert's capacity; the PendingInsert must be empty. a ends on the
+// Replaces a..b (b excluded) with the n host bytes at `bytes`, as many as
+// the text can take. a ends on the
 // first new byte, and so do the named positions inside the span; those at b
 // or after it end after the new bytes (a = b is an insertion, with its tie
 // rules). An LF that pairs with a lone CR before a puts a after the pair.

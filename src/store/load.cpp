@@ -74,6 +74,7 @@ uint32_t read_piece(Load& ld, uint32_t want) {
     if (want == 0) return 0;
     uint32_t at = S.text_end + 1;
     mem_at(at + want - 1);
+    note_write(at, want);
     uint32_t n = read_block(ld.h, mem_at(at), want);
     S.stats.file_read_bytes += n;
     if (int err = read_block_error(); err != 0) {

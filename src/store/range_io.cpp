@@ -40,6 +40,7 @@ int read_range_host(const TextPos& from, uint32_t n, uint8_t* dest) {
 int read_range(const TextPos& from, uint32_t n, uint32_t dest) {
     if (n == 0) return 1;
     mem_at(dest + n - 1);
+    note_write(dest, n);
     return read_range_host(from, n, mem_at(dest));
 }
 

@@ -1,9 +1,9 @@
-// Runs of resident bytes and insertion of host bytes. The insertion borrows
-// the PendingInsert's buffer, which lies in the block where insert_copy reads.
+// Runs of resident bytes and the all-or-nothing insertion of host bytes.
 #include "store/span.h"
 
 #include "platform/memory.h"
 #include "store/edit.h"
+#include "store/textpos.h"
 
 uint32_t line_run(const TextPos& p, const uint8_t** bytes) {
     const StoreState& s = store_state();
@@ -25,13 +25,13 @@ void run_forward(TextPos* p, uint32_t n) {
 }
 
 int insert_bytes(const uint8_t* bytes, uint32_t n, TextPos* d) {
-    PendingInsert& pi = store_state().pending;
     if (n == 0) return 1;
-    if (pi.last >= 0 || n > static_cast<uint32_t>(pi.capacity)) return 0;
-    copy_in(bytes, pi.buffer, n);
-    pi.last = static_cast<int32_t>(n) - 1;
-    pi.insert_at = static_cast<int32_t>(n);
-    const int ok = pending_flush(&pi, d);
-    pending_clear(&pi);
-    return ok;
+    // What went in before a failure comes out again.
+    TextPos start = *d;
+    LocalTrack track_start(&start);
+    LocalTrack track_d(d);
+    if (insert_host(bytes, n, d)) return 1;
+    if (!pos_equal(start, *d)) (void)delete_span(&start, *d);
+    *d = start;
+    return 0;
 }

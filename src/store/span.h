@@ -13,7 +13,6 @@ uint32_t line_run(const TextPos& p, const uint8_t** bytes);
 // offset follow from the line table.
 void run_forward(TextPos* p, uint32_t n);
 
-// Inserts n host bytes (at most the PendingInsert's capacity, which must be
-// empty) at d; d ends after them. 1, or 0 after the store's message with
-// nothing changed.
+// Inserts n host bytes at d; d ends after them. 1, or 0 after the store's
+// message with nothing changed.
 [[nodiscard]] int insert_bytes(const uint8_t* bytes, uint32_t n, TextPos* d);

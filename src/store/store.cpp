@@ -94,7 +94,12 @@ uint8_t byte_at(uint32_t addr) {
     return *mem_at(addr);
 }
 
+void note_write(uint32_t dest, uint32_t count) {
+    if (dest + count > g_store.text_start) ++g_store.block_writes;
+}
+
 void put_byte(uint32_t addr, uint8_t value) {
+    note_write(addr, 1);
     *mem_at(addr) = value;
 }
 
@@ -141,6 +146,7 @@ uint8_t* span_at(uint32_t addr, uint32_t count) {
 
 void move_piece(uint32_t source, uint32_t dest, uint32_t piece) {
     std::memmove(span_at(dest, piece), span_at(source, piece), piece);
+    note_write(dest, piece);
     g_store.stats.moved_bytes += piece;
     g_store.stats.move_pieces += 1;
 }
@@ -173,6 +179,7 @@ void copy_out(uint32_t source, uint8_t* dest, uint32_t count) {
 }
 
 void copy_in(const uint8_t* source, uint32_t dest, uint32_t count) {
+    note_write(dest, count);
     if (count) std::memcpy(span_at(dest, count), source, count);
 }
 

@@ -178,6 +178,12 @@ struct StoreState {
     std::vector<SwapRun> swap_map;
     std::vector<SwapRun> swap_holes;
     int32_t swap_file_end = 0;
+    // The runs a window of text came in from, kept while memory holds that
+    // window unchanged: sent out again, it needs no write.
+    std::vector<SwapRun> clean_runs;
+    uint32_t clean_len = 0;
+    uint64_t clean_writes = 0;  // block_writes when the window came in
+    uint64_t block_writes = 0;  // every write into the text area counts one
     uint32_t swap_buffer = 0;
     int32_t swap_buffer_size = 0;
     char swap_name[kPathMax] = {};  // the swap file's path while it exists
@@ -229,6 +235,9 @@ constexpr uint32_t kMovePiece = 0x7000;
 void copy_ascending(uint32_t source, uint32_t dest, uint32_t count);
 void copy_descending(uint32_t source, uint32_t dest, uint32_t count);
 void copy_out(uint32_t source, uint8_t* dest, uint32_t count);       // block to host
+// Every write into the block that is not one of these moves tells this: a
+// write into the text area ends the clean copy of the window (swap.h).
+void note_write(uint32_t dest, uint32_t count);
 void copy_in(const uint8_t* source, uint32_t dest, uint32_t count);  // host to block
 
 uint32_t byte_distance(uint32_t a, uint32_t b);

@@ -231,8 +231,42 @@ int swap_read_host(uint8_t* dest, uint32_t n, int32_t offset) {
 int swap_read(uint32_t addr, uint32_t n, int32_t offset) {
     if (n == 0) return 1;
     mem_at(addr + n - 1);
+    note_write(addr, n);
     return swap_read_host(mem_at(addr), n, offset);
 }
+
+namespace {
+// The logical swap bytes [o, o + n) leave the sequence; their runs go to out.
+void cut_runs(int32_t o, int32_t n, std::vector<SwapRun>* out) {
+    StoreState& s = st();
+    const size_t i = split_at(o);
+    const size_t j = split_at(o + n);
+    out->assign(s.swap_map.begin() + static_cast<long>(i),
+                s.swap_map.begin() + static_cast<long>(j));
+    s.swap_map.erase(s.swap_map.begin() + static_cast<long>(i),
+                     s.swap_map.begin() + static_cast<long>(j));
+    join_runs(&s.swap_map);
+    raise_swap_offsets(o + n, -n);
+    s.swap_used -= n;
+}
+
+// Runs put back into the sequence at o, as n logical bytes.
+void splice_runs(int32_t o, int32_t n, const std::vector<SwapRun>& runs) {
+    StoreState& s = st();
+    const size_t i = split_at(o);
+    s.swap_map.insert(s.swap_map.begin() + static_cast<long>(i), runs.begin(), runs.end());
+    join_runs(&s.swap_map);
+    raise_swap_offsets(o, n);
+    s.swap_used += n;
+}
+
+void drop_clean_copy() {
+    StoreState& s = st();
+    release_runs(s.clean_runs);
+    s.clean_runs.clear();
+    s.clean_len = 0;
+}
+}  // namespace
 
 int open_swap_room(int32_t o, int32_t n) {
     StoreState& s = st();
@@ -241,27 +275,15 @@ int open_swap_room(int32_t o, int32_t n) {
     if (n > INT32_MAX - s.swap_used) return 0;
     std::vector<SwapRun> room;
     if (!take_room(n, &room)) return 0;
-    const size_t i = split_at(o);
-    s.swap_map.insert(s.swap_map.begin() + static_cast<long>(i), room.begin(), room.end());
-    join_runs(&s.swap_map);
-    raise_swap_offsets(o, n);
-    s.swap_used += n;
+    splice_runs(o, n, room);
     return 1;
 }
 
 int close_swap_room(int32_t o, int32_t n) {
-    StoreState& s = st();
     if (n <= 0) return 1;
-    const size_t i = split_at(o);
-    const size_t j = split_at(o + n);
-    const std::vector<SwapRun> gone(s.swap_map.begin() + static_cast<long>(i),
-                                    s.swap_map.begin() + static_cast<long>(j));
-    s.swap_map.erase(s.swap_map.begin() + static_cast<long>(i),
-                     s.swap_map.begin() + static_cast<long>(j));
-    join_runs(&s.swap_map);
+    std::vector<SwapRun> gone;
+    cut_runs(o, n, &gone);
     release_runs(gone);
-    raise_swap_offsets(o + n, -n);
-    s.swap_used -= n;
     return 1;
 }
 
@@ -409,6 +431,7 @@ void rotate_text(uint32_t by) {
     StoreState& s = st();
     uint32_t len = s.text_end - s.text_start + 1;
     if (by == 0 || by >= len) return;
+    note_write(s.text_start, len);
     uint8_t* first = mem_at(s.text_start);
     mem_at(s.text_end);
     std::rotate(first, first + by, first + len);
@@ -539,11 +562,19 @@ bool flush_memory() {
     const uint32_t high = s.area_end - limit;
     const int32_t at = s.swap_boundary;
     const int32_t n = static_cast<int32_t>(low + high);
-    if (!open_swap_room(at, n)) return false;
-    if (!swap_write(s.text_start, low, at) ||
-        !swap_write(limit + 1, high, at + static_cast<int32_t>(low))) {
-        close_swap_room(at, n);
-        return false;
+    if (high == 0 && low == s.clean_len && s.clean_writes == s.block_writes) {
+        // The window that came in, unchanged: its runs still hold it.
+        splice_runs(at, n, s.clean_runs);
+        s.clean_runs.clear();
+        s.clean_len = 0;
+    } else {
+        drop_clean_copy();
+        if (!open_swap_room(at, n)) return false;
+        if (!swap_write(s.text_start, low, at) ||
+            !swap_write(limit + 1, high, at + static_cast<int32_t>(low))) {
+            close_swap_room(at, n);
+            return false;
+        }
     }
     for_each_position([&](TextPos& p) {
         if (!is_set(p) || p.paged) return;
@@ -565,7 +596,10 @@ bool bring_window(int32_t t0, int32_t k) {
     s.swap_boundary = t0;
     adjust_for_paging(k, 0, s.text_start, 0, 0);
     s.text_end = s.text_start + static_cast<uint32_t>(k) - 1;
-    close_swap_room(t0, k);
+    drop_clean_copy();
+    cut_runs(t0, k, &s.clean_runs);
+    s.clean_len = static_cast<uint32_t>(k);
+    s.clean_writes = s.block_writes;
     return true;
 }
 
@@ -636,6 +670,8 @@ void reset_swap() {
     s.swap_map.clear();
     s.swap_holes.clear();
     s.swap_file_end = 0;
+    s.clean_runs.clear();
+    s.clean_len = 0;
 }
 
 void set_swap_boundary(int32_t value) {

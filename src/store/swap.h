@@ -11,8 +11,8 @@
 constexpr const char* kSwapFileName = "TOQSWAP.TMP";
 constexpr int32_t kPageFailed = -1;  // a page-in step that brought nothing
 
-[[nodiscard]]  // The "Swapping" notice, open for as long as one paging step runs.
-struct SwappingNotice {
+// The "Swapping" notice, open for as long as one paging step runs.
+struct [[nodiscard]] SwappingNotice {
     SwappingNotice();
     ~SwappingNotice();
     SwappingNotice(const SwappingNotice&) = delete;

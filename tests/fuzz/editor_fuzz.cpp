@@ -156,10 +156,6 @@ std::string make_file(Rng& rng, FileShape shape) {
     }
 }
 
-bool is_utf8_shape(FileShape shape) {
-    return shape == FileShape::kUtf8 || shape == FileShape::kUtf8Broken;
-}
-
 // ---- keys ------------------------------------------------------------------
 
 // Commands that start other programs or the printer are left out; so are

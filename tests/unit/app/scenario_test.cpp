@@ -248,7 +248,8 @@ void take_cursor() {
     const TextPos& current = cur_pos(kCurrent);
     g_run.cursor = static_cast<size_t>(text_index_of(current));
     const View& v = editor().view;
-    if (v.col != display_column(current) || v.row != current.line - cur_pos(kWindowTop).line + 1) {
+    const int64_t row = int64_t{current.line} - cur_pos(kWindowTop).line + 1;
+    if (v.col != display_column(current) || v.row != row) {
         g_run.view_error = "the view stands at row " + std::to_string(v.row) + ", column " +
                            std::to_string(v.col) + " for line " + std::to_string(current.line + 1) +
                            ", column " + std::to_string(display_column(current));

@@ -290,10 +290,9 @@ TEST_F(LocateTest, GlobalReplaceOnPagedTextMatchesAModel) {
         const char* from;
         const char* to;
         const char* options;
-    } steps[] = {{"the", "THE", "ng"},
-                 {"at", "ATAT", "ng"},
-                 {"other", "o", "ng"},
-                 {"then", "th\ren", "bng"}};
+    } steps[] = {{"the", "THE", "ng"},      {"at", "ATAT", "ng"}, {"other", "o", "ng"},
+                 {"then", "th\ren", "bng"}, {"a", "", "ng"},      {"t t", "t", "ng"},
+                 {"sa", "sasa", "ng"}};
     for (const Step& s : steps) {
         const bool backward = s.options[0] == 'b';
         std::string to = s.to;
@@ -344,6 +343,34 @@ TEST_F(LocateTest, LocateReadsPagedTextWhereItLies) {
         // memory's exchange for the match (no text is paged through memory).
         const uint64_t loaded = file.size() - 20000;
         EXPECT_LT(stats.swap_written_bytes - written, loaded + 65536) << c.at;
+    }
+}
+
+// A Global replacement without questions keeps each marker on its
+// character, and one inside a match goes to the start of its new text, as
+// one replacement after another leaves them.
+TEST_F(LocateTest, GlobalReplaceKeepsMarkersOnTheirCharacters) {
+    std::string t;
+    for (int i = 0; i < 3000; ++i) t += "aa bb aa bb\r\n";  // far more than one chunk
+    reset_units();
+    reset_memory();
+    memory_set_limit(64 * 1024 / 16);  // TOQ_MEMORY=64
+    setup().default_mode = 1;
+    write_config();
+    start();
+    struct Case {
+        int rights;    // the marker's place on line 2
+        size_t where;  // the X in the new text
+    };
+    const std::string line = "AAAA bb AAAA bb\r\n";
+    for (Case c : {Case{3, 5}, Case{9, 13}, Case{7, 8}, Case{0, 0}}) {
+        Keys k = keys({KEY_DOWN});
+        for (int i = 0; i < c.rights; ++i) k = k + keys({KEY_RIGHT});
+        k = k + keys({KEY_ALT_P, '1'}) + replace("aa", "AAAA", "ng") + keys({KEY_ALT_G, '1'});
+        std::string want;
+        for (int i = 0; i < 3000; ++i) want += line;
+        want.insert(line.size() + c.where, "X");
+        EXPECT_EQ(run(t, k), want) << c.rights;
     }
 }
 

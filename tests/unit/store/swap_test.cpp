@@ -20,6 +20,7 @@
 #include "store/check.h"
 #include "store/edit.h"
 #include "store/save.h"
+#include "store/span.h"
 #include "store/textpos.h"
 #include "store_fixture.h"
 #include "store_model.h"
@@ -422,6 +423,38 @@ TEST_F(Paging, AFarPositionComesInWholeAndEveryFailingPieceLeavesTheTextWhole) {
         why.clear();
         EXPECT_TRUE(scenario(n, &why)) << "piece " << n << ": " << why;
     }
+}
+
+// A window that came in and was not changed is not written again when it
+// leaves: the swap file still holds it. One that was changed is.
+TEST_F(Paging, AnUnchangedWindowLeavesWithoutAWrite) {
+    const std::string t = numbered_lines(3000, 60);  // 180 KB, six text areas
+    ASSERT_EQ(load(t), 1);
+    const StoreStats& stats = store_state().stats;
+    struct Step {
+        int to;           // kTop or kBottom
+        bool type_first;  // change the text in memory first
+        bool writes;
+    };
+    const Step steps[] = {
+        {kBottom, false, true},  // the loaded beginning was never in the swap file
+        {kTop, false, false},    {kBottom, false, false}, {kTop, true, true},
+        {kBottom, false, false}, {kTop, true, true},
+    };
+    std::string want = t;
+    for (const Step& step : steps) {
+        if (step.type_first) {
+            const uint8_t bang = '!';
+            ASSERT_EQ(insert_bytes(&bang, 1, &cur_pos(kCurrent)), 1);
+            want.insert(index_of(cur_pos(kCurrent)) - 1, "!");
+        }
+        const uint64_t written = stats.swap_written_bytes;
+        cur_pos(kCurrent) = cur_pos(step.to);
+        ASSERT_NE(make_current_resident(), kPageFailed);
+        EXPECT_EQ(stats.swap_written_bytes > written, step.writes) << step.to;
+        expect_ok();
+    }
+    EXPECT_EQ(text(), want);
 }
 
 }  // namespace
