@@ -45,8 +45,8 @@ constexpr int kTyped = 2000;
 // bytes).
 std::string make_text(bool utf8) {
     bench::Lcg r{7};
-    static const char* const kWords[] = {"line", "of", "words", "paging", "through", "a",
-                                         "text", "that", "keeps", "each", "row", "short"};
+    static const char* const kWords[] = {"line", "of",   "words", "paging", "through", "a",
+                                         "text", "that", "keeps", "each",   "row",     "short"};
     std::string text;
     while (text.size() < 5u * 1024 * 1024) {
         std::string line;
@@ -143,7 +143,8 @@ Figures measure(const std::string& dir, const std::string& name) {
 }
 
 void row(const char* what, double ascii, double utf8) {
-    std::printf("%-34s %10.3f %10.3f %+8.1f %%\n", what, ascii, utf8, 100.0 * (utf8 - ascii) / ascii);
+    std::printf("%-34s %10.3f %10.3f %+8.1f %%\n", what, ascii, utf8,
+                100.0 * (utf8 - ascii) / ascii);
 }
 
 }  // namespace
