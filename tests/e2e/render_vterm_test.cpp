@@ -84,6 +84,18 @@ bool wide_at(int r, int c) {
     return cell && cell->ch != kWideRest && char_kind(cell->ch) == CharKind::kWide;
 }
 
+// Cells moved by hand as the toolkit never moves them: a wide character's
+// half left alone becomes a blank, as the toolkit's own moves leave it.
+void mend_row(int r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+        Cell* cell = screen_cell(r, c);
+        const Cell* next = screen_cell(r, c + 1);
+        const bool lone_rest = cell->ch == kWideRest && (c == 0 || !wide_at(r, c - 1));
+        const bool lone_wide = wide_at(r, c) && (!next || next->ch != kWideRest);
+        if (lone_rest || lone_wide) cell->ch = 0x20;
+    }
+}
+
 // What the terminal must show for a grid cell: a wide character with its
 // right half, and a half without the other (a raw move of cells split the
 // pair) as a blank.
@@ -224,6 +236,7 @@ void random_edit(std::mt19937& rng) {
                 uint8_t edge = pick(rng) < 5 ? line[79].attr : a;
                 for (int k = c + keep; k < 80; ++k) line[k] = Cell{' ', edge};
             }
+            mend_row(r);
             move_cursor(r + 1, std::min(80, c + n + 1));
             break;
         }
