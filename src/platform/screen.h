@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/cp437.h"          // the glyphs of the cells' characters
-#include "platform/unicode.h"        // kWideRest
 #include "platform/screen_writer.h"  // the frames that bring the terminal to the grid
+#include "platform/unicode.h"        // kWideRest
 
 // A cell holds one character, as a Unicode code point: text of code page 437
 // puts in the glyph's code point (cp437.h). A wide character takes its cell

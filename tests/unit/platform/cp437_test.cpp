@@ -1,10 +1,11 @@
 // The code page 437 glyph table: known glyphs, the upper half against iconv,
 // and no two codes sharing a glyph.
 #include "platform/cp437.h"
-#include "platform/unicode.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+
+#include "platform/unicode.h"
 
 TEST(Cp437, KnownGlyphs) {
     struct Case {
