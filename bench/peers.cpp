@@ -1,6 +1,8 @@
 // TOQ beside nano and vim on the wire: each editor runs on its own 80x25 pty,
 // gets the same keystrokes as a terminal would send them, and the bytes it
 // writes back until it goes quiet are counted and timed (key to last byte).
+// Then TOQ beside nano on larger ptys, 120x40 and 200x60, where both fill
+// the terminal.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -319,6 +321,7 @@ Frame collect(Session& s, Clock::time_point from, const char* marker, int quiet_
 struct Setting {
     std::string dir;   // the editors' working directory, where the files are
     std::string home;  // an empty HOME
+    int rows = kRows, cols = kCols;  // the pty's size
 };
 
 // Starts the editor on file and collects its first full screen.
@@ -330,7 +333,8 @@ bool start(Session& s, const Editor& e, const Setting& set, const std::string& f
     std::vector<std::string> env = {"TERM=xterm-256color", "HOME=" + set.home, "LANG=C.UTF-8",
                                     "PATH=" + std::string(path ? path : "/usr/bin:/bin"),
                                     "TOQ=" + set.dir};
-    winsize ws = {kRows, kCols, 0, 0};
+    winsize ws = {static_cast<unsigned short>(set.rows), static_cast<unsigned short>(set.cols), 0,
+                  0};
     Clock::time_point t0 = Clock::now();
     s = Session{};
     s.pid = forkpty(&s.fd, nullptr, nullptr, &ws);
@@ -563,10 +567,18 @@ void measure(const Editor& e, const Setting& set, Samples out[]) {
     scenario_line(e, set, out, kBack, "", k.backspace);
     scenario_down(e, set, out, kMove, 0);
     // Past the bottom row first, so that each Down after this scrolls.
-    scenario_down(e, set, out, kDown, 30);
+    scenario_down(e, set, out, kDown, set.rows + 5);
     scenario_page(e, set, out);
     for (int i = 0; i < kHeldRuns; ++i) scenario_big(e, set, out, kHold);
     for (int i = 0; i < kHeldRuns; ++i) scenario_big(e, set, out, kBottom);
+}
+
+// On the larger ptys: the first screen, a typed character, a one-row
+// scroll and PgDn.
+void measure_large(const Editor& e, const Setting& set, Samples out[]) {
+    scenario_line(e, set, out, kType, kKeys[e.id].insert_mode, "x");
+    scenario_down(e, set, out, kDown, set.rows + 5);
+    scenario_page(e, set, out);
 }
 
 // Whether `toq FILE` opens the file in its edit window yet.
@@ -639,6 +651,41 @@ void print_tables(const Editor eds[], Samples all[][kScenarioCount]) {
     }
 }
 
+// One table for the larger sizes: bytes and ms of toq and nano side by side.
+constexpr Scenario kLargeScenarios[] = {kOpen, kType, kDown, kPage};
+constexpr int kLargeSizes[][2] = {{40, 120}, {60, 200}};
+constexpr int kLargeSizeCount = 2;
+constexpr EditorId kLargeEditors[] = {kToq, kNano};
+
+void print_large(const Editor eds[], Samples all[][2][kScenarioCount]) {
+    for (int table = 0; table < 2; ++table) {
+        bool bytes = table == 0;
+        std::printf("\n%-28s", bytes ? "bytes" : "ms");
+        for (const auto& z : kLargeSizes) {
+            for (EditorId e : kLargeEditors) {
+                char head[32];
+                std::snprintf(head, sizeof head, "%s %dx%d", kEditorNames[e], z[1], z[0]);
+                std::printf(" %12s", head);
+            }
+        }
+        std::printf("\n");
+        for (Scenario sc : kLargeScenarios) {
+            std::printf("%-28s", kScenarioNames[sc]);
+            for (int size = 0; size < kLargeSizeCount; ++size) {
+                for (int k = 0; k < 2; ++k) {
+                    const Samples& smp = all[size][k][sc];
+                    if (!eds[kLargeEditors[k]].why.empty() || smp.bytes.empty()) {
+                        std::printf(" %12s", "-");
+                        continue;
+                    }
+                    std::printf(bytes ? " %12.0f" : " %12.1f", median(bytes ? smp.bytes : smp.ms));
+                }
+            }
+            std::printf("\n");
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -702,6 +749,24 @@ int main(int argc, char** argv) {
             measure(eds[e], set, all[e]);
         }
         print_tables(eds, all);
+        if (std::strcmp(ends.dir, "/lf") != 0) continue;
+        // The larger ptys, on the LF files only.
+        static Samples large[kLargeSizeCount][2][kScenarioCount];
+        for (int size = 0; size < kLargeSizeCount; ++size) {
+            Setting big = set;
+            big.rows = kLargeSizes[size][0];
+            big.cols = kLargeSizes[size][1];
+            for (int k = 0; k < 2; ++k) {
+                for (Samples& smp : large[size][k]) smp = Samples{};
+                const Editor& e = eds[kLargeEditors[k]];
+                if (!e.why.empty() || e.path.empty()) continue;
+                std::printf("measuring %s at %dx%d\n", kEditorNames[e.id], big.cols, big.rows);
+                std::fflush(stdout);
+                measure_large(e, big, large[size][k]);
+            }
+        }
+        std::printf("\nLF line ends, larger ptys, toq beside nano:");
+        print_large(eds, large);
     }
 
     std::error_code ec;

@@ -16,6 +16,8 @@ constexpr const char* kUsage =
     "       toq --keys           show what each key of this terminal sends\n"
     "       toq -V, --version    print the version\n"
     "       toq -h, --help       this text\n"
+    "The screen is the terminal's size, 80x24 up to 400x200, taken again when it\n"
+    "changes; TOQ_SCREEN=ROWSxCOLUMNS (such as 25x80) fixes it whatever the terminal.\n"
     "A file is UTF-8 when its bytes are (or it is ASCII and the locale is UTF-8),\n"
     "else PC bytes (code page 437); TOQ_ENCODING=utf-8 or cp437 forces one.\n";
 

@@ -20,6 +20,7 @@
 #include "editor/other_file.h"
 #include "editor/paste.h"
 #include "editor/quit.h"
+#include "editor/relayout.h"
 #include "editor/status_line.h"
 #include "editor/typing.h"
 #include "editor/view.h"
@@ -260,9 +261,11 @@ void type_key(View& v, uint8_t key, uint32_t typed) {
     }
 }
 
-// One key read (or taken from the repaint) and acted on.
+// One key read (or taken from the repaint) and acted on. Before a read the
+// screen follows the terminal's size.
 void loop_step(View& v) {
     EditorState& e = editor();
+    if (e.pending_key == KEY_NONE) follow_terminal(&v);
     status_update(cur_pos(kCurrent).line, v.col);
     show_columns(v, cur_pos(kWindowTop), v.col, v.col);
 

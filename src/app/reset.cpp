@@ -10,8 +10,10 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "platform/screen.h"
+#include "platform/size_rule.h"
 #include "print/print.h"
 #include "settings/setup_values.h"
 #include "store/store.h"
@@ -31,6 +33,8 @@ void reset_all_units() {
     reset_report();
     reset_keyboard();
     reset_screen();
+    reset_size_rule();
+    reset_progress();
     reset_memory();
     memory_set_limit(0);
     reset_setup();

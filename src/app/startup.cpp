@@ -12,10 +12,13 @@
 #include "config/setup_menu.h"
 #include "editor/editor.h"
 #include "editor/quit.h"
+#include "editor/relayout.h"
 #include "editor/rescue.h"
 #include "editor/status_line.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/shown_text.h"
+#include "platform/size_rule.h"
 #include "platform/terminal.h"
 #include "print/print.h"
 #include "settings/setup_values.h"
@@ -99,6 +102,13 @@ void edit_chosen_file(int16_t* program_exit) {
 }  // namespace
 
 int program_entry(int argc, char** argv, const long* lines) {
+    if (screen_pin() == ScreenPin::bad) {
+        char shown[256];
+        shown_text(screen_pin_text(), shown, sizeof shown);
+        std::fprintf(stderr, "toq: TOQ_SCREEN=%s is not ROWSxCOLUMNS from %dx%d to %dx%d\n", shown,
+                     kMinGridRows, kMinGridCols, kMaxGridRows, kMaxGridCols);
+        return 2;
+    }
     if (!term_begin()) {
         std::fprintf(stderr, "toq: standard input and output must be a terminal\n");
         return 1;
@@ -117,19 +127,19 @@ int program_entry(int argc, char** argv, const long* lines) {
 
 // Memory and store first (nothing may be read into the settings before the
 // block is divided, so the undelete buffer always gets the built-in size),
-// then the directories, TOQ.CFG, the screen mode and the main frame.
+// then the directories, TOQ.CFG and the main frame.
 bool load_setup(char** /*argv*/) {
     // The program's own path comes from /proc/self/exe, not from argv[0].
     if (!setup_store()) return false;
-    video_set_save_stack(mem_at(store_state().save_stack));
 
     compute_program_dir();
     reset_paths();  // the browsing directory is the current one, the mask "*.*"
     store_state().slots[0].name[0] = '\0';
 
     read_setup_file();
-
-    if (setup().ega_43 != 0 && ega_active()) set_screen_lines(1);
+    // The terminal has decided the rows already; of the 43-line switch only
+    // the cursor shape of the file's "cursor type" is left to apply.
+    restore_cursor_kind();
 
     reset_windows();
     const VideoState& v = video_state();
@@ -157,9 +167,16 @@ void main_menu(int argc, char** argv, const long* lines) {
         draw_banner();
         editing_loop(nullptr, &program_exit);
     }
+    char bar_key = '1';
     while (!program_exit) {
+        follow_terminal(nullptr);
         draw_banner();
-        switch (window_menu(frame(), 12, 30, "MAIN MENU", kMainItems, '1', '5', '1')) {
+        int bar = 1;
+        const int chosen =
+            window_menu(frame(), 12, 30, "MAIN MENU", kMainItems, bar_key, '5', '1', &bar);
+        // The items are keyed by their digits: the bar comes back where it was.
+        bar_key = chosen == kMenuResized ? static_cast<char>('0' + bar) : '1';
+        switch (chosen) {
             case 0:
             case 6:
                 program_exit = 1;
@@ -202,7 +219,8 @@ void draw_banner() {
 }
 
 void show_info_page() {
-    Window* w = open_window(false, 1, 1, 25, 80, "About TOQ", "<any key>", kClassMenus);
+    Window* w = open_window(false, 1, 1, video_state().screen_rows, 80, "About TOQ", "<any key>",
+                            kClassMenus);
     set_attr(w, kSelNormal);
     for (int i = 0; kInfoLines[i]; ++i) wprint(w, i + 1, 3, "%s", kInfoLines[i]);
     set_cursor_kind(kCursorHidden);

@@ -11,6 +11,7 @@
 #include "editor/editor.h"
 #include "editor/motion.h"
 #include "editor/view.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
 #include "store/cells.h"
@@ -244,13 +245,11 @@ bool replace_prompt() {
 // ---- searching ----------------------------------------------------------
 
 Window* open_searching_box() {
-    const Window* f = frame();
-    const int width = f ? f->inner_cols : video_state().screen_cols;
-    Window* w = open_window(true, 14, width / 2 - 6, 3, 14, "", "", kClassQuestion);
+    Window* w = open_window(true, 14, kPlacementCols / 2 - 6, 3, 14, "", "", kClassQuestion);
     wprint(w, 1, 2, "Searching");
     set_cursor_kind(kCursorHidden);
     // A long search must not leave the screen as it was before the key.
-    show_notice_now();
+    notice_drawn();
     return w;
 }
 
@@ -606,6 +605,7 @@ void replace_loop(View& v, ReplaceRun& run) {
             show_match(v, p, run.match.columns);
         }
         if (!handle_match(v, run)) break;
+        notice_progress();
     }
     if (box) close_searching_box(box);
 }

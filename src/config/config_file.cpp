@@ -204,9 +204,9 @@ const char* setup_save_dir() {
 }
 
 void save_setup(Window* main_frame) {
-    int rows = main_frame ? main_frame->inner_rows : video_state().screen_rows;
-    int cols = main_frame ? main_frame->inner_cols : video_state().screen_cols;
-    Window* box = open_window(true, rows / 2 - 1, cols / 2 - 7, 3, 16, "", "", kClassQuestion);
+    const int rows = main_frame ? main_frame->inner_rows : video_state().screen_rows;
+    Window* box =
+        open_window(true, rows / 2 - 1, kPlacementCols / 2 - 7, 3, 16, "", "", kClassQuestion);
     wprint(box, 1, 2, "Saving Setup");
     set_cursor_kind(kCursorHidden);
     save_setup_file();

@@ -1,6 +1,7 @@
 // The Setup menu: the table of its 32 items, the bar and its column moves,
-// the actions of the items, help on them, and on leaving the screen height
-// and the split mode applied to the screen.
+// the actions of the items, help on them, and on leaving the split mode
+// applied to the screen. "ega 43 line" is only kept: the terminal decides
+// the rows (editor/relayout.h follows it).
 #include "config/setup_menu.h"
 
 #include <cstring>
@@ -205,22 +206,6 @@ void act_on_action(int n) {
     }
 }
 
-// The main frame and the file windows laid out again for the screen's
-// height, the divider kept on the screen.
-void lay_out_for_height(View* v) {
-    const VideoState& vs = video_state();
-    move_window(editor().frame, 0, 0, vs.screen_rows + 2, vs.screen_cols + 2);
-    uint16_t& divider = setup().split_row;
-    if (divider > vs.screen_rows - 3) divider = static_cast<uint16_t>(vs.screen_rows - 3);
-    if (v && view_window(*v)) lay_out_panes(*v);
-}
-
-void apply_screen_lines(View* v) {
-    if (!ega_active()) return;
-    set_screen_lines(setup().ega_43 != 0 ? 1 : 0);
-    lay_out_for_height(v);
-}
-
 // The one place where the "split screen" setting reaches the screen: two
 // panes (with one file open, its window stays whole) or one window.
 int apply_split_setting(View* v) {
@@ -277,7 +262,6 @@ Window* open_setup_help(int top, int right, int page, char subject, const char* 
 
 int setup_menu(View* v) {
     const uint16_t split_before = setup().split_screen;
-    const uint16_t lines_before = setup().ega_43;
     Window* w = open_window(true, 3, 15, 22, 62, "SET UP", "<Esc> to exit Setup", kClassMenus);
     draw_menu(w);
     int n = 0;
@@ -298,7 +282,6 @@ int setup_menu(View* v) {
         }
     }
     close_window(w);
-    if (setup().ega_43 != lines_before) apply_screen_lines(v);
     if (setup().split_screen != split_before) return apply_split_setting(v);
     return setup().split_screen;
 }

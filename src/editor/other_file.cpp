@@ -13,6 +13,7 @@
 #include "editor/status_line.h"
 #include "editor/view.h"
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
 #include "store/edit.h"
@@ -55,9 +56,10 @@ bool split_mode() {
 int file_count() {
     return st().last_slot + 1;
 }
-// From TOQ.CFG unchecked: each pane keeps at least one text row.
+// From TOQ.CFG unchecked, or stored on a taller screen: each layout clamps
+// it to the screen it has, and the setting stays as it is.
 int divider() {
-    return std::clamp<int>(setup().split_row, 5, screen_rows() - 1);
+    return std::clamp<int>(setup().split_row, 5, screen_rows() - kDividerGap);
 }
 
 Window* window_of(int k) {
@@ -106,12 +108,14 @@ void blank(const View& v) {
     clear_to_window_end(w);
 }
 
+using Painter = void (*)(View& v, int selector);
+
 // Paints slot k in its own window with the selector and comes back to the
 // current file; the ages stay as they are.
-void paint_slot(View& v, int k, int selector) {
+void paint_slot(View& v, int k, int selector, Painter paint = repaint_view) {
     const int from = st().current_slot;
     if (k == from) {
-        repaint_view(v, selector);
+        paint(v, selector);
         return;
     }
     if (!stash_current(&v)) return;
@@ -119,11 +123,11 @@ void paint_slot(View& v, int k, int selector) {
         switch_slot_retrying(&v, from);
         return;
     }
-    repaint_view(v, selector);
+    paint(v, selector);
     if (stash_current(&v) && switch_slot_retrying(&v, from)) return;
     // Stuck on k: it is the current file now, and the ages say so.
     age_for_switch(st().current_slot);
-    repaint_view(v, kSelNormal);
+    paint(v, kSelNormal);
 }
 
 // The slot whose pane a further file takes: the one reached by older_slot
@@ -132,6 +136,35 @@ int pane_to_take() {
     int k = st().current_slot;
     for (int i = 1; i < kPanes && k >= 0; ++i) k = older_slot(k);
     return k >= 0 && st().slots[k].window != 0 ? k : -1;
+}
+
+// Every window on screen moved to the geometry of its place (one window in
+// zoom mode or with one shown, else the upper pane or the lower) and
+// painted, the current file's last.
+void paint_windows(View& v, Painter paint) {
+    StoreState& S = st();
+    int shown = 0;
+    for (int i = 0; i <= S.last_slot; ++i) shown += S.slots[i].window != 0 ? 1 : 0;
+    if (!split_mode() || shown < 2) {
+        release_other_windows(v);
+        zoom_geometry(view_window(v));
+        paint(v, kSelNormal);
+        return;
+    }
+    for (int i = 0; i <= S.last_slot; ++i) {
+        Window* w = window_of(i);
+        if (!w) continue;
+        if (w->top == kEditTop) {
+            upper_geometry(w);
+        } else {
+            lower_geometry(w);
+        }
+    }
+    for (int i = 0; i <= S.last_slot; ++i) {
+        if (S.slots[i].window != 0 && i != S.current_slot) paint_slot(v, i, kSelHighlight, paint);
+    }
+    paint(v, kSelNormal);
+    redraw_frames();
 }
 
 // ---- a further file -------------------------------------------------------
@@ -295,10 +328,10 @@ void resize_windows(View& v) {
 }  // namespace
 
 Window* open_loading_notice() {
-    Window* w = open_window(true, 15, screen_cols() / 2 - 7, 3, 16, "", "", kClassQuestion);
+    Window* w = open_window(true, 15, kPlacementCols / 2 - 7, 3, 16, "", "", kClassQuestion);
     wprint(w, 1, 2, "@c[%d]Loading File", kSelNormal);
     set_cursor_kind(kCursorHidden);
-    show_notice_now();
+    notice_drawn();
     return w;
 }
 
@@ -389,27 +422,11 @@ void zoom_window(View& v) {
 }
 
 void lay_out_panes(View& v) {
-    StoreState& S = st();
-    int shown = 0;
-    for (int i = 0; i <= S.last_slot; ++i) shown += S.slots[i].window != 0 ? 1 : 0;
-    if (!split_mode() || shown < 2) {
-        zoom_window(v);
-        return;
-    }
-    for (int i = 0; i <= S.last_slot; ++i) {
-        Window* w = window_of(i);
-        if (!w) continue;
-        if (w->top == kEditTop) {
-            upper_geometry(w);
-        } else {
-            lower_geometry(w);
-        }
-    }
-    for (int i = 0; i <= S.last_slot; ++i) {
-        if (S.slots[i].window != 0 && i != S.current_slot) paint_slot(v, i, kSelHighlight);
-    }
-    repaint_view(v, kSelNormal);
-    redraw_frames();
+    paint_windows(v, repaint_view);
+}
+
+void fit_windows_to_screen(View& v) {
+    paint_windows(v, repaint_fitted);
 }
 
 int close_file_in_windows(View& v) {

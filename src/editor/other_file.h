@@ -34,8 +34,11 @@ void slot_item(int d, char* out, int size);
 // the most recently used other file below, or one window.
 void split_windows(View& v);
 void zoom_window(View& v);
-// Both panes again after a change of the screen's rows or of the divider.
+// Both panes again after the divider moved, each repainted centred.
 void lay_out_panes(View& v);
+// Every window on screen again after the screen changed size, each painted
+// from its WindowTop (editor/view.h repaint_fitted) and framed.
+void fit_windows_to_screen(View& v);
 
 // Closes the current file and gives the windows to the files that stay; 1
 // when it was the only file (the editing loop ends).

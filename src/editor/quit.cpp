@@ -9,10 +9,12 @@
 #include "editor/other_file.h"
 #include "editor/status_line.h"
 #include "editor/view.h"
+#include "platform/progress.h"
 #include "store/save.h"
 #include "ui/chooser.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "ui/video.h"
 #include "ui/window.h"
 
 namespace {
@@ -55,7 +57,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             blank_edit_window(v);
             Window* w = view_window(v);
             wprint(w, w ? w->inner_rows / 2 : 1, 34, "Keeping File");
-            show_notice_now();
+            notice_drawn();
             const int saved = save_file(&v);
             close_output_chooser();
             const int16_t last = saved ? static_cast<int16_t>(close_file_in_windows(v)) : 0;
@@ -67,7 +69,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
         case kWrite: {
             Window* box = open_window(true, 11, 28, 3, 22, "SAVE FILE", "", kClassQuestion);
             wprint(box, 1, 2, "Saving file . . . ");
-            show_notice_now();
+            notice_drawn();
             (void)save_file(&v);  // editing goes on either way
             close_windows_to(menu);
             editor().output_chooser = nullptr;
@@ -99,7 +101,8 @@ bool confirm_overwrite() {
     const int answer_col = 2 + static_cast<int>(std::strlen(kQuestion)) + 1;
     const int width = answer_col + 3;
     // Centred on the 80 columns the boxes are laid out for.
-    Window* box = open_window(true, 11, (80 - width) / 2, 3, width, "", "", kClassQuestion);
+    Window* box =
+        open_window(true, 11, (kPlacementCols - width) / 2, 3, width, "", "", kClassQuestion);
     wprint(box, 1, 2, "%s", kQuestion);
     const uint8_t k = ask_key(box, 1, answer_col, "YN", true);
     close_window(box);

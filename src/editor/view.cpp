@@ -180,6 +180,9 @@ PaintOnce::~PaintOnce() {
 
 void repaint_centred(View& v, TextPos* window_top, TextPos* current) {
     if (type_ahead_stop(v, 1)) return;
+    // A view stashed before the screen changed width shows as many columns
+    // as its window has now.
+    set_first_column(v, v.first_col);
     LocalTrack track_top(window_top);
     LocalTrack track_current(current);
     make_resident(current);
@@ -223,6 +226,18 @@ void repaint_in_place(View& v, int selector) {
     Window* w = view_window(v);
     set_attr(w, selector);
     draw_column_band(v, cur_pos(kWindowTop), v.first_col, v.last_col);
+    set_attr(w, kSelNormal);
+}
+
+void repaint_fitted(View& v, int selector) {
+    set_first_column(v, v.first_col);
+    TextPos& top = cur_pos(kWindowTop);
+    const int height = std::max(view_height(v), 1);
+    while (v.row > height && next_line(&top)) --v.row;
+    v.row = std::clamp(static_cast<int>(v.row), 1, height);
+    Window* w = view_window(v);
+    set_attr(w, selector);
+    draw_rows_from(v, top, 1, 1);
     set_attr(w, kSelNormal);
 }
 

@@ -17,6 +17,10 @@ void draw_column_band(View& v, TextPos top, int from, int to);
 void repaint_centred(View& v, TextPos* window_top, TextPos* current);
 void repaint_view(View& v, int selector);
 void repaint_in_place(View& v, int selector);
+// After the window changed size: the same first column with the window's
+// width, WindowTop kept while the cursor row still fits (else the cursor
+// goes to the last row), the window cleared and painted with selector s.
+void repaint_fitted(View& v, int selector);
 void show_columns(View& v, const TextPos& window_top, int from, int to);
 void scroll_text_up(View& v, TextPos* window_top, const TextPos& cursor_line, int cursor_row);
 int scroll_text_down(View& v, TextPos* window_top);

@@ -1,4 +1,4 @@
-// The date and time texts from localtime.
+// The date and time texts from localtime, and CLOCK_MONOTONIC.
 #include "platform/clock.h"
 
 #include <ctime>
@@ -32,4 +32,10 @@ void time_text(char out[9]) {
 void date_text(char out[9]) {
     std::tm t = local_now();
     three_pairs(out, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, '/');
+}
+
+int64_t monotonic_ms() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }

@@ -7,7 +7,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,8 +15,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/keydecode.h"
+#include "platform/progress.h"
 #include "platform/screen.h"
+#include "platform/size_rule.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -70,6 +72,7 @@ struct KeyboardState {
     int bells = 0;
     PasteState paste;
     TypedState typed;
+    bool resize_ends_read = false;  // a safe point: a new terminal size ends the read
 };
 
 KeyboardState g_keys;
@@ -77,12 +80,6 @@ KeyboardState g_keys;
 void hold_typed(uint32_t ch) {
     g_keys.typed.ready = ch != 0;
     g_keys.typed.ch = ch;
-}
-
-int64_t now_ms() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 int esc_ms_from_environment() {
@@ -107,7 +104,7 @@ size_t queued() {
 }
 
 bool silent_for_esc_wait() {
-    return now_ms() - g_keys.last_read_ms >= g_keys.esc_ms;
+    return monotonic_ms() - g_keys.last_read_ms >= g_keys.esc_ms;
 }
 
 // The over-long string's bytes so far are dropped. A silence ends it, with
@@ -149,7 +146,7 @@ bool fill(int timeout_ms) {
     const ssize_t n = read(fd, g_keys.queue + g_keys.tail, kQueueSize - g_keys.tail);
     if (n > 0) {
         g_keys.tail += static_cast<size_t>(n);
-        g_keys.last_read_ms = now_ms();
+        g_keys.last_read_ms = monotonic_ms();
         return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
@@ -191,7 +188,7 @@ bool peek(DecodedKey* k, size_t* used) {
 
 int wait_limit_ms() {
     if (queued() == 0 && !g_keys.in_string) return -1;
-    const int64_t left = g_keys.esc_ms - (now_ms() - g_keys.last_read_ms);
+    const int64_t left = g_keys.esc_ms - (monotonic_ms() - g_keys.last_read_ms);
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -224,7 +221,7 @@ void collect_paste() {
         const size_t safe = n > kMarkLen - 1 ? n - (kMarkLen - 1) : 0;
         append_paste(at, safe);
         g_keys.head += safe;
-        if (now_ms() - g_keys.last_read_ms >= kPasteSilenceMs) {
+        if (monotonic_ms() - g_keys.last_read_ms >= kPasteSilenceMs) {
             append_paste(g_keys.queue + g_keys.head, queued());
             g_keys.head = g_keys.tail;
             break;
@@ -259,6 +256,7 @@ void wait_for_room() {
     g_keys.paste.key_pos = 0;
     discard_queued();
     term_service_signals();
+    notice_settled();
     screen_flush();
     if (!term_too_small()) return;  // the resize came while serviced
     fill(wait_limit_ms());
@@ -312,6 +310,15 @@ bool take_paste_key(KeyEvent* event) {
     return true;
 }
 
+// The read ends with no key (word 0) for the caller's re-layout; keys
+// already typed come first.
+bool ended_by_resize(const GridSize& at_start, KeyEvent* event) {
+    if (!g_keys.resize_ends_read || terminal_grid_size() == at_start) return false;
+    *event = KeyEvent{};
+    event->is_key = true;
+    return true;
+}
+
 void read_item(KeyEvent* event, bool flush_screen) {
     configure();
     if (term_input_fd() < 0) {
@@ -322,6 +329,7 @@ void read_item(KeyEvent* event, bool flush_screen) {
     }
     g_keys.paste.ready = false;  // a block not taken before the next key is not taken
     hold_typed(0);
+    const GridSize at_start = terminal_grid_size();
     for (;;) {
         if (flush_screen && term_too_small()) {
             wait_for_room();
@@ -345,9 +353,28 @@ void read_item(KeyEvent* event, bool flush_screen) {
         }
         if (fill(0)) continue;  // type-ahead the terminal holds: no wait yet
         term_service_signals();
-        if (flush_screen) screen_flush();
+        if (ended_by_resize(at_start, event)) return;
+        if (flush_screen) {
+            notice_settled();
+            screen_flush();
+        }
         fill(wait_limit_ms());
     }
+}
+
+// The size after a script's resize word becomes the stand-in terminal's;
+// true when it ends the read.
+bool take_script_resize() {
+    std::vector<uint16_t>& script = g_keys.script;
+    if (g_keys.script_pos + 2 > script.size()) {
+        g_keys.script_pos = script.size();
+        return false;
+    }
+    const int rows = script[g_keys.script_pos];
+    const int cols = script[g_keys.script_pos + 1];
+    g_keys.script_pos += 2;
+    set_stand_in_terminal(rows, cols);
+    return g_keys.resize_ends_read;
 }
 
 uint16_t next_script_word() {
@@ -372,6 +399,10 @@ uint16_t next_script_word() {
             return 0;  // no key: the reader asks for the character
         }
         g_keys.paste.ready = false;  // as read_item
+        if (word == kScriptResizeWord) {
+            if (!take_script_resize()) continue;
+            return 0;  // no key: the reader lays the screen out anew, as read_item
+        }
         if (word != kScriptPasteWord) return word;
         g_keys.paste.text = g_keys.paste.script_text;
         g_keys.paste.overflow = false;
@@ -480,12 +511,17 @@ void reset_keyboard() {
     g_keys.bells = 0;
     g_keys.paste = PasteState{};
     g_keys.typed = TypedState{};
+    g_keys.resize_ends_read = false;
 }
 
 PasteUse keyboard_paste_use(PasteUse use) {
     const PasteUse before = g_keys.paste.use;
     g_keys.paste.use = use;
     return before;
+}
+
+void keyboard_resize_ends_read(bool on) {
+    g_keys.resize_ends_read = on;
 }
 
 bool paste_waiting() {

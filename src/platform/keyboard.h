@@ -61,6 +61,14 @@ bool take_typed_char(uint32_t* code_point);  // false when none waits; taken onc
 constexpr uint16_t kScriptCharWord = 0xFFFE;
 void keyboard_script_chars(const std::vector<uint32_t>& code_points);
 
+// At a safe point (the editing loop's or main menu's key read with no saved
+// window open) a new terminal size ends a read that would wait: it gives
+// word 0, no key, and the reader lays the screen out anew. Elsewhere the
+// read goes on. A script's kScriptResizeWord is followed by two words, the
+// rows and columns the stand-in terminal takes (platform/size_rule.h).
+void keyboard_resize_ends_read(bool on);
+constexpr uint16_t kScriptResizeWord = 0xFFFD;
+
 // One item as the terminal sent it, for `toq --keys`: a key, or bytes that
 // carry none (a reply, a release, a modifier key on its own).
 constexpr int kKeyEventBytes = 64;

@@ -54,8 +54,9 @@ void reset_screen() {
     g_screen = ScreenState{};
 }
 
-void screen_set_rows(int rows) {
-    g_screen.rows = rows >= kMaxScreenRows ? kMaxScreenRows : 25;
+void screen_set_size(int rows, int cols) {
+    g_screen.rows = rows;
+    g_screen.cols = cols;
     size_buffers(g_screen, g_screen.mode_fill);
     screen_invalidate();
 }
@@ -110,14 +111,15 @@ void screen_set_terminal_size(int rows, int cols) {
 
 bool row_same(const ScreenState& s, int r) {
     return s.term.row_known[r] &&
-           std::memcmp(grid_row(s, r), shown_row(s, r), sizeof(Cell) * s.cols) == 0;
+           std::memcmp(grid_row(s, r), shown_row(s, r), sizeof(Cell) * visible_cols(s)) == 0;
 }
 
 bool changed_span(const ScreenState& s, int r, int* first, int* last) {
+    const int cols = visible_cols(s);
     int f = 0;
-    while (f < s.cols && cell_same(s, r, f)) ++f;
-    if (f == s.cols) return false;
-    int l = s.cols - 1;
+    while (f < cols && cell_same(s, r, f)) ++f;
+    if (f == cols) return false;
+    int l = cols - 1;
     while (l > f && cell_same(s, r, l)) --l;
     *first = f;
     *last = l;
@@ -126,8 +128,8 @@ bool changed_span(const ScreenState& s, int r, int* first, int* last) {
 
 int blank_tail(const ScreenState& s, int r) {
     const Cell* row = grid_row(s, r);
-    const uint8_t attr = row[s.cols - 1].attr;
-    int tail = s.cols;
+    int tail = visible_cols(s);
+    const uint8_t attr = row[tail - 1].attr;
     while (tail > 0 && is_blank(row[tail - 1]) && row[tail - 1].attr == attr) --tail;
     return tail;
 }
@@ -145,15 +147,16 @@ int cells_fixed_by_shift(const ScreenState& s, int r, int f, int n) {
 }
 
 int cells_differing(const ScreenState& s, const TermModel& m, int top, int bottom) {
+    const int cols = visible_cols(s);
     int n = 0;
     for (int r = top; r <= bottom; ++r) {
         if (!m.row_known[r]) {
-            n += s.cols;
+            n += cols;
             continue;
         }
         const Cell* want = grid_row(s, r);
         const Cell* shown = &m.shown[r * s.cols];
-        for (int c = 0; c < s.cols; ++c) n += !(shown[c] == want[c]);
+        for (int c = 0; c < cols; ++c) n += !(shown[c] == want[c]);
     }
     return n;
 }

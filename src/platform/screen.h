@@ -1,7 +1,10 @@
-// The cell grid the program writes (80 x 25 or 80 x 43) and what changed in
-// it: a second copy holds what the terminal shows, as the writer
-// (screen_writer.h) left it, so that a frame sends only the difference.
+// The cell grid the program writes (as large as the terminal, see
+// size_rule.h) and what changed in it: a second copy holds what the terminal
+// shows, as the writer (screen_writer.h) left it, so that a frame sends only
+// the difference. A terminal smaller than the grid shows its top-left part;
+// a larger one shows the grid top-left and the rest blank.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,8 +27,7 @@ static_assert(sizeof(Cell) == 4, "a cell is a code point and an attribute byte, 
 // text views of the grid.
 std::string cell_text(Cell c);
 
-constexpr int kScreenCols = 80;
-constexpr int kMaxScreenRows = 43;
+constexpr int kScreenCols = 80;  // the grid's width before the terminal's is known
 
 enum class CursorShape : uint8_t { underline, block, bar, hidden };
 
@@ -105,7 +107,7 @@ struct ScreenState {
 ScreenState& screen_state();
 void reset_screen();  // 25 rows of blanks in 07h, cursor home, full repaint pending
 
-void screen_set_rows(int rows);  // 25 or 43; the grid is blanked
+void screen_set_size(int rows, int cols);  // the grid is blanked (with mode_fill)
 int screen_rows();
 Cell* screen_cell(int row, int col);  // 0-based; nullptr outside the grid
 void screen_set_cursor(int row, int col);
@@ -129,6 +131,14 @@ void screen_overdrawn();
 // the terminal; tests and benchmarks set it).
 void screen_set_terminal_size(int rows, int cols);
 
+// The part of the grid the terminal shows, from the top-left cell.
+inline int visible_rows(const ScreenState& s) {
+    return std::min(s.rows, s.term_rows);
+}
+inline int visible_cols(const ScreenState& s) {
+    return std::min(s.cols, s.term_cols);
+}
+
 // Row r of the grid and of the picture of the terminal, cols cells each.
 inline const Cell* grid_row(const ScreenState& s, int r) {
     return &s.grid[r * s.cols];
@@ -140,22 +150,27 @@ inline Cell* shown_row(ScreenState& s, int r) {
     return &s.term.shown[r * s.cols];
 }
 
-// What changed: the grid against the picture of the terminal in s.term.
+// What changed: the grid against the picture of the terminal in s.term,
+// over the visible part of each row. A wide character shown whose right half
+// changes has changed too: a terminal blanks it, or keeps it, as it likes.
 inline bool cell_same(const ScreenState& s, int r, int c) {  // shown, known and not stale
-    return s.term.row_known[r] && !s.term.stale[c] && grid_row(s, r)[c] == shown_row(s, r)[c];
+    const Cell* want = grid_row(s, r);
+    const Cell* shown = shown_row(s, r);
+    if (!s.term.row_known[r] || s.term.stale[c] || !(want[c] == shown[c])) return false;
+    return c + 1 >= s.cols || shown[c + 1].ch != kWideRest || want[c + 1] == shown[c + 1];
 }
-bool row_same(const ScreenState& s, int r);  // the whole row shown and known
+bool row_same(const ScreenState& s, int r);  // the row's visible part shown and known
 // The first and last column of row r that differ from what is shown; false
 // when none does.
 bool changed_span(const ScreenState& s, int r, int* first, int* last);
-// The first column of the blanks (20h or 00h) in one attribute that end row
-// r (cols when its last cell is no blank).
+// The first column of the blanks (20h or 00h) in one attribute that end the
+// visible part of row r (visible_cols when its last visible cell is no blank).
 int blank_tail(const ScreenState& s, int r);
 // Cells from column f on that shifting the shown row's tail by n (> 0 right,
 // as ICH does; < 0 left, as DCH does) would bring to the grid's.
 int cells_fixed_by_shift(const ScreenState& s, int r, int f, int n);
-// Cells of rows top..bottom that differ from the grid in the picture m (an
-// unknown row counts whole).
+// Visible cells of rows top..bottom that differ from the grid in the picture
+// m (an unknown row counts whole).
 int cells_differing(const ScreenState& s, const TermModel& m, int top, int bottom);
 // The attribute of the grid's commonest blank (20h, not blinking), -1 when
 // it has none.

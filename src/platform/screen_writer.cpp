@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/screen.h"
+#include "platform/size_rule.h"
 #include "platform/terminal.h"
 #include "platform/unicode.h"
 
@@ -298,14 +299,14 @@ void move_to(ScreenState& s, std::string& o, int r, int c) {
     t.cursor_col = c;
 }
 
-// Erasing to the end of the grid row: EL where the grid is as wide as the
-// terminal, else ECH, so that nothing right of the grid is coloured.
+// Erasing to the end of the grid row: EL where the terminal ends with the
+// grid or before it, else ECH, so that nothing right of the grid is coloured.
 int erase_cost(const ScreenState& s, int c) {
-    return s.term_cols == s.cols ? 3 : csi_n_len(s.cols - c);
+    return s.term_cols <= s.cols ? 3 : csi_n_len(s.cols - c);
 }
 
 void emit_erase(const ScreenState& s, std::string& o, int c) {
-    if (s.term_cols == s.cols) {
+    if (s.term_cols <= s.cols) {
         o += "\x1b[K";
     } else {
         put_csi_n(o, s.cols - c, 'X');
@@ -313,12 +314,13 @@ void emit_erase(const ScreenState& s, std::string& o, int c) {
 }
 
 // Sends the cell at (r, c): a wide character with its right half, which the
-// terminal fills with it.
+// terminal fills with it. One whose right half the terminal has no room for
+// goes as a blank.
 void send_cell(ScreenState& s, std::string& o, int r, int c) {
     const Cell* want = grid_row(s, r);
     Cell* shown = shown_row(s, r);
     const Cell cell = want[c];
-    const bool pair = sends_pair(want, c, s.cols);
+    const bool pair = sends_pair(want, c, visible_cols(s));
     move_to(s, o, r, c);
     set_pen(s, o, cell.attr);
     // The grid keeps no half alone, and no mark without its character; one
@@ -339,10 +341,11 @@ void paint_row(ScreenState& s, std::string& o, int r) {
     // erase paints with the pen, so the pen must be exactly that attribute
     // (blink is not carried by erased cells).
     const Cell* want = grid_row(s, r);
-    uint8_t tail_attr = want[s.cols - 1].attr;
+    const int cols = visible_cols(s);
+    uint8_t tail_attr = want[cols - 1].attr;
     int tail = blank_tail(s, r);
     int erase_from = -1;
-    if (tail < s.cols && !(tail_attr & 0x80) && last >= tail && !s.overdrawn) {
+    if (tail < cols && !(tail_attr & 0x80) && last >= tail && !s.overdrawn) {
         int e = std::max(tail, first);
         if (last - e + 1 > erase_cost(s, e)) erase_from = e;
     }
@@ -352,7 +355,7 @@ void paint_row(ScreenState& s, std::string& o, int r) {
     for (int c = first; c <= write_end; ++c) {
         if (cell_same(s, r, c)) continue;
         // A right half goes with its character, which fills it.
-        const bool half = is_paired(want[c]) && c > 0 && sends_pair(want, c - 1, s.cols);
+        const bool half = is_paired(want[c]) && c > 0 && sends_pair(want, c - 1, visible_cols(s));
         send_cell(s, o, r, half ? c - 1 : c);
     }
     if (erase_from >= 0) {
@@ -361,7 +364,7 @@ void paint_row(ScreenState& s, std::string& o, int r) {
         emit_erase(s, o, erase_from);
     }
     // Cells that were not sent are unchanged and the erased ones now match.
-    std::memcpy(shown, want, sizeof(Cell) * s.cols);
+    std::memcpy(shown, want, sizeof(Cell) * cols);
     s.term.row_known[r] = 1;
     std::fill(s.term.stale.begin(), s.term.stale.end(), 0);
 }
@@ -469,7 +472,7 @@ void replay_scroll(ScreenState& s, std::string& o, const ScrollNote& n) {
     // Scrolled-in rows are erased with the pen across the terminal's whole
     // width; beyond the grid they must stay default, so there the pen is reset
     // and the rows are left unknown.
-    bool clean = s.term_cols == s.cols && !(n.attr & 0x80);
+    bool clean = s.term_cols <= s.cols && !(n.attr & 0x80);
     TermModel& trial = s.scratch.scrolled;
     trial.shown = s.term.shown;
     trial.row_known = s.term.row_known;
@@ -490,8 +493,8 @@ void render_cursor(ScreenState& s, std::string& o) {
         t.cursor_visible = 0;
         return;
     }
-    int r = std::clamp(s.cursor_row, 0, s.rows - 1);
-    int c = std::clamp(s.cursor_col, 0, s.cols - 1);
+    int r = std::clamp(s.cursor_row, 0, visible_rows(s) - 1);
+    int c = std::clamp(s.cursor_col, 0, visible_cols(s) - 1);
     move_to(s, o, r, c);
     if (t.cursor_shape != static_cast<int>(s.shape)) {
         o += s.shape == CursorShape::block ? "\x1b[2 q"
@@ -546,7 +549,7 @@ void begin_full_repaint(ScreenState& s, std::string& o) {
 
 // The rows in order, `last` (-1: none) after the others, then the cursor.
 void render_rows(ScreenState& s, std::string& o, bool whole, int last) {
-    for (int r = 0; r < s.rows; ++r) {
+    for (int r = 0; r < visible_rows(s); ++r) {
         if (r != last) render_row(s, o, r, whole);
     }
     if (last >= 0) render_row(s, o, last, whole);
@@ -556,9 +559,9 @@ void render_rows(ScreenState& s, std::string& o, bool whole, int last) {
 // The row to try last: the cursor's, when a changed row below it can make
 // the order matter; -1 for none.
 int row_to_try_last(const ScreenState& s, bool whole) {
-    int last =
-        whole || s.shape == CursorShape::hidden ? -1 : std::clamp(s.cursor_row, 0, s.rows - 1);
-    int lowest = s.rows - 1;
+    const int rows = visible_rows(s);
+    int last = whole || s.shape == CursorShape::hidden ? -1 : std::clamp(s.cursor_row, 0, rows - 1);
+    int lowest = rows - 1;
     while (lowest > last && row_same(s, lowest)) --lowest;
     if (last >= 0 && (lowest <= last || row_same(s, last))) last = -1;
     return last;
@@ -575,7 +578,7 @@ void screen_use_environment() {
 
 void render_frame(std::string& out) {
     ScreenState& s = screen_state();
-    if (s.term_rows < s.rows || s.term_cols < s.cols) {
+    if (size_too_small(s.term_rows, s.term_cols)) {
         render_notice(s, out);
         return;
     }
@@ -634,8 +637,8 @@ void screen_hand_over() {
     screen_flush();
     ScreenState& s = screen_state();
     if (!term_active() || s.notice_drawn) return;
-    const int r = std::clamp(s.cursor_row, 0, s.rows - 1);
-    const int c = std::clamp(s.cursor_col, 0, s.cols - 1);
+    const int r = std::clamp(s.cursor_row, 0, visible_rows(s) - 1);
+    const int c = std::clamp(s.cursor_col, 0, visible_cols(s) - 1);
     if (s.term.cursor_row == r && s.term.cursor_col == c) return;
     std::string o;
     put_cup(o, r, c);

@@ -8,9 +8,11 @@
 void screen_use_environment();
 
 // Appends the bytes of the next frame to out and takes the terminal to be in
-// that state afterwards. Nothing is appended when nothing changed. A terminal
-// narrower than 80 columns or shorter than the grid gets the centred notice
-// "terminal too small" instead, and a full repaint once it is big enough.
+// that state afterwards. Nothing is appended when nothing changed. The
+// terminal shows the grid from its top-left cell, as much as it has room
+// for; one too small for the editor (size_too_small) gets the centred
+// notice "terminal too small" instead, and a full repaint once it is big
+// enough.
 void render_frame(std::string& out);
 
 // Sends a frame to the terminal in one write; does nothing without one.

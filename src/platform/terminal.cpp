@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/size_rule.h"
+
 namespace {
 
 // kitty keeps one keyboard-flag stack per screen, so the flags are pushed
@@ -433,7 +435,7 @@ void term_size(int* rows, int* cols) {
 }
 
 bool term_too_small() {
-    return g_term.active && (g_term.rows < 25 || g_term.cols < 80);
+    return g_term.active && size_too_small(g_term.rows, g_term.cols);
 }
 
 void term_suspend() {

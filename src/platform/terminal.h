@@ -13,7 +13,7 @@ int term_input_fd();
 // that wait ends the program (see term_exit).
 bool term_write(const char* data, size_t n);
 void term_size(int* rows, int* cols);  // 0, 0 when no terminal is attached
-bool term_too_small();                 // attached and under 80 columns or 25 rows
+bool term_too_small();                 // attached and size_too_small (size_rule.h)
 
 // term_begin on given descriptors (a pty in tests); the same as term_begin
 // otherwise. Both must be terminals.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "print/escape.h"
 #include "settings/setup_values.h"
 #include "store/cells.h"
@@ -137,6 +138,7 @@ int line_prefix(PrintRun& r, char* line, bool starts_text_line) {
 // without a column, so a text line that fills the page exactly takes one
 // output line.
 bool print_line(PrintRun& r) {
+    notice_progress();
     // Columns count cells (a UTF-8 character is one or two, whatever its
     // bytes); each column holds at most one character's bytes.
     char line[kLineBytes * kMaxCharBytes];

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/editor.h"
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "print/pages.h"
 #include "settings/setup_values.h"
@@ -144,11 +144,9 @@ bool print_parameters() {
     }
 }
 
-// A small box on row 15, left of the main frame's middle by shift columns.
+// A small box on row 15, left of the screen's middle by shift columns.
 Window* open_box(int width, int shift, const char* prompt, int colour_class) {
-    const Window* frame = editor().frame;
-    const int inner = frame ? frame->inner_cols : video_state().screen_cols;
-    return open_window(true, 15, inner / 2 - shift, 3, width, "", prompt, colour_class);
+    return open_window(true, 15, kPlacementCols / 2 - shift, 3, width, "", prompt, colour_class);
 }
 
 // The chosen file alone in the store, in slot 0 with the chosen name.
@@ -156,7 +154,7 @@ bool load_for_printing() {
     Window* box = open_box(16, 7, "", kClassQuestion);
     wprint(box, 1, 2, "Loading File");
     set_cursor_kind(kCursorHidden);
-    show_notice_now();
+    notice_drawn();
     StoreState& s = store_state();
     const FileSlot chosen = s.slots[s.current_slot];
     empty_store();
@@ -170,13 +168,14 @@ bool load_for_printing() {
     return loaded;
 }
 
-// The box is on the terminal before the first byte goes out: a printer that
-// takes its time holds the editor in the wait that answers Esc.
+// The box reaches the terminal once the printing has lasted (between lines,
+// platform/progress.h) and at every wait on a printer that takes its time,
+// which answers Esc.
 void print_loaded_file() {
     Window* box = open_box(21, 9, "<Esc> to halt", kClassMainEdit);
     wprint(box, 1, 4, "Printing File");
     set_cursor_kind(kCursorHidden);
-    show_notice_now();
+    notice_drawn();
     const PageSetup page = page_setup_from_settings(store_state().slots[0].name, g_print.title);
     const PrintEnd end = print_text(page);
     bool halted = false;

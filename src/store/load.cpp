@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "store/encoding.h"
 #include "store/swap.h"
@@ -77,6 +78,7 @@ uint32_t read_piece(Load& ld, uint32_t want) {
     note_write(at, want);
     uint32_t n = read_block(ld.h, mem_at(at), want);
     S.stats.file_read_bytes += n;
+    notice_progress();
     if (int err = read_block_error(); err != 0) {
         show_disk_error(err);
         ld.read_failed = true;

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "settings/setup_values.h"
 #include "store/slots.h"
@@ -30,6 +31,7 @@ Piece write_swap_range(Handle h, int32_t from, int32_t to) {
         if (!swap_read(S.swap_buffer, n, p)) return Piece::kReadFailed;
         if (!write_block(h, mem_at(S.swap_buffer), n)) return Piece::kWriteFailed;
         S.stats.file_written_bytes += n;
+        notice_progress();
         p += piece;
     }
     return Piece::kOk;
@@ -42,6 +44,7 @@ Piece write_memory(Handle h, uint32_t from, uint32_t to) {
     mem_at(to - 1);
     if (!write_block(h, mem_at(from), n)) return Piece::kWriteFailed;
     S.stats.file_written_bytes += n;
+    notice_progress();
     return Piece::kOk;
 }
 

@@ -15,6 +15,9 @@ namespace {
 StoreState g_store;
 
 constexpr uint32_t kPendingBytes = 1024;
+// The save stack's piece of the block stays where the layout puts it, so
+// that the Size and Free figures are the same on every terminal; the saved
+// cells themselves live in the video layer, sized for the largest screen.
 constexpr uint32_t kSaveStackBytes = 8000;
 }  // namespace
 

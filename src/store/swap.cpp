@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "platform/terminal.h"
 #include "settings/setup_values.h"
@@ -210,6 +211,7 @@ int swap_write(uint32_t addr, uint32_t n, int32_t offset) {
         return 0;
     }
     s.stats.swap_written_bytes += n;
+    notice_progress();
     return 1;
 }
 
@@ -225,6 +227,7 @@ int swap_read_host(uint8_t* dest, uint32_t n, int32_t offset) {
         return 0;
     }
     s.stats.swap_read_bytes += n;
+    notice_progress();
     return 1;
 }
 

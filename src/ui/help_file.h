@@ -16,7 +16,7 @@ constexpr int kHelpMaxWidth = 80;
 constexpr int kHelpLineMax = 80;                // characters of an expanded line
 constexpr uint32_t kHelpAddressable = 0x10000;  // offsets are 16-bit
 // A page's window is two rows and four columns larger than the page; on the
-// 80 x 25 screen that leaves room for these.
-constexpr int kHelpFitHeight = 23;
+// smallest screen, 80 x 24, that leaves room for these.
+constexpr int kHelpFitHeight = 22;
 constexpr int kHelpFitWidth = 76;
 constexpr const char* kHelpFileName = "TOQ.HLP";

@@ -110,7 +110,7 @@ std::string check_page(const SourcePage& p, const std::vector<SourcePage>& befor
     if (width < kHelpMinSize || width > kHelpMaxWidth)
         return "the page is " + std::to_string(width) + " columns wide; a page has 2 to 80";
     if (height > kHelpFitHeight || width > kHelpFitWidth)
-        return "the page's window would not fit the 80 x 25 screen (at most " +
+        return "the page's window would not fit the 80 x 24 screen (at most " +
                std::to_string(kHelpFitHeight) + " lines of " + std::to_string(kHelpFitWidth) +
                " columns)";
     return "";

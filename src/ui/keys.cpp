@@ -143,8 +143,15 @@ uint8_t get_command_key(const Window* w, int row, int col, int* count) {
 
 uint8_t get_editing_key(const Window* w, int row, int col, int* count) {
     const PasteUse before = keyboard_paste_use(PasteUse::kBlock);
-    const uint8_t k = get_command_key(w, row, col, count);
+    const uint8_t k = get_safe_point_key(w, row, col, count);
     keyboard_paste_use(before);
+    return k;
+}
+
+uint8_t get_safe_point_key(const Window* w, int row, int col, int* count) {
+    keyboard_resize_ends_read(video_state().push_depth == 0);
+    const uint8_t k = get_command_key(w, row, col, count);
+    keyboard_resize_ends_read(false);
     return k;
 }
 

@@ -32,6 +32,10 @@ uint8_t get_command_key(const Window* w, int row, int col, int* count);  // coun
 // typed keys; every other read (menus, questions, key prompts) refuses it
 // with a beep.
 uint8_t get_editing_key(const Window* w, int row, int col, int* count);
+// get_command_key at a safe point: with no saved window open a new terminal
+// size ends the read with KEY_NONE (platform/keyboard.h), for the caller to
+// lay the screen out anew (screen_size_stale, ui/video.h).
+uint8_t get_safe_point_key(const Window* w, int row, int col, int* count);
 uint8_t ask_key(Window* w, int row, int col, const char* allowed, bool esc_allowed);
 // get_command_key for a text field: a paste comes as typed keys.
 uint8_t read_typed_key(const Window* w, int row, int col);

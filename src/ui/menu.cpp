@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/progress.h"
 #include "platform/report.h"
-#include "platform/screen.h"
 #include "ui/help_hook.h"
 #include "ui/keycodes.h"
 #include "ui/keys.h"
@@ -85,6 +85,7 @@ struct MenuRun {
     int selected;
     char help_key;  // besides "H"; 0 for none
     Window* help;
+    bool follows_terminal;  // a new terminal size ends the menu (kMenuResized)
 };
 
 using HelpToggle = void (*)(MenuRun& m, void* context);
@@ -101,11 +102,23 @@ bool is_help_key(const MenuRun& m, uint8_t k) {
     return k == 'H' || (m.help_key != 0 && k == static_cast<uint8_t>(upper(m.help_key)));
 }
 
-// The loop both menus share; the chosen item, or 0 for Esc.
+// A menu that follows the terminal reads at a safe point while no saved
+// window (its help) is open.
+bool resized(const MenuRun& m) {
+    return m.follows_terminal && video_state().push_depth == 0 && screen_size_stale();
+}
+
+uint8_t read_menu_key(const MenuRun& m) {
+    if (m.follows_terminal) return get_safe_point_key(m.w, item_row(m), m.col, nullptr);
+    return get_command_key(m.w, item_row(m), m.col, nullptr);
+}
+
+// The loop both menus share; the chosen item, 0 for Esc, or kMenuResized.
 int run_menu(MenuRun& m, HelpToggle toggle, void* context) {
     for (;;) {
+        if (resized(m)) return kMenuResized;
         draw_bars(m);
-        uint8_t k = menu_key(get_command_key(m.w, item_row(m), m.col, nullptr));
+        uint8_t k = menu_key(read_menu_key(m));
         if (k == KEY_ENTER && m.selected >= 1 && m.selected <= m.items.count &&
             is_help_key(m, static_cast<uint8_t>(m.items.item[m.selected - 1].key))) {
             k = 'H';
@@ -175,7 +188,7 @@ void toggle_window_help(MenuRun& m, void* context) {
         h.shift = 0;
         return;
     }
-    m.help = open_menu_help(m.w->top + m.row, video_state().screen_cols, h.subject, h.title);
+    m.help = open_menu_help(m.w->top + m.row, kPlacementCols, h.subject, h.title);
     if (m.help) {
         // Never past the window's first column.
         h.shift = std::min(kHelpShift, m.col - 1);
@@ -210,15 +223,15 @@ void open_notice(const char* text) {
     read_cursor(&at.row, &at.col);
     const Window* frame = main_frame();
     const int rows = frame ? frame->inner_rows : video_state().screen_rows;
-    const int cols = frame ? frame->inner_cols : video_state().screen_cols;
-    Window* w = open_window(true, rows / 2 - 1, cols / 2 - 5, 3, 12, "", "", kClassQuestion);
+    Window* w =
+        open_window(true, rows / 2 - 1, kPlacementCols / 2 - 5, 3, 12, "", "", kClassQuestion);
     wprint(w, 1, 2, "%s", text);
     set_cursor_kind(kCursorHidden);
     if (g_menus.notice_count < kWindowPool) {
         g_menus.notice_cursors[g_menus.notice_count] = at;
         g_menus.notices[g_menus.notice_count++] = w;
     }
-    show_notice_now();
+    notice_drawn();
 }
 
 void close_notice() {
@@ -260,7 +273,7 @@ int popup_menu(int top, int left, const char* title, const char* question, const
     const int title_len = static_cast<int>(std::strlen(title));
     const int question_len = static_cast<int>(std::strlen(question));
     const int inner = std::max({title_len + 4, m.items.widest, question_len}) + 2;
-    if (left == 0) left = video_state().screen_cols - inner - 10;
+    if (left == 0) left = kPlacementCols - inner - 10;
     m.row = question_len ? 3 : 1;
     m.col = 1;
     m.step = 1;
@@ -278,9 +291,10 @@ int popup_menu(int top, int left, const char* title, const char* question, const
 }
 
 int window_menu(Window* w, int row, int col, const char* help_title, const char* items,
-                char default_key, char help_key, char help_subject) {
+                char default_key, char help_key, char help_subject, int* bar) {
     MenuRun m{};
     m.w = w;
+    m.follows_terminal = bar != nullptr;
     m.items_text = items;
     m.items = parse_items(items);
     m.selected = default_item(m.items, default_key);
@@ -295,6 +309,7 @@ int window_menu(Window* w, int row, int col, const char* help_title, const char*
     const int chosen = run_menu(m, toggle_window_help, &help);
     if (m.help) close_window(m.help);
     finish_menu(m);
+    if (bar) *bar = m.selected;
     return chosen;
 }
 
@@ -306,7 +321,7 @@ Window* open_error_box(const char* text) {
     std::memcpy(shown, text, length);
     shown[length] = '\0';
     const VideoState& v = video_state();
-    Window* w = open_window(true, v.screen_rows / 2 - 1, v.screen_cols / 2 - (length + 4) / 2, 3,
+    Window* w = open_window(true, v.screen_rows / 2 - 1, kPlacementCols / 2 - (length + 4) / 2, 3,
                             length + 4, "ERROR", "<space>", kClassError);
     set_cursor_kind(kCursorHidden);
     // Selector 4 changes nothing: the message stays in the class's Normal.
@@ -332,10 +347,6 @@ void install_report_windows() {
     hooks.notice_open = open_notice;
     hooks.notice_close = close_notice;
     set_report_hooks(hooks);
-}
-
-void show_notice_now() {
-    screen_flush();
 }
 
 void reset_menus() {

@@ -12,8 +12,12 @@ constexpr int kErrorTextMax = 75;  // the longest message whose box fits 80 colu
 // help_subject is handed to the help viewer as it stands.
 int popup_menu(int top, int left, const char* title, const char* question, const char* items,
                char default_key, char help_subject, Window** out);
+// With bar given the menu follows the terminal: at its key read with no
+// saved window open a new terminal size ends it with kMenuResized, the item
+// the bar stood on in *bar, for the caller to lay the screen out anew.
+constexpr int kMenuResized = -1;
 int window_menu(Window* w, int row, int col, const char* help_title, const char* items,
-                char default_key, char help_key, char help_subject);
+                char default_key, char help_key, char help_subject, int* bar = nullptr);
 void draw_menu_items(Window* w, int first_row, int col, int step, const char* items, int count,
                      int selected, int bar_width);
 // The box behind report_error, which is how every other unit shows a message.
@@ -23,8 +27,4 @@ Window* open_error_box(const char* text);  // drawn and left open, no beep, no w
 // The toolkit's windows behind the lower layers' messages: the error box and
 // the small "Swapping" notice.
 void install_report_windows();
-// A progress notice ("Saving file . . .", "Loading File", ...) is on the
-// terminal at once, not only at the next key wait: the work it announces
-// may take long.
-void show_notice_now();
 void reset_menus();  // forgets open notices (tests)

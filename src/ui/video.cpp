@@ -1,6 +1,6 @@
 // Video operations on the cell grid. The grid stands in for the adapter's
 // screen buffer; the terminal renderer sends what changed before a key wait.
-// The save stack is never read or written outside its 8000 bytes.
+// The save stack is never read or written outside its kSaveStackBytes.
 #include "ui/video.h"
 
 #include <algorithm>
@@ -157,16 +157,9 @@ void scroll_vertical(Rect r, int count, bool up, uint8_t attr) {
         screen_note_scroll(r.top - 1, r.bottom - 1, up ? k : -k, attr);
 }
 
-uint8_t* stack() {
-    return g_video.save_stack ? g_video.save_stack : g_video.own_stack;
-}
-
 void push_cell(Cell c) {
-    uint8_t* s = stack();
-    s[g_video.save_pos] = static_cast<uint8_t>(c.ch);
-    s[g_video.save_pos + 1] = static_cast<uint8_t>(c.attr);
-    g_video.saved_chars[g_video.save_pos / 2] = c.ch;
-    g_video.save_pos = static_cast<uint16_t>(g_video.save_pos + 2);
+    g_video.saved_cells[g_video.save_pos / 2] = c;
+    g_video.save_pos += 2;
 }
 
 }  // namespace
@@ -180,40 +173,30 @@ void reset_video() {
     reset_screen();
 }
 
-void video_set_save_stack(uint8_t* s) {
-    g_video.save_stack = s;
-    g_video.save_pos = 0;
-    g_video.push_depth = 0;
-}
-
 void video_init() {
     g_video.esc_key_name = "<Esc>";
-    g_video.screen_cols = 80;
     g_video.video_mode = g_video.mono_adapter ? 7 : 3;
-    set_screen_lines(0);
+    set_screen_size(wanted_grid_size());
     if (g_video.video_mode == 7) setup().monitor_type = 1;
     if (term_active()) screen_use_environment();
-    recompute_cursor_bottom();
-    restore_cursor_kind();
 }
 
-void set_screen_lines(int mode) {
-    g_video.screen_rows = (mode == 1 && ega_active()) ? 43 : 25;
-    screen_set_rows(g_video.screen_rows);
+void set_screen_size(GridSize size) {
+    g_video.screen_rows = static_cast<int16_t>(std::clamp(size.rows, kMinGridRows, kMaxGridRows));
+    g_video.screen_cols = static_cast<int16_t>(std::clamp(size.cols, kMinGridCols, kMaxGridCols));
+    screen_set_size(g_video.screen_rows, g_video.screen_cols);
     set_cursor(1, 1);
     recompute_cursor_bottom();
     restore_cursor_kind();
 }
 
-bool ega_active() {
-    if (!term_active()) return g_video.headless_ega;
-    int rows = 0, cols = 0;
-    term_size(&rows, &cols);
-    return rows >= 43;
+bool screen_size_stale() {
+    const GridSize t = terminal_grid_size();
+    if (size_too_small(t.rows, t.cols)) return false;
+    return wanted_grid_size() != GridSize{g_video.screen_rows, g_video.screen_cols};
 }
 
 void video_shutdown() {
-    if (setup().ega_43 != 0 && ega_active()) set_screen_lines(0);
     set_cursor_kind(kCursorUnderline);
     move_cursor(1, 1);
     clear_block(0x07, 1, 1, g_video.screen_rows, g_video.screen_cols);
@@ -310,7 +293,9 @@ void save_block(int top, int left, int rows, int cols) {
     Rect r = clip(Rect{top, left, top + rows - 1, left + cols - 1});
     long cells = r.empty() ? 0 : static_cast<long>(r.bottom - r.top + 1) * (r.right - r.left + 1);
     int depth = g_video.push_depth++;
-    bool fits = g_video.save_pos + 2 * cells <= kSaveStackBytes && depth < kMaxSavePushes;
+    if (g_video.saved_cells.empty()) g_video.saved_cells.resize(kSaveStackBytes / 2);
+    bool fits = g_video.save_pos + 2 * cells <= static_cast<long>(kSaveStackBytes) &&
+                depth < kMaxSavePushes;
     if (depth < kMaxSavePushes) g_video.pushes[depth] = SavePush{g_video.save_pos, !fits};
     if (!fits) {
         ++g_video.refused_pushes;
@@ -324,15 +309,13 @@ void restore_block(int top, int left, int bottom, int right) {
     if (g_video.push_depth == 0) return;  // nothing was saved
     int depth = --g_video.push_depth;
     if (depth >= kMaxSavePushes || g_video.pushes[depth].refused) return;
-    uint16_t floor = g_video.pushes[depth].start;
+    const uint32_t floor = g_video.pushes[depth].start;
     Rect r = clip(Rect{top, left, bottom, right});
-    uint8_t* s = stack();
     for (int row = r.bottom; row >= r.top && !r.empty(); --row) {
         for (int col = r.right; col >= r.left; --col) {
             if (g_video.save_pos < floor + 2) break;
-            g_video.save_pos = static_cast<uint16_t>(g_video.save_pos - 2);
-            store(row, col,
-                  Cell{g_video.saved_chars[g_video.save_pos / 2], s[g_video.save_pos + 1]});
+            g_video.save_pos -= 2;
+            store(row, col, g_video.saved_cells[g_video.save_pos / 2]);
         }
         mend_pairs(row, r.left - 1, r.left);
         mend_pairs(row, r.right, r.right + 1);

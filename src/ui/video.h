@@ -1,14 +1,28 @@
 // Video: the screen set-up and restore, the cursor shape and position, cells
 // written with an attribute, rectangles blanked, scrolled, saved and restored
-// on the 8000-byte save stack. Coordinates are 1-based screen rows and columns.
+// on the save stack. Coordinates are 1-based screen rows and columns. The
+// screen is as large as the terminal (platform/size_rule.h).
 #pragma once
 #include <cstdint>
+#include <vector>
 
-constexpr int kSaveStackBytes = 8000;
+#include "platform/screen.h"
+#include "platform/size_rule.h"
+
+// Two screens of the largest grid, as the PC's 8000 bytes are two of its
+// 80 x 25: the whole screen saved around a program, and the dialogs over it.
+// The stack is the video layer's own, outside the memory block, so that the
+// Size and Free figures never depend on the terminal.
+constexpr uint32_t kSaveStackBytes = 2 * 2 * kMaxGridCells;
 constexpr int kMaxSavePushes = 64;
 
+// The width the placements of boxes are computed from: the PC screen's, so
+// that a box stays beside the menu it belongs to on a wider terminal.
+// Placements computed from rows use the real screen_rows.
+constexpr int kPlacementCols = 80;
+
 struct SavePush {
-    uint16_t start;  // stack offset before the push
+    uint32_t start;  // stack offset before the push
     bool refused;    // it would have overflowed: nothing was pushed
 };
 
@@ -19,19 +33,17 @@ struct VideoState {
     int16_t cursor_top = 6;
     int video_mode = 3;  // 7 on a monochrome adapter
 
-    // "cursor type", "snow removal", "monitor type" and "ega 43 line" are
-    // read from setup(); video_init sets "monitor type" on a mono adapter.
+    // "cursor type", "snow removal" and "monitor type" are read from
+    // setup(); video_init sets "monitor type" on a mono adapter. "ega 43
+    // line" switches nothing: the terminal decides the rows.
 
-    // Stand-ins for the hardware where no terminal is attached (tests).
+    // A stand-in for the hardware where no terminal is attached (tests).
     bool mono_adapter = false;  // the adapter reports mode 7
-    bool headless_ega = false;  // ega_active without a terminal
 
-    uint8_t* save_stack = nullptr;            // kSaveStackBytes; the store hands its own
-    uint8_t own_stack[kSaveStackBytes] = {};  // used until it does
-    uint16_t save_pos = 0;                    // running pointer, in bytes
-    // The stack keeps two bytes a cell, as on the PC; a cell's character is
-    // a code point (platform/screen.h), kept beside them at the same place.
-    uint32_t saved_chars[kSaveStackBytes / 2] = {};
+    // Two bytes a cell, as on the PC: the cells themselves, each with its
+    // code point (platform/screen.h), at the place of their bytes.
+    std::vector<Cell> saved_cells;  // kSaveStackBytes / 2
+    uint32_t save_pos = 0;          // running pointer, in bytes
     SavePush pushes[kMaxSavePushes];
     int push_depth = 0;      // may exceed kMaxSavePushes (those are refused)
     int refused_pushes = 0;  // total, for tests and diagnosis
@@ -40,18 +52,19 @@ struct VideoState {
 };
 
 VideoState& video_state();
-void reset_video();  // defaults, the internal save stack, an empty grid of 25 rows
-
-// The store gives the stack its place in the memory block; nullptr goes back
-// to the internal array. The stack is emptied.
-void video_set_save_stack(uint8_t* stack);
+void reset_video();  // defaults, an empty save stack, an empty grid of 25 rows
 
 // The terminal itself is opened by start-up (term_begin) before video_init and
-// restored by video_shutdown's last step (term_end).
+// restored by video_shutdown's last step (term_end). video_init takes the
+// size the size rule wants.
 void video_init();
-void set_screen_lines(int mode);  // 0: 25 rows; 1: 43 rows, only where ega_active
-bool ega_active();                // the terminal has at least 43 rows
 void video_shutdown();
+// The screen made rows x cols (in the size rule's range) and blanked, the
+// cursor at the top left; the windows are laid out again by the caller.
+void set_screen_size(GridSize size);
+// The size rule wants another screen than the one there, and the terminal
+// is large enough to show it.
+bool screen_size_stale();
 
 constexpr int kCursorUnderline = 0, kCursorBlock = 1, kCursorHalfBlock = 2, kCursorHidden = 3;
 void set_cursor_kind(int kind);  // 0 underline, 1 block, 2 half block, 3 hidden

@@ -6,10 +6,11 @@
 #include <string>
 
 namespace {
-// Standard output and error together, and the exit status.
-std::string run(const std::string& args, int* status = nullptr) {
+// Standard output and error together, and the exit status; env is put
+// before the command ("NAME=value ...").
+std::string run(const std::string& args, int* status = nullptr, const std::string& env = "") {
     std::string out;
-    FILE* p = popen((std::string(TOQ_BINARY) + " " + args + " 2>&1 </dev/null").c_str(), "r");
+    FILE* p = popen((env + " " + TOQ_BINARY + " " + args + " 2>&1 </dev/null").c_str(), "r");
     if (!p) return out;
     char buf[256];
     size_t n;
@@ -27,6 +28,26 @@ TEST(Cli, VersionAndHelp) {
     // Several names are taken, as the manual page's synopsis says.
     EXPECT_EQ(run("--help").rfind("usage: toq [--] [[+LINE] FILE ...]", 0), 0u) << run("--help");
     EXPECT_EQ(run("-h"), run("--help"));
+    EXPECT_NE(run("--help").find("TOQ_SCREEN=ROWSxCOLUMNS"), std::string::npos);
+}
+
+// A TOQ_SCREEN that is no size in range stops the start with its reason,
+// before the terminal is touched; its control bytes are shown, never sent.
+TEST(Cli, ABadScreenSizeIsRefused) {
+    for (const char* bad : {"25", "25x80x", "23x80", "24x79", "201x80", "25x401", "x", "25x 80",
+                            "+25x80", "25x00080"}) {
+        int status = 0;
+        const std::string out = run("f.txt", &status, std::string("TOQ_SCREEN='") + bad + "'");
+        EXPECT_EQ(status, 2) << bad;
+        EXPECT_EQ(out, std::string("toq: TOQ_SCREEN=") + bad +
+                           " is not ROWSxCOLUMNS from 24x80 to 200x400\n");
+    }
+    EXPECT_EQ(run("f.txt", nullptr, "TOQ_SCREEN=\"$(printf '25\\033]2;x\\007')\""),
+              "toq: TOQ_SCREEN=25\\x1B]2;x\\x07 is not ROWSxCOLUMNS from 24x80 to 200x400\n");
+    int status = 0;
+    const std::string good = run("f.txt", &status, "TOQ_SCREEN=24x80");
+    EXPECT_EQ(status, 1);  // taken: only the missing terminal stops it
+    EXPECT_NE(good.find("must be a terminal"), std::string::npos) << good;
 }
 
 // An unknown option is refused with the usage, never opened as a file; after

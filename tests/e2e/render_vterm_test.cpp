@@ -1,7 +1,7 @@
 // The renderer's bytes fed to libvterm give back exactly the grid: every
-// cell's glyph (wide characters whole), colours and blink, the cursor, and a
-// blank terminal around a grid smaller than it. Random grids, edits and
-// scrolls with fixed seeds.
+// cell's glyph (wide characters whole), colours and blink, the cursor, a
+// blank terminal around a grid smaller than it and the top-left part of a
+// grid larger than it. Random grids, edits and scrolls with fixed seeds.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -87,7 +87,7 @@ bool wide_at(int r, int c) {
 // Cells moved by hand as the toolkit never moves them: a wide character's
 // half left alone becomes a blank, as the toolkit's own moves leave it.
 void mend_row(int r) {
-    for (int c = 0; c < kScreenCols; ++c) {
+    for (int c = 0; c < screen_state().cols; ++c) {
         Cell* cell = screen_cell(r, c);
         const Cell* next = screen_cell(r, c + 1);
         const bool lone_rest = cell->ch == kWideRest && (c == 0 || !wide_at(r, c - 1));
@@ -97,11 +97,11 @@ void mend_row(int r) {
 }
 
 // What the terminal must show for a grid cell: a wide character with its
-// right half, and a half without the other (a raw move of cells split the
-// pair) as a blank.
-Cell shown_cell(int r, int c) {
+// right half, and a half without the other as a blank (so is a wide
+// character the terminal has no room for beside it).
+Cell shown_cell(int r, int c, int term_cols) {
     Cell want = *screen_cell(r, c);
-    const Cell* next = screen_cell(r, c + 1);
+    const Cell* next = c + 1 < term_cols ? screen_cell(r, c + 1) : nullptr;
     const bool paired = want.ch == kWideRest ? c > 0 && wide_at(r, c - 1)
                                              : !wide_at(r, c) || (next && next->ch == kWideRest);
     if (!paired) want.ch = 0x20;
@@ -115,12 +115,12 @@ Cell shown_cell(int r, int c) {
         for (int c = 0; c < term_cols; ++c) {
             VTermScreenCell got = t.cell(r, c);
             uint32_t ch = got.chars[0] ? got.chars[0] : 0x20;
-            if (r >= s.rows || c >= kScreenCols) {
+            if (r >= s.rows || c >= s.cols) {
                 if (ch != 0x20 || !VTERM_COLOR_IS_DEFAULT_BG(&got.bg))
                     return ::testing::AssertionFailure() << "outside the grid at " << r << "," << c;
                 continue;
             }
-            const Cell want = shown_cell(r, c);
+            const Cell want = shown_cell(r, c, term_cols);
             if (want.ch == kWideRest) {
                 if (got.chars[0] != 0xFFFFFFFFu)
                     return ::testing::AssertionFailure() << "no right half at " << r << "," << c;
@@ -142,8 +142,8 @@ Cell shown_cell(int r, int c) {
     if (!hidden) {
         VTermPos pos;
         vterm_state_get_cursorpos(t.state, &pos);
-        int want_r = std::min(std::max(s.cursor_row, 0), s.rows - 1);
-        int want_c = std::min(std::max(s.cursor_col, 0), kScreenCols - 1);
+        int want_r = std::clamp(s.cursor_row, 0, std::min(s.rows, term_rows) - 1);
+        int want_c = std::clamp(s.cursor_col, 0, std::min(s.cols, term_cols) - 1);
         if (pos.row != want_r || pos.col != want_c)
             return ::testing::AssertionFailure() << "cursor at " << pos.row << "," << pos.col;
         int shape = s.shape == CursorShape::block       ? VTERM_PROP_CURSORSHAPE_BLOCK
@@ -154,20 +154,26 @@ Cell shown_cell(int r, int c) {
     return ::testing::AssertionSuccess();
 }
 
+int grid_cols() {
+    return video_state().screen_cols;
+}
+
 // Text-like rows: a run of characters, then blanks to the end in one attribute.
 void random_text_rows(std::mt19937& rng) {
-    std::uniform_int_distribution<int> len(0, 80), byte(0, 255), attr(0, 255);
+    const int cols = grid_cols();
+    std::uniform_int_distribution<int> len(0, cols), byte(0, 255), attr(0, 255);
     for (int r = 1; r <= video_state().screen_rows; ++r) {
         uint8_t a = static_cast<uint8_t>(attr(rng));
         move_cursor(r, 1);
         int n = len(rng);
         for (int c = 0; c < n; ++c) put_char_attr(static_cast<uint8_t>(byte(rng)), a);
-        clear_block(a, r, n + 1, 1, 80 - n);
+        clear_block(a, r, n + 1, 1, cols - n);
     }
 }
 
 void random_edit(std::mt19937& rng) {
-    std::uniform_int_distribution<int> pick(0, 11), row(1, video_state().screen_rows), col(1, 80),
+    const int cols = grid_cols();
+    std::uniform_int_distribution<int> pick(0, 11), row(1, video_state().screen_rows), col(1, cols),
         byte(0, 255), attr(0, 255), small(1, 4);
     int rows = video_state().screen_rows;
     uint8_t a = static_cast<uint8_t>(pick(rng) < 5 ? 0x17 : attr(rng));
@@ -183,7 +189,7 @@ void random_edit(std::mt19937& rng) {
             int n = col(rng);
             move_cursor(r, 1);
             for (int c = 0; c < n; ++c) put_char_attr(static_cast<uint8_t>('a' + c % 26), a);
-            clear_block(a, r, n + 1, 1, 80 - n);
+            clear_block(a, r, n + 1, 1, cols - n);
             break;
         }
         case 3: {  // a window-sized block
@@ -198,14 +204,15 @@ void random_edit(std::mt19937& rng) {
             int bottom = std::min(rows, top + 2 + static_cast<int>(rng() % 30));
             bool up = rng() & 1;
             int count = small(rng) == 1 ? 2 : 1;
-            scroll_block(a, up ? 2 : 3, top, 1, bottom, 80, count);
+            scroll_block(a, up ? 2 : 3, top, 1, bottom, cols, count);
             move_cursor(up ? bottom : top, 1);
             for (int c = static_cast<int>(rng() % 60); c > 0; --c)
                 put_char_attr(static_cast<uint8_t>(byte(rng)), a);
             break;
         }
         case 7: {  // sideways
-            scroll_block(a, static_cast<int>(rng() & 1), row(rng), col(rng), rows, 80, small(rng));
+            scroll_block(a, static_cast<int>(rng() & 1), row(rng), col(rng), rows, cols,
+                         small(rng));
             break;
         }
         case 8: {
@@ -226,18 +233,18 @@ void random_edit(std::mt19937& rng) {
         case 11: {  // characters typed into or deleted from a row: its tail moves sideways
             int r = row(rng) - 1, c = col(rng) - 1, n = small(rng);
             Cell* line = screen_cell(r, 0);
-            int keep = std::max(0, 80 - c - n);
+            int keep = std::max(0, cols - c - n);
             if (pick(rng) < 6) {
                 std::memmove(line + c + n, line + c, sizeof(Cell) * keep);
-                for (int k = c; k < std::min(80, c + n); ++k)
+                for (int k = c; k < std::min(cols, c + n); ++k)
                     line[k] = Cell{cp437_code_point(static_cast<uint8_t>(byte(rng))), a};
             } else {
                 std::memmove(line + c, line + c + n, sizeof(Cell) * keep);
-                uint8_t edge = pick(rng) < 5 ? line[79].attr : a;
-                for (int k = c + keep; k < 80; ++k) line[k] = Cell{' ', edge};
+                uint8_t edge = pick(rng) < 5 ? line[cols - 1].attr : a;
+                for (int k = c + keep; k < cols; ++k) line[k] = Cell{' ', edge};
             }
             mend_row(r);
-            move_cursor(r + 1, std::min(80, c + n + 1));
+            move_cursor(r + 1, std::min(cols, c + n + 1));
             break;
         }
         default: {
@@ -247,49 +254,60 @@ void random_edit(std::mt19937& rng) {
     }
 }
 
-void run_seeds(int term_rows, int term_cols, int grid_rows, bool truecolor) {
+struct Sizes {
+    int term_rows, term_cols, grid_rows, grid_cols;
+};
+
+void run_seeds(Sizes z, bool truecolor = false) {
+    const int term_rows = z.term_rows, term_cols = z.term_cols;
     int shifts = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
         reset_video();
-        video_state().headless_ega = grid_rows == 43;
+        set_stand_in_terminal(z.grid_rows, z.grid_cols);
         video_init();
-        if (grid_rows == 43) set_screen_lines(1);
         screen_set_terminal_size(term_rows, term_cols);
         screen_state().truecolor = truecolor;
         Term t(term_rows, term_cols);
         random_text_rows(rng);
         t.frame();
-        ASSERT_TRUE(matches(t, term_rows, term_cols)) << "seed " << seed << " first frame";
+        const std::string where = std::to_string(z.grid_cols) + "x" + std::to_string(z.grid_rows) +
+                                  " grid on " + std::to_string(term_cols) + "x" +
+                                  std::to_string(term_rows) + ", seed " + std::to_string(seed);
+        ASSERT_TRUE(matches(t, term_rows, term_cols)) << where << " first frame";
         for (int step = 0; step < 60; ++step) {
             for (int k = static_cast<int>(rng() % 3); k >= 0; --k) random_edit(rng);
             t.frame();
-            ASSERT_TRUE(matches(t, term_rows, term_cols)) << "seed " << seed << " step " << step;
+            ASSERT_TRUE(matches(t, term_rows, term_cols)) << where << " step " << step;
         }
         shifts += t.shifts;
     }
     // Rows shifted sideways went as ICH or DCH where the grid is the terminal's width.
-    if (term_cols == kScreenCols) {
+    if (term_cols == z.grid_cols) {
         EXPECT_GT(shifts, 0);
     }
 }
 
 }  // namespace
 
-TEST(RenderVterm, RandomGridsAndEdits80x25) {
-    run_seeds(25, 80, 25, false);
-}
-
-TEST(RenderVterm, RandomGridsAndEdits80x43) {
-    run_seeds(43, 80, 43, false);
+TEST(RenderVterm, RandomGridsAndEditsAtTheTerminalsSize) {
+    for (const Sizes z : {Sizes{25, 80, 25, 80}, Sizes{43, 80, 43, 80}, Sizes{24, 80, 24, 80},
+                          Sizes{40, 120, 40, 120}, Sizes{60, 200, 60, 200}})
+        run_seeds(z);
 }
 
 TEST(RenderVterm, GridInTheCornerOfALargerTerminal) {
-    run_seeds(30, 100, 25, false);
+    for (const Sizes z : {Sizes{30, 100, 25, 80}, Sizes{50, 150, 40, 120}}) run_seeds(z);
+}
+
+// Inside a dialog the grid keeps its size while the terminal shrinks.
+TEST(RenderVterm, TheTopLeftPartOfAGridLargerThanTheTerminal) {
+    for (const Sizes z : {Sizes{24, 80, 25, 80}, Sizes{30, 100, 43, 120}, Sizes{40, 90, 40, 120}})
+        run_seeds(z);
 }
 
 TEST(RenderVterm, TruecolorPalette) {
-    run_seeds(25, 80, 25, true);
+    run_seeds(Sizes{25, 80, 25, 80}, true);
 }
 
 TEST(RenderVterm, RepaintAfterResizeAndTheTooSmallNotice) {

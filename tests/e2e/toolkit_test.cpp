@@ -38,9 +38,7 @@ TEST(ToolkitE2e, ErrorBoxOn25And43Rows) {
     const std::string left(22, ' ');
     for (const int rows : {25, 43}) {
         VtermSession s;
-        std::vector<std::string> args = {"error"};
-        if (rows == 43) args.insert(args.begin(), "--43");
-        ASSERT_TRUE(start_toolkit(s, args, rows)) << dump(s);
+        ASSERT_TRUE(start_toolkit(s, {"error"}, rows)) << dump(s);
         ASSERT_TRUE(wait_for_text(s, "<space>")) << dump(s);
         const int top = rows / 2 - 1;  // 11 on 25 rows, 20 on 43
         EXPECT_EQ(row_text(s, top), left + "╔════════════╡ ERROR ╞═══════════╗") << dump(s);

@@ -1,8 +1,8 @@
 // The fuzzer's run: scratch directory, every unit reset, start-up as the
-// program does it, the generated file in slot 0, the key stream through the
-// editing loop, a store check before every key and a frame rendered for a
-// random terminal size now and then. When the stream is used up, closing keys
-// (Esc, Quit, Abandon) are given until the loop ends.
+// program does it, the generated file in slot 0, the key stream (with
+// terminal resizes in it) through the editing loop, a store check before
+// every key and a frame rendered for a random terminal size now and then. When the stream is used
+// up, closing keys (Esc, Quit, Abandon) are given until the loop ends.
 #include "editor_fuzz.h"
 
 #include <unistd.h>
@@ -269,8 +269,13 @@ std::vector<uint16_t> make_keys(Rng& rng, int count, std::string* paste) {
             // F10 is Quit and Keep by default: seldom, like Quit.
             const KeyCode k = static_cast<KeyCode>(KEY_F1 + pick(rng, 0, 39));
             if (k != KEY_F10 || chance(rng, 2)) push_code(&out, k);
-        } else if (r <= 98) {
+        } else if (r <= 97) {
             push_bytes(rng, &out);
+        } else if (r == 98) {
+            // The terminal takes another size, now and then one too small.
+            out.push_back(kScriptResizeWord);
+            out.push_back(static_cast<uint16_t>(pick(rng, 20, 70)));
+            out.push_back(static_cast<uint16_t>(pick(rng, 76, 220)));
         } else if (chance(rng, 50)) {
             out.push_back(kScriptPasteWord);
         } else {
@@ -303,7 +308,7 @@ void dump_screen() {
     std::fprintf(stderr, "the screen:\n");
     for (int r = 0; r < screen_rows(); ++r) {
         std::string row;
-        for (int col = 0; col < kScreenCols; ++col) row += cell_text(*screen_cell(r, col));
+        for (int col = 0; col < screen_state().cols; ++col) row += cell_text(*screen_cell(r, col));
         std::fprintf(stderr, "%s\n", row.c_str());
     }
 }

@@ -1,6 +1,6 @@
 // Test-only program: shows one piece of the toolkit in the real terminal for
 // the end-to-end tests and prints what came of it on exit.
-//   tp_toolkit [--43] MODE [ARGS...]
+//   tp_toolkit MODE [ARGS...]   (the screen is the terminal's size)
 // Each mode is one function in the table below; it returns the line printed.
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +101,7 @@ const Mode* find_mode(const char* name) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: tp_toolkit [--43] MODE [ARGS...]\nmodes:");
+    std::fprintf(stderr, "usage: tp_toolkit MODE [ARGS...]\nmodes:");
     for (const Mode& m : kModes) std::fprintf(stderr, " %s", m.name);
     std::fprintf(stderr, "\n");
     return 2;
@@ -111,8 +111,6 @@ int usage() {
 
 int main(int argc, char** argv) {
     int first = 1;
-    const bool rows43 = argc > first && std::strcmp(argv[first], "--43") == 0;
-    if (rows43) ++first;
     if (argc <= first) return usage();
     const Mode* mode = find_mode(argv[first]);
     if (!mode) return usage();
@@ -121,7 +119,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     video_init();
-    if (rows43) set_screen_lines(1);
     const VideoState& v = video_state();
     g_main = open_window(false, 0, 0, v.screen_rows + 2, v.screen_cols + 2, "", "", kClassMainEdit);
     wprint(g_main, 1, 1, "toolkit: %s", mode->name);

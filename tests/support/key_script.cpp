@@ -29,6 +29,10 @@ std::vector<uint16_t> script_text(const char* text) {
     return words;
 }
 
+std::vector<uint16_t> script_resize(int rows, int cols) {
+    return {kScriptResizeWord, static_cast<uint16_t>(rows), static_cast<uint16_t>(cols)};
+}
+
 void use_key_script(std::initializer_list<KeyCode> codes) {
     keyboard_use_script(script_keys(codes));
 }

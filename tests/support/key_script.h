@@ -10,6 +10,8 @@
 // A code that no key gives (1Ch, 9Ah, B0h...) fails the test that asks for it.
 std::vector<uint16_t> script_keys(std::initializer_list<KeyCode> codes);
 std::vector<uint16_t> script_text(const char* text);  // one key per character
+// The terminal becomes rows x cols at this point of the script.
+std::vector<uint16_t> script_resize(int rows, int cols);
 
 // Makes the keyboard read these keys (then Esc for ever).
 void use_key_script(std::initializer_list<KeyCode> codes);

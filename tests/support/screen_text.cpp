@@ -20,24 +20,23 @@ Window* reset_toolkit() {
 
 Window* open_toolkit() {
     video_init();
-    return open_window(false, 0, 0, 27, 82, "", "", kClassMainEdit);
+    const VideoState& v = video_state();
+    return open_window(false, 0, 0, v.screen_rows + 2, v.screen_cols + 2, "", "", kClassMainEdit);
 }
 
-void screen_reset_marked(int rows) {
+void screen_reset_marked(int rows, int cols) {
     reset_video();
     screen_state().mode_fill = Cell{kScreenMarker, 0x07};  // kept through start-up
-    if (rows == 43) {
-        video_state().headless_ega = true;
-        set_screen_lines(1);
-    }
+    set_stand_in_terminal(rows, cols);
+    set_screen_size(GridSize{rows, cols});
     for (int r = 0; r < screen_rows(); ++r)
-        for (int c = 0; c < kScreenCols; ++c) *screen_cell(r, c) = Cell{kScreenMarker, 0x07};
+        for (int c = 0; c < cols; ++c) *screen_cell(r, c) = Cell{kScreenMarker, 0x07};
 }
 
 std::string screen_row_text(int row) {
     std::string out;
     size_t keep = 0;
-    for (int c = 0; c < kScreenCols; ++c) {
+    for (int c = 0; c < screen_state().cols; ++c) {
         const Cell* cell = screen_cell(row - 1, c);
         if (!cell) break;
         out += cell_text(*cell);
@@ -62,11 +61,12 @@ std::vector<std::string> screen_rows_text() {
 std::string screen_row_attrs(int row) {
     std::string out;
     int c = 0;
-    while (c < kScreenCols) {
+    const int cols = screen_state().cols;
+    while (c < cols) {
         const Cell* cell = screen_cell(row - 1, c);
         if (!cell) break;
         int run = 1;
-        while (c + run < kScreenCols && screen_cell(row - 1, c + run)->attr == cell->attr) ++run;
+        while (c + run < cols && screen_cell(row - 1, c + run)->attr == cell->attr) ++run;
         char buf[16];
         std::snprintf(buf, sizeof buf, "%s%02X*%d", out.empty() ? "" : " ", cell->attr, run);
         out += buf;

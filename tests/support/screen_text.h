@@ -10,8 +10,9 @@
 
 constexpr uint32_t kScreenMarker = 0x2591;  // "░", code page 437's B0h: a cell nothing wrote
 
-// Fresh video and screen state with every cell the marker in attribute 07h.
-void screen_reset_marked(int rows = 25);
+// Fresh video and screen state with every cell the marker in attribute 07h,
+// the terminal (and so the grid) rows x cols.
+void screen_reset_marked(int rows = 25, int cols = 80);
 
 struct Window;
 // A clean toolkit for a screen test: settings, screen, video, windows, keys,

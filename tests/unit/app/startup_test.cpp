@@ -43,10 +43,11 @@ TEST_F(StartupTest, SettingsOfTheFileAreInForceAfterStartUp) {
     setup().colours[kClassMainEdit][kBackground] = 4;
     write_config();
     reset_setup();
-    video_state().headless_ega = true;
+    set_stand_in_terminal(43, 80);  // the terminal decides the rows, not "ega 43 line"
     start();
 
     EXPECT_EQ(editor().insert_mode, 1);
+    EXPECT_EQ(setup().ega_43, 1);
     EXPECT_EQ(video_state().screen_rows, 43);
     EXPECT_EQ(screen_state().shape, CursorShape::underline);
     const Window* frame = editor().frame;

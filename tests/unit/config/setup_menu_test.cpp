@@ -31,10 +31,12 @@ namespace {
 // What the screen showed when H asked for help and, without TOQ.HLP, the
 // error box was to open: the one moment a test can look at the open menu.
 std::vector<std::string> g_seen;
+std::vector<std::vector<std::string>> g_every_seen;
 std::string g_message;
 uint8_t g_bar_attr = 0, g_label_attr = 0;
 void snapshot_box(const char* text) {
     g_seen = screen_rows_text();
+    g_every_seen.push_back(g_seen);
     g_message = text;
     g_bar_attr = screen_cell(6, 48)->attr;    // "right margin" at row 7, column 49
     g_label_attr = screen_cell(6, 18)->attr;  // "eoln symbol"
@@ -46,6 +48,7 @@ class SetupMenuTest : public EditorScreenTest {
         EditorScreenTest::SetUp();
         start();
         g_seen.clear();
+        g_every_seen.clear();
         ReportHooks hooks = report_state().hooks;
         hooks.error_box = snapshot_box;
         set_report_hooks(hooks);
@@ -151,41 +154,32 @@ TEST_F(SetupMenuTest, NumbersOutsideTheirRangeAreRefused) {
     EXPECT_NE(g_seen[6].find("right margin      70 "), std::string::npos) << g_seen[6];
 }
 
-TEST_F(SetupMenuTest, TogglesFlipInPlaceAndHeightChangesOnlyOnLeaving) {
-    // The help hook sees the menu still open after the flip: "yes" shown,
-    // the screen still 25 rows.
-    video_state().headless_ega = true;
+// "ega 43 line" is only kept: shown, flipped and saved, the screen as it was.
+TEST_F(SetupMenuTest, TheEgaSettingFlipsAndTheScreenStays) {
     run(to_item(15) + script_keys({KEY_ENTER, 'H'}));
     ASSERT_FALSE(g_seen.empty());
     EXPECT_EQ(g_seen.size(), 25u);
     EXPECT_NE(g_seen[21].find("ega 43 line       yes"), std::string::npos);
     EXPECT_EQ(setup().ega_43, 1);
-    EXPECT_EQ(video_state().screen_rows, 43);
-    EXPECT_EQ(window_pool().windows[0].inner_rows, 43);  // the main frame follows
-
-    run(to_item(15) + kEnter);
     EXPECT_EQ(video_state().screen_rows, 25);
-
-    // Without 43 rows on the terminal only the setting changes.
-    video_state().headless_ega = false;
-    run(to_item(15) + kEnter);
-    EXPECT_EQ(setup().ega_43, 1);
-    EXPECT_EQ(video_state().screen_rows, 25);
+    EXPECT_EQ(window_pool().windows[0].inner_rows, 25);
 }
 
-TEST_F(SetupMenuTest, FromTheEditorTheEditWindowFillsTheTallerScreen) {
-    video_state().headless_ega = true;
+// The terminal grows while Setup is open: the menu keeps its screen, and the
+// editing loop's next key read lays the edit window out over the taller one.
+// In split mode a single file still has the whole screen.
+TEST_F(SetupMenuTest, AGrowthDuringSetupReachesTheEditorOnLeaving) {
     std::string text;
     for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\r\n";
     write_file("long.txt", text);
-    // Setup, "ega 43 line" on, leave; Setup again and H to look; leave. In
-    // split mode a single file still has the whole screen.
-    edit("long.txt",
-         script_keys({KEY_ALT_S}) + to_item(15) +
-             script_keys({KEY_ENTER, KEY_ESC, KEY_ALT_S, 'H', KEY_ESC, KEY_ALT_Q, 'A'}));
-    ASSERT_EQ(g_seen.size(), 43u);
-    EXPECT_EQ(g_seen[42].substr(0, 7), "line 40");  // text rows 4 to 43
-    EXPECT_EQ(g_seen[1].substr(0, 5), "Line:");     // the status line drawn again
+    edit("long.txt", script_keys({KEY_ALT_S}) + script_resize(43, 80) +
+                         script_keys({'H', KEY_ESC, KEY_ALT_S, 'H', KEY_ESC, KEY_ALT_Q, 'A'}));
+    ASSERT_EQ(g_every_seen.size(), 2u);
+    EXPECT_EQ(g_every_seen[0].size(), 25u);
+    const std::vector<std::string>& after = g_every_seen[1];
+    ASSERT_EQ(after.size(), 43u);
+    EXPECT_EQ(after[42].substr(0, 7), "line 40");  // text rows 4 to 43
+    EXPECT_EQ(after[1].substr(0, 5), "Line:");     // the status line drawn again
 }
 
 TEST_F(SetupMenuTest, SavedValuesReloadByteForByte) {

@@ -72,10 +72,7 @@ TEST_F(OtherTest, ASecondFileInSplitModeGivesTwoPanes) {
     for (int rows : {25, 43}) {
         if (rows == 43) {
             reset_units();
-            setup().ega_43 = 1;
-            write_config();
-            reset_setup();
-            video_state().headless_ega = true;
+            set_stand_in_terminal(43, 80);
             start();
             setup().file_name_keep = 0;
             set_report_hooks(ReportHooks{});

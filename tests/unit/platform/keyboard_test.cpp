@@ -19,6 +19,7 @@
 #include "app/reset.h"
 #include "key_script.h"
 #include "platform/screen.h"
+#include "platform/size_rule.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -289,6 +290,65 @@ TEST_F(KeyboardPty, KeysTypedWhileTheTerminalIsTooSmallAreThrownAway) {
     later.join();
     EXPECT_FALSE(key_waiting());
     EXPECT_NE(shown().find("terminal too small"), std::string::npos);
+}
+
+// One test decides: the key reader throws keys away below 80 x 24 only.
+TEST_F(KeyboardPty, TooSmallMeansUnder80x24) {
+    const struct {
+        int rows, cols;
+        bool small;
+    } sizes[] = {{23, 200, true}, {60, 79, true}, {24, 80, false}, {25, 80, false}};
+    for (const auto& t : sizes) {
+        struct winsize ws {};
+        ws.ws_row = static_cast<unsigned short>(t.rows);
+        ws.ws_col = static_cast<unsigned short>(t.cols);
+        ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+        raise(SIGWINCH);
+        term_service_signals();
+        EXPECT_EQ(term_too_small(), size_too_small(t.rows, t.cols));
+        EXPECT_EQ(term_too_small(), t.small) << t.rows << "x" << t.cols;
+    }
+}
+
+// At a safe point a new terminal size ends a read that would wait, with no
+// key; keys already typed come first. Elsewhere the read goes on.
+TEST_F(KeyboardPty, ANewSizeEndsAReadAtASafePointOnly) {
+    auto resize = [this](int rows, int cols) {
+        struct winsize ws {};
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+        raise(SIGWINCH);
+    };
+    keyboard_resize_ends_read(true);
+    type("a");
+    EXPECT_EQ(wait_key_word(), 0x1E61);
+    resize(30, 100);
+    EXPECT_EQ(wait_key_word(), 0);
+    EXPECT_EQ(terminal_grid_size(), (GridSize{30, 100}));
+    keyboard_resize_ends_read(false);
+    resize(40, 120);
+    type("b");
+    EXPECT_EQ(wait_key_word(), 0x3062);
+    EXPECT_EQ(terminal_grid_size(), (GridSize{40, 120}));
+}
+
+// A script's resize word sets the stand-in terminal; at a safe point the
+// read ends there with no key, elsewhere the next key comes.
+TEST(KeyboardScript, AResizeWordSetsTheStandInTerminal) {
+    reset_all_units();
+    std::vector<uint16_t> script = script_resize(40, 120);
+    for (const std::vector<uint16_t>& more :
+         {script_keys({'a'}), script_resize(30, 100), script_keys({'b'})})
+        script.insert(script.end(), more.begin(), more.end());
+    use_key_script(script);
+    EXPECT_EQ(wait_key_word(), 0x1E61);
+    EXPECT_EQ(terminal_grid_size(), (GridSize{40, 120}));
+    keyboard_resize_ends_read(true);
+    EXPECT_EQ(wait_key_word(), 0);
+    EXPECT_EQ(terminal_grid_size(), (GridSize{30, 100}));
+    EXPECT_EQ(wait_key_word(), 0x3062);
+    reset_all_units();
 }
 
 TEST(KeyboardScript, AnswersEscWhenUsedUpAndSurvivesFlushes) {

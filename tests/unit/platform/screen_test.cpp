@@ -316,8 +316,16 @@ TEST_F(Render, TooSmallShowsTheNoticeOnceThenRepaintsAll) {
     screen_set_terminal_size(43, 80);
     f = frame();
     EXPECT_EQ(f.substr(kBegin.size(), 8), "\x1b[0m\x1b[2J");
-    // A 43-row grid needs 43 terminal rows.
-    screen_set_rows(43);
-    screen_set_terminal_size(30, 100);
-    EXPECT_NE(frame().find("terminal too small"), std::string::npos);
+    // Only a terminal under 80 x 24 is too small; a larger grid shows its
+    // top-left part on any other.
+    screen_set_size(43, 120);
+    const struct {
+        int rows, cols;
+        bool notice;
+    } sizes[] = {{23, 200, true}, {60, 79, true}, {24, 80, false}, {30, 100, false}};
+    for (const auto& t : sizes) {
+        screen_set_terminal_size(t.rows, t.cols);
+        EXPECT_EQ(frame().find("terminal too small") != std::string::npos, t.notice)
+            << t.rows << "x" << t.cols;
+    }
 }

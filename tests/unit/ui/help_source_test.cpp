@@ -90,7 +90,7 @@ TEST(HelpSource, RefusesWhatBreaksTheFormat) {
         {pages(kHelpIndexEntries + 1), 211, "the index holds 70"},
         {"== a 1\nonly one line\n", 1, "has 1 lines"},
         {"== a 1\n" + lines(26, "x x"), 1, "has 26 lines"},
-        {"== a 1\n" + lines(24, "x x"), 1, "would not fit"},
+        {"== a 1\n" + lines(23, "x x"), 1, "would not fit"},
         {"== a 1\nx\ny\n", 1, "1 columns wide"},
         {"== a 1\n" + std::string(77, 'v') + "\nv\n", 1, "would not fit"},
         {"== a 1\nfine\n" + wide + "\n", 3, "longer than 80"},

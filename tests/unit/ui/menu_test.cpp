@@ -17,6 +17,7 @@
 #include "config/config_file.h"
 #include "fake_help.h"
 #include "platform/keyboard.h"
+#include "platform/progress.h"
 #include "platform/report.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -322,23 +323,53 @@ TEST_F(MenuTest, BoxesOfLowerLayersLeaveTheScreenCursorWhereItWas) {
 }  // namespace
 
 namespace {
-// A notice opened by a lower layer is on the terminal before the work it
-// announces, not at the next key wait.
-TEST_F(MenuTest, NoticeReachesTheTerminalWhenItOpens) {
+int64_t g_clock_ms = 0;
+int64_t test_clock() {
+    return g_clock_ms;
+}
+
+// A notice opened by a lower layer reaches the terminal only once its work
+// has lasted kNoticeDelayMs, at the check between two pieces of that work;
+// work that ends sooner never shows it.
+TEST_F(MenuTest, NoticeReachesTheTerminalOnceItsWorkLasts) {
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     ASSERT_TRUE(term_begin_fds(slave, slave));
+    progress_state().clock_ms = test_clock;
     install_report_windows();
+    auto sent = [] { return screen_state().bytes_written; };
+
+    g_clock_ms = 1000;
     notice_open("Swapping");
+    const uint64_t before = sent();
+    g_clock_ms += kNoticeDelayMs - 1;
+    notice_progress();
+    EXPECT_EQ(sent(), before);
+    notice_open("Swapping");  // a second one inside keeps the first one's wait
+    g_clock_ms += 1;
+    notice_progress();
+    EXPECT_GT(sent(), before);
+    EXPECT_EQ(progress_state().sent, 1);
+    notice_progress();  // sent once
+    EXPECT_EQ(progress_state().sent, 1);
+    notice_close();
+    notice_close();
+
+    notice_open("Swapping");  // over before the wait runs out: never sent
+    notice_close();
+    notice_settled();
+    g_clock_ms += 10 * kNoticeDelayMs;
+    notice_progress();
+    EXPECT_EQ(progress_state().sent, 1);
+
     std::string out;
     char buf[8192];
     struct pollfd p = {master, POLLIN, 0};
-    while (poll(&p, 1, 100) > 0) {
+    while (out.find("Swapping") == std::string::npos && poll(&p, 1, 1000) > 0) {
         const ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) break;
         out.append(buf, static_cast<size_t>(n));
     }
-    notice_close();
     term_end();
     close(master);
     close(slave);

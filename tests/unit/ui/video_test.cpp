@@ -108,61 +108,61 @@ TEST(Video, CursorKindsFollowTheScanLines) {
     }
 }
 
-TEST(Video, InitAndLineModes) {
+// The screen takes the terminal's size; "ega 43 line" changes nothing.
+TEST(Video, InitTakesTheTerminalsSize) {
     reset_video();
     reset_setup();
+    reset_size_rule();
     setup().cursor_type = 1;
+    setup().ega_43 = 1;
     video_init();
     EXPECT_STREQ(video_state().esc_key_name, "<Esc>");
     EXPECT_EQ(screen_state().shape, CursorShape::block);  // "cursor type" applied
-    EXPECT_FALSE(ega_active());
-    set_screen_lines(1);  // no 43-row terminal: stays at 25
     EXPECT_EQ(video_state().screen_rows, 25);
-    video_state().headless_ega = true;
-    set_screen_lines(1);
+    EXPECT_FALSE(screen_size_stale());
+    set_stand_in_terminal(43, 80);
+    EXPECT_TRUE(screen_size_stale());
+    video_init();
     EXPECT_EQ(video_state().screen_rows, 43);
     EXPECT_EQ(screen_rows(), 43);
     move_cursor(43, 80);
     put_text("Z", 0x4F);
     EXPECT_EQ(screen_row_text(43), std::string(79, ' ') + "Z");
-    set_screen_lines(0);
-    EXPECT_EQ(screen_rows(), 25);
+    set_stand_in_terminal(20, 80);  // too small: nothing to follow
+    EXPECT_FALSE(screen_size_stale());
+    reset_setup();
+    reset_size_rule();
 }
 
 // A test's marker survives the mode set of start-up, so that every cell
-// the program never painted still shows it; a change of rows fills with it.
+// the program never painted still shows it; a change of size fills with it.
 TEST(Video, ModeSetKeepsTheUnpaintedMarker) {
     screen_reset_marked();
     video_init();
     EXPECT_EQ(screen_rows_text(), std::vector<std::string>(25, marks(80)));
-    video_state().headless_ega = true;
-    set_screen_lines(1);
+    set_screen_size(GridSize{43, 80});
     EXPECT_EQ(screen_rows_text(), std::vector<std::string>(43, marks(80)));
     reset_screen();
-    set_screen_lines(0);
+    set_screen_size(GridSize{25, 80});
     EXPECT_EQ(screen_rows_text(), std::vector<std::string>(25, ""));
 }
 
 TEST(Video, ShutdownLeavesABlankGreyScreen) {
-    screen_reset_marked();
-    reset_setup();
-    setup().ega_43 = 1;
-    video_state().headless_ega = true;
-    set_screen_lines(1);
+    screen_reset_marked(43);
     set_cursor_kind(3);
     move_cursor(10, 10);
     video_shutdown();
-    reset_setup();
-    EXPECT_EQ(screen_rows(), 25);
+    EXPECT_EQ(screen_rows(), 43);
     EXPECT_EQ(screen_state().shape, CursorShape::underline);
     int row, col;
     read_cursor(&row, &col);
     EXPECT_EQ(row, 1);
     EXPECT_EQ(col, 1);
-    for (int r = 1; r <= 25; ++r) {
+    for (int r = 1; r <= 43; ++r) {
         EXPECT_EQ(screen_row_text(r), "");
         EXPECT_EQ(screen_row_attrs(r), "07*80");
     }
+    screen_reset_marked();
 }
 
 TEST(Video, MoveCursorIgnoresZero) {
@@ -245,29 +245,27 @@ TEST(Video, RestoreAfterADifferentPushNeverReadsBelowIt) {
     EXPECT_EQ(top_rows(1), (std::vector<std::string>{"ABCDE"}));
 }
 
+// The stack holds two screens of the largest grid; a push past them is
+// refused (ASan watches its ends).
 TEST(Video, AnOverflowingPushIsRefusedAndSoIsItsPop) {
-    std::vector<uint8_t> block(kSaveStackBytes + 64, 0xEE);
-    screen_reset_marked();
-    video_set_save_stack(block.data() + 32);
-    clear_block(0x07, 1, 1, 25, 80);
+    screen_reset_marked(kMaxGridRows, kMaxGridCols);
+    clear_block(0x07, 1, 1, kMaxGridRows, kMaxGridCols);
     move_cursor(1, 1);
     put_text("keep", 0x07);
-    save_block(1, 1, 25, 80);  // 2000 cells
-    save_block(1, 1, 25, 80);  // 4000: the stack is full
-    save_block(1, 1, 1, 1);    // one more cell: refused
+    save_block(1, 1, kMaxGridRows, kMaxGridCols);
+    save_block(1, 1, kMaxGridRows, kMaxGridCols);  // the stack is full
+    save_block(1, 1, 1, 1);                        // one more cell: refused
     EXPECT_EQ(video_state().refused_pushes, 1);
     EXPECT_EQ(video_state().save_pos, kSaveStackBytes);
-    clear_block(0x70, 1, 1, 25, 80);
+    clear_block(0x70, 1, 1, kMaxGridRows, kMaxGridCols);
     restore_block(1, 1, 1, 1);  // the refused one: nothing comes back
-    EXPECT_EQ(screen_row_attrs(1), "70*80");
-    restore_block(1, 1, 25, 80);
-    restore_block(1, 1, 25, 80);
+    EXPECT_EQ(screen_row_attrs(1), "70*400");
+    restore_block(1, 1, kMaxGridRows, kMaxGridCols);
+    restore_block(1, 1, kMaxGridRows, kMaxGridCols);
     EXPECT_EQ(screen_row_text(1), "keep");
+    EXPECT_EQ(screen_row_attrs(kMaxGridRows), "07*400");
     EXPECT_EQ(video_state().save_pos, 0);
-    for (int i = 0; i < 32; ++i) {
-        EXPECT_EQ(block[i], 0xEE);
-        EXPECT_EQ(block[32 + kSaveStackBytes + i], 0xEE);
-    }
+    screen_reset_marked();
 }
 
 TEST(Video, WildRectanglesStayInsideTheGrid) {
