@@ -287,7 +287,8 @@ void paste_as_keys(bool lines) {
             g_keys.paste.chars.push_back(c);
         }
         if (c == '\t') g_keys.paste.keys.push_back(kTabWord);
-        if (c >= 0x20 && c <= 0x7E) g_keys.paste.keys.push_back(ascii_key_word(static_cast<uint8_t>(c)));
+        if (c >= 0x20 && c <= 0x7E)
+            g_keys.paste.keys.push_back(ascii_key_word(static_cast<uint8_t>(c)));
         if (lines && (c == '\n' || c == '\r')) {
             g_keys.paste.keys.push_back(kEnterWord);
             if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
