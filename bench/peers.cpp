@@ -70,16 +70,26 @@ std::string word_line(Lcg& r, size_t want) {
     return line;
 }
 
+// The same columns with a few UTF-8 characters in them: two accented
+// letters, a CJK character and an emoji (each of those two columns wide).
+void put_utf8(std::string& line) {
+    if (line.size() > 61) line.replace(60, 2, "\xf0\x9f\x98\x80");
+    if (line.size() > 41) line.replace(40, 2, "\xe4\xb8\xad");
+    if (line.size() > 20) line.replace(20, 1, "\xc3\xbc");
+    if (line.size() > 10) line.replace(10, 1, "\xc3\xa9");
+}
+
 // Lines of lengths lo..hi ended by `end` (CR LF or LF, which every editor
 // here reads), line 1 at least 64 long for typing in its middle, the marker on
 // line 20. Stops after max_lines or at max_bytes, whichever comes first.
 std::string make_text(unsigned seed, size_t lo, size_t hi, size_t max_lines, size_t max_bytes,
-                      const char* end) {
+                      const char* end, bool utf8) {
     Lcg r{seed};
     std::string text;
     for (size_t n = 0; n < max_lines && text.size() < max_bytes; ++n) {
         size_t want = n == 0 ? std::max<size_t>(64, hi) : lo + r.next() % (hi - lo + 1);
         std::string line = word_line(r, want);
+        if (utf8) put_utf8(line);
         if (n == 19) line.replace(0, std::strlen(kMarker), kMarker);
         text += line;
         text += end;
@@ -734,19 +744,23 @@ int main(int argc, char** argv) {
         kRepeats);
     std::printf("of every start on it; the 5 MB, seq and 50 MB rows: of %d starts)\n", kHeldRuns);
 
-    // The same files twice: with CR LF line ends and with LF ones.
+    // The same files three times: with CR LF line ends, with LF ones, and
+    // with LF ones and a few UTF-8 characters in each line.
     struct Ends {
         const char* name;
         const char* dir;
         const char* bytes;
+        bool utf8;
     };
-    const char* only_ends = std::getenv("TOQ_PEERS_ENDS");  // "crlf" or "lf": that table alone
-    for (const Ends& ends : {Ends{"CR LF", "/crlf", "\r\n"}, Ends{"LF", "/lf", "\n"}}) {
+    // "crlf", "lf" or "utf8": that table alone.
+    const char* only_ends = std::getenv("TOQ_PEERS_ENDS");
+    for (const Ends& ends : {Ends{"CR LF", "/crlf", "\r\n", false}, Ends{"LF", "/lf", "\n", false},
+                             Ends{"UTF-8, LF", "/utf8", "\n", true}}) {
         if (only_ends && *only_ends && std::strcmp(only_ends, ends.dir + 1) != 0) continue;
         Setting set{std::string(tmpl) + ends.dir, home};
         mkdir(set.dir.c_str(), 0700);
-        std::string small = make_text(1, 30, 78, 1u << 30, 400 * 1024, ends.bytes);
-        std::string big = make_text(2, 75, 79, 64000, ~size_t{0}, ends.bytes);
+        std::string small = make_text(1, 30, 78, 1u << 30, 400 * 1024, ends.bytes, ends.utf8);
+        std::string big = make_text(2, 75, 79, 64000, ~size_t{0}, ends.bytes, ends.utf8);
         // The numbers seq 1 1000000 prints (the marker for line 20), and a
         // log of 50 MB in 647,486 lines.
         std::string seq;
@@ -757,7 +771,7 @@ int main(int argc, char** argv) {
         if (!write_file(set.dir + "/text400.txt", small) ||
             !write_file(set.dir + "/text5m.txt", big) || !write_file(set.dir + "/seq.txt", seq) ||
             !write_file(set.dir + "/log50m.txt",
-                        make_text(3, 70, 79, 647486, ~size_t{0}, ends.bytes)) ||
+                        make_text(3, 70, 79, 647486, ~size_t{0}, ends.bytes, ends.utf8)) ||
             !write_settings(set.dir)) {
             std::perror("writing the test files");
             return 1;
