@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
         sum.deletes += r.deletes;
         sum.replaces += r.replaces;
         sum.moves += r.moves;
+        sum.undos += r.undos;
+        sum.redos += r.redos;
+        sum.undone_to_load += r.undone_to_load;
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("seed %llu: %llu steps %s (%.0f s so far)\n",
                     static_cast<unsigned long long>(o.seed),
@@ -63,6 +66,10 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(sum.opens), static_cast<unsigned long long>(sum.closes),
         static_cast<unsigned long long>(sum.saves));
     std::printf("replacements %llu\n", static_cast<unsigned long long>(sum.replaces));
+    std::printf("undos %llu, redos %llu, all undone to the loaded text %llu\n",
+                static_cast<unsigned long long>(sum.undos),
+                static_cast<unsigned long long>(sum.redos),
+                static_cast<unsigned long long>(sum.undone_to_load));
     std::printf("swap bytes read %llu, written %llu\n",
                 static_cast<unsigned long long>(sum.swap_reads),
                 static_cast<unsigned long long>(sum.swap_writes));

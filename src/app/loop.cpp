@@ -1,6 +1,7 @@
 // The editing loop and its dispatcher with the table of every command key.
 // Typed keys go to typing; every other key flushes the pending insert first
-// (unless its row keeps it) and goes to the table.
+// (unless its row keeps it) and goes to the table. Around each key the undo
+// step ends where the key does not carry it on (editor/history.h).
 #include "app/loop.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "editor/deletion.h"
 #include "editor/dropdown.h"
 #include "editor/editor.h"
+#include "editor/history.h"
 #include "editor/markers.h"
 #include "editor/motion.h"
 #include "editor/other_file.h"
@@ -30,6 +32,7 @@
 #include "store/load.h"
 #include "store/swap.h"
 #include "store/textpos.h"
+#include "store/undo.h"
 #include "ui/ascii_table.h"
 #include "ui/help.h"
 #include "ui/keycodes.h"
@@ -155,6 +158,8 @@ constexpr Command kCommands[] = {
     {KEY_CTRL_M, do_open_line, kNone},
     {KEY_CTRL_R, replace_again_command, kGoal},
     {KEY_CTRL_U, undelete_command, kNone},
+    {KEY_CTRL_Y, redo_command, kNone},
+    {KEY_CTRL_Z, undo_command, kNone},
     {KEY_ALT_A, append_command, kNone},
     {KEY_ALT_B, bridge_command, kNone},
     {KEY_ALT_C, copy_command, kNone},
@@ -266,6 +271,7 @@ void type_key(View& v, uint8_t key, uint32_t typed) {
 void loop_step(View& v) {
     EditorState& e = editor();
     if (e.pending_key == KEY_NONE) follow_terminal(&v);
+    show_changed_marks();
     status_update(cur_pos(kCurrent).line, v.col);
     show_columns(v, cur_pos(kWindowTop), v.col, v.col);
 
@@ -291,6 +297,10 @@ void loop_step(View& v) {
     const Command* own = find_command(key);
     const uint8_t flags = own ? own->flags : 0;
     if (!(flags & kKeepsDeletion)) commit_pending_deletion(v);
+    // A character typed beyond ASCII comes as no key, with its code waiting.
+    const bool typed_char = key == KEY_NONE && typed_char_waiting();
+    const KeyStep step = typed_char ? KeyStep::kTyping : key_step(dispatch_key(key));
+    step_before_key(step);
 
     uint32_t typed = 0;
     if ((key >= 32 && key <= 126) || (key == KEY_NONE && take_typed_char(&typed))) {
@@ -304,8 +314,8 @@ void loop_step(View& v) {
         (void)pending_flush(&pending, &cur_pos(kCurrent));
         place_cursor(v);
     }
-    if (key == KEY_NONE && paste_block(v)) return;
-    dispatch(v, key, count);
+    if (key != KEY_NONE || !paste_block(v)) dispatch(v, key, count);
+    step_after_key(step);
 }
 
 }  // namespace
@@ -333,6 +343,7 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
     close_windows_to(chooser ? chooser : notice);
     if (!loaded) {
         close_swap_file();  // a failed load may have paged: nothing of it stays on disk
+        end_undo();
         return;
     }
 
@@ -353,6 +364,7 @@ void editing_loop(Window* chooser, int16_t* program_exit) {
 
     close_help_file();
     close_swap_file();
+    end_undo();
     release_other_windows(v);
     release_window(view_window(v));
     set_view_window(v, nullptr);

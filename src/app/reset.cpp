@@ -30,6 +30,7 @@ void reset_all_units() {
     reset_store();  // closes the swap file first
     store_state().hooks = StoreHooks{};
     reset_files();
+    reset_clock();
     reset_report();
     reset_keyboard();
     reset_screen();

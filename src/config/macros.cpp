@@ -72,7 +72,7 @@ Recording record(Window* w, uint8_t own_key) {
             } else {
                 beep();
             }
-        } else if (k == KEY_CTRL_Z || r.count == kMacroKeys) {
+        } else if (k == KEY_CTRL_Z || k == KEY_CTRL_Y || r.count == kMacroKeys) {
             beep();
         } else {
             r.keys[r.count] = k;

@@ -2,7 +2,8 @@
 // number, the key a repaint took from the keyboard, the status cache, the
 // exit flags of the editing loop, the last word wrap's result, the pending
 // character deletion, Quit's "New Output File" chooser, the paints a
-// PaintOnce holds back and the further files of the command line.
+// PaintOnce holds back, the step of the last key for the undo history and
+// the further files of the command line.
 #pragma once
 #include <cstdint>
 
@@ -40,6 +41,10 @@ struct EditorState {
     PendingDeletion deletion;
     Window* output_chooser = nullptr;  // the newest "New Output File", open until Quit ends
     PaintDeferral deferred_paint;
+    // The undo step the last key belonged to (a KeyStep of editor/history.h)
+    // and when the last key of a typing run came.
+    uint8_t last_step = 2;
+    int64_t typed_at_ms = 0;
     // The command line's further file names, opened once the first is loaded.
     char** more_files = nullptr;
     int more_count = 0;

@@ -1,6 +1,7 @@
 // The Quit menu: save, keep, write or abandon, the edit window blanked before
 // a close (the windows of the files that stay are other_file's). A save that
-// did not happen never closes the file: its text stays open.
+// did not happen never closes the file: its text stays open. Saving and
+// keeping write only a changed file; "Write and continue" always writes.
 #include "editor/quit.h"
 
 #include <cstring>
@@ -45,7 +46,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             *program_exit = 0;
             return true;
         case kSave: {
-            const int saved = save_file(&v);
+            const int saved = save_if_changed(&v);
             close_windows_to(menu);
             editor().output_chooser = nullptr;
             *loop_exit = saved ? static_cast<int16_t>(close_file_in_windows(v)) : 0;
@@ -58,7 +59,7 @@ bool act_on(int choice, Window* menu, View& v, int16_t* loop_exit, int16_t* prog
             Window* w = view_window(v);
             wprint(w, w ? w->inner_rows / 2 : 1, 34, "Keeping File");
             notice_drawn();
-            const int saved = save_file(&v);
+            const int saved = save_if_changed(&v);
             close_output_chooser();
             const int16_t last = saved ? static_cast<int16_t>(close_file_in_windows(v)) : 0;
             if (!saved) repaint_view(v, kSelNormal);

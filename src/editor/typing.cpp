@@ -16,6 +16,7 @@
 #include "store/span.h"
 #include "store/swap.h"
 #include "store/textpos.h"
+#include "store/undo.h"
 #include "ui/line_painter.h"
 #include "ui/video.h"
 #include "ui/window.h"
@@ -261,6 +262,16 @@ void show_wrap(View& v) {
     goto_column(v, v.row, v.col);
 }
 
+// Word wrap's break is an undo step of its own, between the typing before
+// it and the typing after it.
+int wrap_step(View& v) {
+    if (!flush_at(&current())) return 0;
+    next_step();
+    const int broke = word_wrap(v);
+    next_step();
+    return broke;
+}
+
 // The stored character d at Current becomes t, and Current steps past it.
 // False when the store refused (its message shown).
 bool put_over(const Typed& t, const CharCells& d) {
@@ -282,7 +293,7 @@ void replace_char(View& v, const Typed& t, const CharCells& d) {
     const Window* w = view_window(v);
     const CharCells c = typed_cells(t, v.col);
     if (fixed_cells(d) && fixed_cells(c) && d.cells == c.cells) {
-        if (past_margin(v) && word_wrap(v)) {
+        if (past_margin(v) && wrap_step(v)) {
             TextPos p = cur;
             draw_text_row(v, &p, v.row, v.col);
             return;
@@ -301,7 +312,7 @@ void replace_char(View& v, const Typed& t, const CharCells& d) {
 
 // At a line end or the end of the text overwriting extends the line.
 void extend_line(View& v, const Typed& t, const CharCells& d) {
-    if (past_margin(v)) word_wrap(v);
+    if (past_margin(v)) wrap_step(v);
     TextPos& cur = current();
     if (!put_typed(t, &cur)) return;
     const Window* w = view_window(v);
@@ -372,7 +383,7 @@ void take_back_line_break() {
 
 void type_insert(View& v, const Typed& t) {
     if (t.size == 0) return;
-    if (past_margin(v)) word_wrap(v);
+    if (past_margin(v)) wrap_step(v);
     const CharCells c = typed_cells(t, v.col);
     TextPos& cur = current();
     const bool spaces = t.size == 1 && t.bytes[0] == kTab && tabs_as_spaces();

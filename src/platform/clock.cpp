@@ -1,9 +1,12 @@
-// The date and time texts from localtime, and CLOCK_MONOTONIC.
+// The date and time texts from localtime, and CLOCK_MONOTONIC plus what
+// tests skipped.
 #include "platform/clock.h"
 
 #include <ctime>
 
 namespace {
+int64_t g_skipped_ms = 0;
+
 std::tm local_now() {
     std::time_t now = std::time(nullptr);
     std::tm t{};
@@ -37,5 +40,13 @@ void date_text(char out[9]) {
 int64_t monotonic_ms() {
     struct timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + g_skipped_ms;
+}
+
+void clock_skip_ms(int64_t ms) {
+    g_skipped_ms += ms;
+}
+
+void reset_clock() {
+    g_skipped_ms = 0;
 }

@@ -85,8 +85,8 @@ struct TermState {
     void (*exit_hook)(int) = nullptr;
     void (*exit_report)() = nullptr;
     void (*repaint_hook)() = nullptr;
-    char fatal_path[PATH_MAX] = {};
-    volatile sig_atomic_t fatal_path_set = 0;
+    char fatal_path[kFatalPaths][PATH_MAX] = {};
+    volatile sig_atomic_t fatal_path_set[kFatalPaths] = {};
     volatile sig_atomic_t winch = 0;
     volatile sig_atomic_t quit_sig = 0;
     volatile sig_atomic_t exiting = 0;      // term_exit or a crash rescue has begun
@@ -150,10 +150,18 @@ bool holds_terminal() {
     return g_term.active && (!g_term.suspended || g_term.lent) && !g_term.handed_back;
 }
 
+// Async-signal-safe.
+void unlink_fatal_paths() {
+    for (int i = 0; i < kFatalPaths; ++i) {
+        if (g_term.fatal_path_set[i]) unlink(g_term.fatal_path[i]);
+        g_term.fatal_path_set[i] = 0;
+    }
+}
+
 // Used from signal handlers: only async-signal-safe calls.
 void restore_from_signal() {
     if (holds_terminal()) give_back_terminal();
-    if (g_term.fatal_path_set) unlink(g_term.fatal_path);
+    unlink_fatal_paths();
 }
 
 void reraise(int sig) {
@@ -483,13 +491,14 @@ void term_set_repaint_hook(void (*hook)()) {
     g_term.repaint_hook = hook;
 }
 
-void term_set_fatal_unlink(const char* path) {
-    g_term.fatal_path_set = 0;
+void term_set_fatal_unlink(const char* path, int which) {
+    if (which < 0 || which >= kFatalPaths) return;
+    g_term.fatal_path_set[which] = 0;
     if (!path) return;
     size_t n = std::strlen(path);
-    if (n >= sizeof g_term.fatal_path) return;
-    std::memcpy(g_term.fatal_path, path, n + 1);
-    g_term.fatal_path_set = 1;
+    if (n >= sizeof g_term.fatal_path[which]) return;
+    std::memcpy(g_term.fatal_path[which], path, n + 1);
+    g_term.fatal_path_set[which] = 1;
 }
 
 void term_set_exit_report(void (*report)()) {
@@ -501,8 +510,7 @@ void term_exit(int sig) {
         g_term.exiting = 1;
         if (g_term.exit_hook) g_term.exit_hook(sig);
     }
-    if (g_term.fatal_path_set) unlink(g_term.fatal_path);
-    g_term.fatal_path_set = 0;
+    unlink_fatal_paths();
     term_end();
     if (g_term.exit_report) g_term.exit_report();
     // The parent sees the signal that ended us; the terminal gone is a hangup.

@@ -50,10 +50,15 @@ void term_take_back();
 // restores the terminal first and runs both hooks in the handler itself, as a
 // last effort. SIGPIPE and SIGXFSZ only make the write fail. SIGTSTP gives
 // the terminal back before stopping; SIGCONT takes it back with a repaint.
-// The registered path (the swap file) is unlinked on every way out.
+// The registered paths (the swap file, the undo history's file) are
+// unlinked on every way out.
 void term_set_exit_hook(void (*hook)(int sig));
 void term_set_exit_report(void (*report)());
-void term_set_fatal_unlink(const char* path);  // copied; nullptr clears
+constexpr int kFatalPaths = 2;
+constexpr int kFatalSwap = 0;
+constexpr int kFatalUndo = 1;
+// Copied; nullptr clears that one.
+void term_set_fatal_unlink(const char* path, int which = kFatalSwap);
 void term_exit(int sig);                       // run the exit hook, restore, report, end
 
 // Called after a resize and after term_resume, so that the next flush repaints

@@ -1,13 +1,15 @@
 // Insertion, deletion and replacement in the current file. After every piece
 // the bytes, text_end, the line table and the named positions agree; a piece
 // that cannot be recorded (a stray end-of-text mark, a failed swap read) is
-// taken back out before the message.
+// taken back out before the message. The outermost of the public calls
+// tells the undo history what it changed.
 #include "store/edit.h"
 
 #include "platform/report.h"
 #include "store/span.h"
 #include "store/swap.h"
 #include "store/textpos.h"
+#include "store/undo.h"
 
 namespace {
 
@@ -374,9 +376,8 @@ int insert_pieces(Source src, uint32_t remaining, uint32_t before_d, TextPos* d)
     show_size_free();
     return ok;
 }
-}  // namespace
 
-int insert_copy(TextPos s, TextPos e, TextPos* d) {
+int copy_into(TextPos s, TextPos e, TextPos* d) {
     LocalTrack track_d(d);
     LocalTrack track_s(&s);
     const uint32_t n = range_length(s, e);
@@ -387,10 +388,17 @@ int insert_copy(TextPos s, TextPos e, TextPos* d) {
     const uint32_t before_d = pos_after(*d, s) && pos_after(e, *d) ? range_length(s, *d) : 0;
     return insert_pieces(Source{s, nullptr}, n, before_d, d);
 }
+}  // namespace
+
+int insert_copy(TextPos s, TextPos e, TextPos* d) {
+    ChangeNote note = note_change(ChangeKind::kInsert, *d, *d);
+    return end_change(&note, copy_into(s, e, d));
+}
 
 int insert_host(const uint8_t* bytes, uint32_t n, TextPos* d) {
     if (n == 0) return 1;
-    return insert_pieces(Source{TextPos{}, bytes}, n, 0, d);
+    ChangeNote note = note_change(ChangeKind::kInsert, *d, *d);
+    return end_change(&note, insert_pieces(Source{TextPos{}, bytes}, n, 0, d));
 }
 
 namespace {
@@ -466,9 +474,8 @@ void drop_paged_before(const TextPos& a, const TextPos& b) {
     });
     close_swap_room(s, n);
 }
-}  // namespace
 
-int delete_span(TextPos* a, TextPos b) {
+int delete_from(TextPos* a, TextPos b) {
     LocalTrack track_a(a);
     LocalTrack track_b(&b);
     if (make_resident(a) == kPageFailed || a->paged) return 0;
@@ -489,6 +496,12 @@ int delete_span(TextPos* a, TextPos b) {
     // positions there do (a may be one of them, already moved).
     if (join && !a->paged && a->addr == at) past_lf(*a, at);
     return 1;
+}
+}  // namespace
+
+int delete_span(TextPos* a, TextPos b) {
+    ChangeNote note = note_change(ChangeKind::kDelete, *a, b);
+    return end_change(&note, delete_from(a, b));
 }
 
 namespace {
@@ -611,13 +624,18 @@ int replace_around(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
     at_b.move_to(start);
     return 0;
 }
-}  // namespace
 
-int replace_span(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
+int replace_bytes(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
     LocalTrack track_a(a);
     if (n == 0) return delete_span(a, b);
     if (replaces_in_line(*a, b, bytes, n)) return replace_in_line(a, b, bytes, n);
     return replace_around(a, b, bytes, n);
+}
+}  // namespace
+
+int replace_span(TextPos* a, TextPos b, const uint8_t* bytes, uint32_t n) {
+    ChangeNote note = note_change(ChangeKind::kReplace, *a, b);
+    return end_change(&note, replace_bytes(a, b, bytes, n));
 }
 
 int split_pair_before(TextPos* p) {

@@ -14,6 +14,7 @@
 #include "platform/report.h"
 #include "store/encoding.h"
 #include "store/swap.h"
+#include "store/undo.h"
 
 namespace {
 
@@ -309,6 +310,7 @@ int load_file(View* view) {
     StoreState& S = st();
     FileSlot& slot = S.slots[S.current_slot];
     for (TextPos& p : slot.positions) p = TextPos{};
+    forget_history(S.current_slot);
     slot.changed = 0;
     slot.crlf = 0;
     slot.eot_on_disk = 0;

@@ -14,6 +14,7 @@
 #include "settings/setup_values.h"
 #include "store/slots.h"
 #include "store/swap.h"
+#include "store/undo.h"
 
 namespace {
 StoreState& st() {
@@ -121,12 +122,10 @@ int write_elsewhere(FileSlot& slot, const char* own_path) {
 bool backup_name(const char* dir, const char* name, char* out) {
     char joined[kPathMax];
     if (!join_path(joined, dir, name)) return false;
-    size_t dir_len = std::strlen(joined) - std::strlen(name);
-    const char* dot = name[0] ? std::strchr(name + 1, '.') : nullptr;
-    size_t keep = dir_len + (dot ? static_cast<size_t>(dot - name) : std::strlen(name));
-    if (keep + 5 > static_cast<size_t>(kPathMax)) return false;
-    std::memcpy(out, joined, keep);
-    std::memcpy(out + keep, ".BAK", 5);
+    const size_t n = std::strlen(joined);
+    if (n + 5 > static_cast<size_t>(kPathMax)) return false;
+    std::memcpy(out, joined, n);
+    std::memcpy(out + n, ".BAK", 5);
     return true;
 }
 
@@ -152,8 +151,7 @@ int save_file(const View* view) {
     // this text replaces that backup.
     const bool must_keep = slot.cut_at_mark == kCutPending;
     char bak[kPathMax];
-    const bool have_bak =
-        own_path[0] && backup_name(slot.path, slot.name, bak) && std::strcmp(own_path, bak) != 0;
+    const bool have_bak = own_path[0] && backup_name(slot.path, slot.name, bak);
     SaveOptions options;
     options.bak = have_bak ? bak : nullptr;
     options.make_bak =
@@ -172,8 +170,18 @@ int save_file(const View* view) {
         if (ok && must_keep) slot.cut_at_mark = kCutKept;
     }
     if (!ok) ok = write_elsewhere(slot, own_path);
-    if (ok) slot.changed = 0;
+    if (ok) {
+        slot.changed = 0;
+        mark_saved();
+    }
     return ok;
+}
+
+int save_if_changed(const View* view) {
+    seal_step();
+    const FileSlot& slot = st().slots[st().current_slot];
+    if (slot.changed == 0 && view->new_file == 0) return 1;
+    return save_file(view);
 }
 
 namespace {
@@ -206,6 +214,7 @@ void forget_closed(int closed) {
 
 int close_current_file(View* view) {
     StoreState& S = st();
+    forget_history(S.current_slot);
     if (S.last_slot == 0) {
         reset_swap();
         return 1;

@@ -6,12 +6,15 @@
 #include "platform/files.h"
 #include "store/store.h"
 
-// The backup name of dir + name: the name's extension (from its first "."
-// that is not its first character) becomes ".BAK", or ".BAK" is appended.
-// False when the result does not fit in kPathMax bytes.
+// The backup name of dir + name: the whole name with ".BAK" after it, so
+// that no two files share one. False when it does not fit in kPathMax bytes.
 [[nodiscard]] bool backup_name(const char* dir, const char* name, char* out);
 
 [[nodiscard]] int save_file(const View* view);
+// save_file when the text differs from what was loaded or last saved, or the
+// file is new; else nothing is written (no backup either) and 1 is returned,
+// as if the save had been done.
+[[nodiscard]] int save_if_changed(const View* view);
 
 // The pieces of a write of stored bytes to h: the swap bytes [from, to)
 // through the swap buffer, or the memory from .. to - 1.

@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "settings/setup_values.h"
 #include "store/swap.h"
+#include "store/undo.h"
 
 namespace {
 StoreState g_store;
@@ -27,6 +28,7 @@ StoreState& store_state() {
 
 void reset_store() {
     close_swap_file();  // a test that ends mid-paging leaves no file or handle behind
+    reset_undo();
     StoreHooks hooks = g_store.hooks;
     g_store = StoreState{};
     g_store.hooks = hooks;

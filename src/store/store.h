@@ -71,7 +71,8 @@ struct FileSlot {
     TextPos positions[kNamedCount];
     int16_t window = 0;   // window number, 0 = not on screen
     int16_t age = 0;      // 0 current, 1 used before it, ...
-    int16_t changed = 0;  // 1 when the text was changed since it was loaded or saved
+    int16_t changed = 0;  // 1 when the text differs from what was loaded or last saved
+    int16_t history = 0;  // its undo history (store/undo.h), 0 = none yet
     uint8_t crlf = 0;     // its line break is CR LF (else LF), decided by the load
     uint8_t tab_indent = 0;  // indents with tabs whatever the setting, decided by the load
     uint8_t encoding = 0;    // an Encoding, decided by the load

@@ -16,6 +16,30 @@
 #include "platform/terminal.h"
 #include "settings/setup_values.h"
 
+Handle create_beside_swap(const char* name, const char* stem, char* path_out) {
+    // The field comes from TOQ.CFG unchecked: it may lack its terminator.
+    // A path typed without its closing "/" still names the directory.
+    char dir[sizeof setup().swap_path + 2];
+    std::memcpy(dir, setup().swap_path, sizeof setup().swap_path);
+    dir[sizeof setup().swap_path] = '\0';
+    size_t n = std::strlen(dir);
+    if (n > 0 && dir[n - 1] != '/') std::memcpy(dir + n, "/", 2);
+    int err = 0;
+    delete_file(dir, name);
+    Handle h = 0;
+    if (join_path(path_out, dir, name)) h = create_exclusive_file(dir, name, &err);
+    // A swap path we may not write (a read-only current directory, say):
+    // a private name of its own in $TMPDIR, else /tmp, instead.
+    if (h == 0) {
+        const char* tmpdir = std::getenv("TMPDIR");
+        char fallback[kPathMax];
+        std::snprintf(fallback, sizeof fallback, "%s/", tmpdir && *tmpdir ? tmpdir : "/tmp");
+        h = create_unique_file(fallback, stem, ".TMP", path_out, &err);
+    }
+    if (h == 0) path_out[0] = '\0';
+    return h;
+}
+
 namespace {
 StoreState& st() {
     return store_state();
@@ -27,28 +51,8 @@ int32_t buf_size() {
 bool open_swap_file() {
     StoreState& s = st();
     if (s.swap_handle != 0) return true;
-    // The field comes from TOQ.CFG unchecked: it may lack its terminator.
-    // A path typed without its closing "/" still names the directory.
-    char dir[sizeof setup().swap_path + 2];
-    std::memcpy(dir, setup().swap_path, sizeof setup().swap_path);
-    dir[sizeof setup().swap_path] = '\0';
-    size_t n = std::strlen(dir);
-    if (n > 0 && dir[n - 1] != '/') std::memcpy(dir + n, "/", 2);
-    int err = 0;
-    delete_file(dir, kSwapFileName);
-    Handle h = 0;
-    if (join_path(s.swap_name, dir, kSwapFileName))
-        h = create_exclusive_file(dir, kSwapFileName, &err);
-    // A swap path we may not write (a read-only current directory, say):
-    // a private name of its own in $TMPDIR, else /tmp, instead.
+    Handle h = create_beside_swap(kSwapFileName, "TOQSWAP-", s.swap_name);
     if (h == 0) {
-        const char* tmpdir = std::getenv("TMPDIR");
-        char fallback[kPathMax];
-        std::snprintf(fallback, sizeof fallback, "%s/", tmpdir && *tmpdir ? tmpdir : "/tmp");
-        h = create_unique_file(fallback, "TOQSWAP-", ".TMP", s.swap_name, &err);
-    }
-    if (h == 0) {
-        s.swap_name[0] = '\0';
         report_error("can't open swap file");
         return false;
     }

@@ -13,6 +13,13 @@
 constexpr const char* kSwapFileName = "TOQSWAP.TMP";
 constexpr int32_t kPageFailed = -1;  // a page-in step that brought nothing
 
+// A private file (0600, created exclusively, no link followed) named name in
+// the "swap path" directory, an old file of that name deleted first; where
+// that directory cannot take it, a unique stem + "XXXXXX.TMP" in $TMPDIR or
+// /tmp. Its path goes to path_out (kPathMax bytes, "" on failure); 0 when
+// none could be made.
+Handle create_beside_swap(const char* name, const char* stem, char* path_out);
+
 // The "Swapping" notice, open for as long as one paging step runs.
 struct [[nodiscard]] SwappingNotice {
     SwappingNotice();

@@ -68,7 +68,10 @@ uint8_t play_macro_key() {
     }
     const int length = macro_length(index);
     int pos = g_keys.macro_pos < 0 ? 0 : g_keys.macro_pos;
-    const uint8_t k = pos < length ? setup().macros[index][pos] : uint8_t{KEY_NONE};
+    uint8_t k = pos < length ? setup().macros[index][pos] : uint8_t{KEY_NONE};
+    // Undo and redo are no macro keys (recording refuses them): a TOQ.CFG
+    // made elsewhere may hold them, and they play as nothing.
+    if (k == KEY_CTRL_Y || k == KEY_CTRL_Z) k = KEY_NONE;
     ++pos;
     g_keys.macro_pos = static_cast<int16_t>(pos);
     if (pos < length) return k;

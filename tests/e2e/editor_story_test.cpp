@@ -86,7 +86,8 @@ TEST(EditorStory, EditSaveMainMenuEditAnotherLeave) {
               "    the right margin so it wraps\r\n"
               "    next\r\n"
               "last line\r\n");
-    EXPECT_EQ(read_file(dir.path + "/notes.BAK"), "Notes\r\n\r\n    first point\r\nlast line\r\n");
+    EXPECT_EQ(read_file(dir.path + "/notes.txt.BAK"),
+              "Notes\r\n\r\n    first point\r\nlast line\r\n");
 
     // "Edit a file": the chooser offers the kept name; another one is typed.
     ASSERT_TRUE(send_keys(t, {"1"}));

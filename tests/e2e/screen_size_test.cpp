@@ -147,6 +147,9 @@ TEST(ScreenSize, AResizeStormLeavesTheTextAsTypedAndAFreshScreen) {
     EXPECT_GT(typed.size(), 20u);
     ASSERT_TRUE(resize(t, 30, 100));
     ASSERT_TRUE(wait_for_layout(t, 30, 100)) << capture(t);
+    // Written, the text is the file's: the title loses its changed mark.
+    ASSERT_TRUE(send_keys(t, {"M-q", "w"}));
+    ASSERT_TRUE(wait_for_text(t, "╡ notes.txt ╞")) << capture(t);
     const std::string after = capture(t, true);
     EXPECT_LT(resident_kb(t) - before_kb, 32 * 1024);
 

@@ -2,7 +2,8 @@
 // program does it, the generated file in slot 0, the key stream (with
 // terminal resizes in it) through the editing loop, a store check before
 // every key and a frame rendered for a random terminal size now and then. When the stream is used
-// up, closing keys (Esc, Quit, Abandon) are given until the loop ends.
+// up, every step is undone, which must give the file as the round loaded
+// it; then closing keys (Esc, Quit, Abandon) are given until the loop ends.
 #include "editor_fuzz.h"
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "store/range_io.h"
 #include "store/store.h"
 #include "store/textpos.h"
+#include "store/undo.h"
 #include "ui/keycodes.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +54,13 @@ struct Run {
     FuzzResult result;
     int closing_rounds = 0;
     int step = 0;
+    // The round's file as loaded, and the loader's bytes once it was: a
+    // later load (the file again in another slot) leaves the check out.
+    std::string loaded;
+    uint64_t loaded_bytes = 0;
+    bool round_started = false;
+    int undo_stage = 0;  // 0 keys of the stream, 1 undoing, 2 checked
+    int undo_tries = 0;
 };
 Run* g_run = nullptr;
 
@@ -239,9 +249,9 @@ std::vector<uint16_t> make_keys(Rng& rng, int count, std::string* paste) {
                                       KEY_HOME,      KEY_END,        KEY_PGUP,      KEY_PGDN,
                                       KEY_CTRL_LEFT, KEY_CTRL_RIGHT, KEY_CTRL_HOME, KEY_CTRL_END,
                                       KEY_CTRL_PGUP, KEY_CTRL_PGDN};
-    static const KeyCode kEditing[] = {KEY_ENTER,   KEY_BACKSPACE, KEY_DEL,    KEY_TAB,
-                                       KEY_KP_PLUS, KEY_KP_MINUS,  KEY_CTRL_M, KEY_INS,
-                                       KEY_CTRL_U,  KEY_CTRL_L,    KEY_CTRL_R};
+    static const KeyCode kEditing[] = {
+        KEY_ENTER, KEY_BACKSPACE, KEY_DEL,    KEY_TAB,    KEY_KP_PLUS, KEY_KP_MINUS, KEY_CTRL_M,
+        KEY_INS,   KEY_CTRL_U,    KEY_CTRL_L, KEY_CTRL_R, KEY_CTRL_Z,  KEY_CTRL_Z,   KEY_CTRL_Y};
     static const char kTyped[] = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789 .,;-_=+()";
     static const uint32_t kChars[] = {0xE9, 0xC9, 0xDF, 0x1E9E, 0x4E2D, 0x1F600, 0x301, 0x3A3, 0x82};
     std::vector<uint16_t> out;
@@ -254,7 +264,7 @@ std::vector<uint16_t> make_keys(Rng& rng, int count, std::string* paste) {
         } else if (r <= 55) {
             push_code(&out, kMotion[pick(rng, 0, 13)]);
         } else if (r <= 67) {
-            push_code(&out, kEditing[pick(rng, 0, 10)]);
+            push_code(&out, kEditing[pick(rng, 0, static_cast<int>(std::size(kEditing)) - 1)]);
         } else if (r <= 72) {
             for (int i = pick(rng, 1, 2); i > 0; --i) push_code(&out, KEY_KP0 + pick(rng, 0, 9));
         } else if (r <= 82) {
@@ -329,6 +339,45 @@ bool utf8_kept() {
     return utf8_complete(check);
 }
 
+bool at_editing_read() {
+    const PasteUse use = keyboard_paste_use(PasteUse::kRefused);
+    keyboard_paste_use(use);
+    return use == PasteUse::kBlock;
+}
+
+// With the stream used up, at the editing loop's own key read: Ctrl-Z for
+// every step (and more), then the text must be the round's file as it was
+// loaded. True while that goes on.
+bool undo_everything() {
+    Run& run = *g_run;
+    if (run.undo_stage == 2) return false;
+    if (!at_editing_read()) {
+        // A dialog waits: Esc leaves it ("Y" answers "ABORT(Y/N)?"), a few times.
+        if (run.undo_stage != 0 || ++run.undo_tries > 4) return false;
+        keyboard_use_script({0x011B, key_word_of('Y'), 0x011B});
+        return true;
+    }
+    const StoreState& s = store_state();
+    const FileSlot& slot = s.slots[s.current_slot];
+    const UndoInfo info = undo_info(s.current_slot);
+    const bool checkable = s.last_slot == 0 && std::strcmp(slot.name, "fuzz.txt") == 0 &&
+                           info.complete && s.stats.file_read_bytes == run.loaded_bytes;
+    if (run.undo_stage == 0 && checkable) {
+        run.undo_stage = 1;
+        keyboard_use_script(std::vector<uint16_t>(info.done + 3, key_word_of(KEY_CTRL_Z)));
+        return true;
+    }
+    if (run.undo_stage == 1 && checkable) {
+        run.result.undone_to_load = slot_text(s.current_slot) == run.loaded;
+        if (!run.result.undone_to_load) {
+            run.result.ok = false;
+            run.result.what = "every step undone does not give the file as loaded";
+        }
+    }
+    run.undo_stage = 2;
+    return false;
+}
+
 // Before every key: the store whole, now and then a frame for another size.
 void before_key() {
     Run& run = *g_run;
@@ -381,7 +430,11 @@ void before_key() {
         render_frame(frame);
     }
     ++run.step;
-    if (keyboard_script_left() > 0) return;
+    if (!run.round_started) {
+        run.round_started = true;
+        run.loaded_bytes = store_state().stats.file_read_bytes;
+    }
+    if (keyboard_script_left() > 0 || undo_everything()) return;
     // Used up: close whatever is open until the loop ends.
     if (++run.closing_rounds > kClosingRounds) {
         std::fprintf(stderr, "fuzz: the editing loop does not end\n");
@@ -445,6 +498,10 @@ FuzzResult run_fuzz_case(const FuzzCase& c) {
             FileSlot& slot = store_state().slots[store_state().current_slot];
             std::snprintf(slot.path, sizeof slot.path, "%s", dir.c_str());
             std::snprintf(slot.name, sizeof slot.name, "fuzz.txt");
+            std::ifstream in(dir + "fuzz.txt", std::ios::binary);
+            run.loaded.assign(std::istreambuf_iterator<char>(in), {});
+            run.loaded = run.loaded.substr(0, run.loaded.find('\x1a'));
+            run.round_started = false;
             int16_t program_exit = 0;
             editing_loop(nullptr, &program_exit);
             if (keyboard_script_left() == 0) break;

@@ -40,6 +40,7 @@ struct FuzzResult {
     int file_bytes = 0;
     int keys_played = 0;  // checks made
     int resizes = 0;
+    bool undone_to_load = false;  // every step undone gave the file as loaded
 };
 
 // One run in a scratch directory of its own (the current directory is

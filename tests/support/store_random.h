@@ -1,8 +1,9 @@
 // The model-based randomized run of the text store: random typing, copies
 // (same file, other files, memory), deletions, replacements, moves, markers,
-// slot switches, opens, closes, saves and paging steps on a small block, each
-// step checked against a std::string model of every file and the store's
-// invariant check.
+// slot switches, opens, closes, saves, paging steps, undo and redo on a small
+// block, each step checked against a std::string model of every file (its
+// undo history included) and the store's invariant check; now and then every
+// step is undone, which must give the text as loaded, and redone.
 // Header-only, so that the suite and bench/store_random share it.
 #pragma once
 #include <cstdint>
@@ -30,6 +31,7 @@ struct RandomRunResult {
     uint64_t swap_writes = 0;
     uint64_t replaces = 0;
     uint64_t opens = 0, closes = 0, saves = 0, switches = 0, inserts = 0, deletes = 0, moves = 0;
+    uint64_t undos = 0, redos = 0, undone_to_load = 0;
 };
 
 RandomRunResult run_store_random(const RandomRunOptions& options);

@@ -22,6 +22,7 @@
 #include "store/store.h"
 #include "store/swap.h"
 #include "store/textpos.h"
+#include "store/undo.h"
 
 namespace store_random {
 
@@ -31,9 +32,23 @@ constexpr char kLf = 10;
 // The line ends a text is made of.
 enum class Shape { kLf, kCrLf, kLoneCr, kMixed };
 
+// A text with its named positions, as one step of the history found it.
+struct ModelState {
+    std::string text;
+    int64_t pos[kNamedCount];
+};
+struct ModelStep {
+    ModelState before, after;
+};
+
 struct ModelFile {
     std::string text;          // without the end-of-text mark
     int64_t pos[kNamedCount];  // index in text, -1 unset; Bottom is not kept
+    // The undo history: the steps done (the last last) and undone (the next
+    // to redo last), and the text as loaded, which undoing every step gives.
+    std::vector<ModelStep> done, undone;
+    std::string loaded;
+    bool history_whole = true;
     View view;
     int16_t age = 0;
     Shape shape = Shape::kMixed;
@@ -179,6 +194,10 @@ class Run {
             if (trace) trace_step();
             if (r_.ok && (step_ % o_.check_every == 0 || step_ + 1 == o_.steps)) verify();
             r_.steps_done = step_ + 1;
+        }
+        if (r_.ok) {
+            op_undo_all();
+            if (r_.ok) verify();
         }
         r_.swap_reads = store_state().stats.swap_read_bytes;
         r_.swap_writes = store_state().stats.swap_written_bytes;
@@ -333,6 +352,7 @@ class Run {
         spos(kWindowTop) = spos(kTop);
         size_t z = bytes.find('\x1a');
         m->text = z == std::string::npos ? bytes : bytes.substr(0, z);
+        m->loaded = m->text;
         m->shape = shape_;
         m->crlf = model_crlf(m->text);
         m->limit = std::max<size_t>(3 * o_.max_file, m->text.size() + m->text.size() / 4);
@@ -827,18 +847,108 @@ class Run {
         }
     }
 
-    void one_step() {
-        report_state().notices.clear();
-        if (report_state().notice_depth != 0) {
-            failed("a notice was left open");
+    ModelState state_now() {
+        ModelState st;
+        st.text = cur().text;
+        std::copy(std::begin(cur().pos), std::end(cur().pos), std::begin(st.pos));
+        return st;
+    }
+
+    void put_state(const ModelState& st) {
+        cur().text = st.text;
+        std::copy(std::begin(st.pos), std::end(st.pos), std::begin(cur().pos));
+    }
+
+    // One operation as a step of the undo history: the store's step begins
+    // before it and ends after it, and a step the store keeps goes into the
+    // model's history, with the states it went between.
+    template <typename F>
+    void as_step(F op) {
+        next_step();
+        const int slot = store_state().current_slot;
+        const int16_t history = store_state().slots[slot].history;
+        const UndoInfo was = undo_info(slot);
+        const ModelState before = state_now();
+        op();
+        // Another file current (a switch, an open, a close): no text changed.
+        if (!r_.ok || store_state().current_slot != slot ||
+            store_state().slots[slot].history != history)
+            return;
+        seal_step();
+        const UndoInfo now = undo_info(slot);
+        ModelFile& f = cur();
+        if (!now.complete) {  // the oldest steps dropped out: not followed further
+            f.history_whole = false;
+            f.done.clear();
+            f.undone.clear();
             return;
         }
-        if (!report_state().errors.empty()) {
-            failed("message shown: " + report_state().errors.back());
+        if (now.done == was.done && now.undone == was.undone) {
+            if (before.text != f.text) failed("a change without an undo step");
             return;
         }
-        shape_ = cur().shape;
-        int r = static_cast<int>(rnd(1000));
+        if (now.done != was.done + 1 || now.undone != 0) return failed("undo history out of step");
+        f.undone.clear();
+        f.done.push_back({before, state_now()});
+    }
+
+    // Undone, the text and the named positions are as before the step, but
+    // for Current, which goes to the change; redone, all as after it.
+    void op_undo() {
+        op_ = "undo";
+        ModelFile& f = cur();
+        if (!f.history_whole) return;
+        const int r = undo_step();
+        if (f.done.empty()) {
+            if (r != 0) failed("an undo with nothing to undo");
+            return;
+        }
+        if (r != 1) return failed("undo_step failed: " + last_error());
+        const ModelStep st = f.done.back();
+        f.done.pop_back();
+        f.undone.push_back(st);
+        put_state(st.before);
+        const int64_t at = logical_index(spos(kCurrent)) - logical_index(spos(kTop));
+        if (!valid_index(f.text, at)) return failed("undo left Current at " + std::to_string(at));
+        f.pos[kCurrent] = at;
+        ++r_.undos;
+    }
+
+    void op_redo() {
+        op_ = "redo";
+        ModelFile& f = cur();
+        if (!f.history_whole) return;
+        const int r = redo_step();
+        if (f.undone.empty()) {
+            if (r != 0) failed("a redo with nothing to redo");
+            return;
+        }
+        if (r != 1) return failed("redo_step failed: " + last_error());
+        const ModelStep st = f.undone.back();
+        f.undone.pop_back();
+        f.done.push_back(st);
+        put_state(st.after);
+        ++r_.redos;
+    }
+
+    // Every step undone gives the text as loaded; they all redone, the text
+    // as it was.
+    void op_undo_all() {
+        ModelFile& f = cur();
+        if (!f.history_whole) return;
+        const std::string was = f.text;
+        const size_t steps = f.done.size();
+        while (r_.ok && !f.done.empty()) op_undo();
+        op_ = "undo all";
+        if (r_.ok && f.text != f.loaded) return failed("undoing every step does not give the load");
+        if (r_.ok) verify();
+        for (size_t i = 0; r_.ok && i < steps; ++i) op_redo();
+        op_ = "redo all";
+        if (r_.ok && f.text != was) return failed("redoing every step does not give the text");
+        ++r_.undone_to_load;
+    }
+
+    void one_operation(int r) {
         if (r < 150) {
             op_type();
         } else if (r < 230) {
@@ -863,23 +973,48 @@ class Run {
             op_open();
         } else if (r < 925) {
             op_close();
-        } else if (r < 940) {
+        } else {
             op_save();
+        }
+    }
+
+    void one_step() {
+        report_state().notices.clear();
+        if (report_state().notice_depth != 0) {
+            failed("a notice was left open");
+            return;
+        }
+        if (!report_state().errors.empty()) {
+            failed("message shown: " + report_state().errors.back());
+            return;
+        }
+        shape_ = cur().shape;
+        const int u = static_cast<int>(rnd(200));
+        const int r = static_cast<int>(rnd(1000));
+        if (u < 10) {
+            op_undo();
+        } else if (u < 16) {
+            op_redo();
+        } else if (u == 16) {
+            op_undo_all();
+        } else if (r < 940) {
+            as_step([&] { one_operation(r); });
         } else {
             op_page();
         }
         // Keep the files from growing without end.
-        if (r_.ok && cur().text.size() > cur().limit) {
-            op_ = "trim";
-            int64_t bi = valid_index(cur().text, static_cast<int64_t>(o_.max_file))
-                             ? o_.max_file
-                             : o_.max_file + 1;
-            spos(7) = store_pos(bi);
-            cur().pos[7] = bi;
-            TextPos a = spos(kTop);  // paged or not: delete_span brings it in
-            if (!delete_span(&a, spos(7))) return failed("trim failed");
-            m_delete(cur(), 0, bi);
-        }
+        if (r_.ok && cur().text.size() > cur().limit) as_step([&] { trim(); });
+    }
+
+    void trim() {
+        op_ = "trim";
+        int64_t bi = valid_index(cur().text, static_cast<int64_t>(o_.max_file)) ? o_.max_file
+                                                                                : o_.max_file + 1;
+        spos(7) = store_pos(bi);
+        cur().pos[7] = bi;
+        TextPos a = spos(kTop);  // paged or not: delete_span brings it in
+        if (!delete_span(&a, spos(7))) return failed("trim failed");
+        m_delete(cur(), 0, bi);
     }
 
     void trace_step() {

@@ -20,7 +20,9 @@
 namespace {
 
 constexpr const char* kText = "one\r\ntwo\r\nthree";
-const std::string kSaved = kText;  // a file without a Ctrl-Z is saved without one
+// The text after an "x" typed over its first letter, saved without a Ctrl-Z
+// as it had none.
+constexpr const char* kSaved = "xne\r\ntwo\r\nthree";
 
 class QuitTest : public EditorScreenTest {
    protected:
@@ -40,9 +42,9 @@ class QuitTest : public EditorScreenTest {
 };
 
 TEST_F(QuitTest, SaveWritesTheBytesAndLandsInTheMainMenu) {
-    run_main_menu({"notes.txt"}, script_keys({KEY_ALT_Q, 'S', KEY_ESC, 'x'}));
+    run_main_menu({"notes.txt"}, script_keys({'x', KEY_ALT_Q, 'S', KEY_ESC, 'x'}));
     EXPECT_EQ(read_file("notes.txt"), kSaved);
-    EXPECT_EQ(read_file("notes.BAK"), kText);  // "make BAK files" is yes
+    EXPECT_EQ(read_file("notes.txt.BAK"), kText);  // "make BAK files" is yes
     EXPECT_EQ(keyboard_script_left(), 1);      // the menu took the Esc
     EXPECT_EQ(screen_row_text(4),
               "        ║                  TOQ (r) Text Editor,  V 5.02                ║");
@@ -51,19 +53,19 @@ TEST_F(QuitTest, SaveWritesTheBytesAndLandsInTheMainMenu) {
 TEST_F(QuitTest, AbandonLeavesTheFileAndLandsInTheMainMenu) {
     run_main_menu({"notes.txt"}, script_keys({KEY_ALT_Q, 'A', KEY_ESC, 'x'}));
     EXPECT_EQ(read_file("notes.txt"), kText);
-    EXPECT_FALSE(file_exists("notes.BAK"));
+    EXPECT_FALSE(file_exists("notes.txt.BAK"));
     EXPECT_EQ(keyboard_script_left(), 1);
 }
 
 TEST_F(QuitTest, KeepAndExitSavesAndEndsTheProgram) {
-    run_main_menu({"notes.txt"}, script_keys({KEY_ALT_Q, 'K', '4', 'x'}));
+    run_main_menu({"notes.txt"}, script_keys({'x', KEY_ALT_Q, 'K', '4', 'x'}));
     EXPECT_EQ(read_file("notes.txt"), kSaved);
     EXPECT_EQ(keyboard_script_left(), 2);                                   // no main menu after it
     EXPECT_EQ(screen_row_text(14), std::string(33, ' ') + "Keeping File");  // window row 11 of 22
 }
 
 TEST_F(QuitTest, WriteAndContinueSavesAndKeepsEditing) {
-    EXPECT_EQ(edit("notes.txt", script_keys({KEY_ALT_Q, 'W', KEY_ALT_Q, 'A'})), 0);
+    EXPECT_EQ(edit("notes.txt", script_keys({'x', KEY_ALT_Q, 'W', KEY_ALT_Q, 'A'})), 0);
     EXPECT_EQ(read_file("notes.txt"), kSaved);
     EXPECT_EQ(window_pool().top_window, editor().frame);  // box and menu closed
 }
@@ -94,7 +96,7 @@ TEST_F(QuitTest, FailedSaveKeepsTheFileOpen) {
     // text is not lost, the editor goes on with it.
     fail_first_save_write();
     const int program_exit =
-        edit("notes.txt", script_keys({KEY_ALT_Q, 'K', ' ', KEY_ESC, KEY_ALT_Q, 'A', 'x'}));
+        edit("notes.txt", script_keys({'x', KEY_ALT_Q, 'K', ' ', KEY_ESC, KEY_ALT_Q, 'A', 'x'}));
     EXPECT_EQ(program_exit, 0);
     EXPECT_EQ(keyboard_script_left(), 1);      // still editing after the failed Keep
     EXPECT_EQ(read_file("notes.txt"), kText);  // the old text stays where it was
@@ -103,7 +105,7 @@ TEST_F(QuitTest, FailedSaveKeepsTheFileOpen) {
 TEST_F(QuitTest, FailedSaveGoesToNewOutputFile) {
     fail_first_save_write();
     setup().file_name_keep = 0;  // the chooser's field starts empty
-    std::vector<uint16_t> keys = script_keys({KEY_ALT_Q, 'S', ' '}) + script_text("copy.txt") +
+    std::vector<uint16_t> keys = script_keys({'x', KEY_ALT_Q, 'S', ' '}) + script_text("copy.txt") +
                                  script_keys({KEY_ENTER, KEY_ESC, 'x'});
     run_main_menu({"notes.txt"}, keys);
     EXPECT_EQ(read_file("copy.txt"), kSaved);

@@ -93,8 +93,7 @@ TEST_F(Disk, SavingKeepsModeSymbolicLinksAndHardLinks) {
             if (std::string(c.name) == "hard link") {
                 EXPECT_EQ(fs::hard_link_count(dir_ + c.edited), 2u) << c.name;
             }
-            std::string bak =
-                std::string(c.edited).substr(0, std::string(c.edited).find('.')) + ".BAK";
+            const std::string bak = std::string(c.edited) + ".BAK";
             EXPECT_EQ(file_exists(bak), make_bak == 1) << c.name;
             if (make_bak) {
                 EXPECT_EQ(read_file(bak), old_text) << c.name;

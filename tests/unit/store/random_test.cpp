@@ -25,6 +25,9 @@ TEST_P(StoreRandom, MatchesTheModelAfterEveryStep) {
     EXPECT_TRUE(r.ok) << r.failure;
     EXPECT_GT(r.swap_writes, 0u);
     EXPECT_GT(r.replaces, 0u);
+    EXPECT_GT(r.undos, 0u);
+    EXPECT_GT(r.redos, 0u);
+    EXPECT_GT(r.undone_to_load, 0u);  // every run ends with all of it undone
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, StoreRandom,

@@ -27,7 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(BackupName, ReplacesTheExtensionOrAppendsOne) {
+// The whole name keeps: notes.txt and notes.md never share a backup.
+TEST(BackupName, IsTheWholeNameWithBakAfterIt) {
     struct Case {
         const char* dir;
         const char* name;
@@ -35,14 +36,13 @@ TEST(BackupName, ReplacesTheExtensionOrAppendsOne) {
     };
     const std::vector<Case> cases = {
         {"", "README", "README.BAK"},
-        {"", "DATA.TXT", "DATA.BAK"},
-        {"", "X.BAK", "X.BAK"},
-        {"", "a.tar.gz", "a.BAK"},
+        {"", "notes.txt", "notes.txt.BAK"},
+        {"", "notes.md", "notes.md.BAK"},
+        {"", "X.BAK", "X.BAK.BAK"},
+        {"", "a.tar.gz", "a.tar.gz.BAK"},
         {"", ".profile", ".profile.BAK"},
-        {"", ".config.old", ".config.BAK"},
-        {"../", "NOTES.TXT", "../NOTES.BAK"},
+        {"../", "NOTES.TXT", "../NOTES.TXT.BAK"},
         {"a.d/", "notes", "a.d/notes.BAK"},
-        {"/home/x.y/", "notes", "/home/x.y/notes.BAK"},
     };
     for (const Case& c : cases) {
         char out[kPathMax];
@@ -111,15 +111,15 @@ TEST_F(Saving, EveryShapeIsWrittenBackByteForByte) {
 TEST_F(Saving, TheBackupIsTheVersionBeforeEachSave) {
     ASSERT_EQ(load("old\r\n", "DATA.TXT"), 1);
     ASSERT_EQ(save_file(&view_), 1);
-    EXPECT_EQ(read_file("DATA.BAK"), "old\r\n");
+    EXPECT_EQ(read_file("DATA.TXT.BAK"), "old\r\n");
     EXPECT_EQ(read_file("DATA.TXT"), "old\r\n");
     type("1");
     ASSERT_EQ(save_file(&view_), 1);
-    EXPECT_EQ(read_file("DATA.BAK"), "old\r\n");
+    EXPECT_EQ(read_file("DATA.TXT.BAK"), "old\r\n");
     EXPECT_EQ(read_file("DATA.TXT"), "1old\r\n");
     type("2");
     ASSERT_EQ(save_file(&view_), 1);
-    EXPECT_EQ(read_file("DATA.BAK"), "1old\r\n");
+    EXPECT_EQ(read_file("DATA.TXT.BAK"), "1old\r\n");
     EXPECT_EQ(read_file("DATA.TXT"), "12old\r\n");
     EXPECT_TRUE(report_state().errors.empty());
     expect_ok();
@@ -133,7 +133,6 @@ TEST_F(Saving, MakesNoBackupWhenNoneIsDue) {
         bool exists;
     };
     for (Case c : {Case{"a new file", "NEW.TXT", true, false},
-                   Case{"the backup's own name", "X.BAK", true, true},
                    Case{"BAK files off", "OFF.TXT", false, true}}) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
@@ -163,7 +162,7 @@ TEST_F(Saving, ACtrlZInsideKeepsTheWholeFileAsTheBackup) {
     for (int make_bak : {0, 1}) {
         SCOPED_TRACE(make_bak);
         ::setup().make_bak = static_cast<uint8_t>(make_bak);
-        fs::remove(dir_ + "cut.BAK");
+        fs::remove(dir_ + "cut.txt.BAK");
         reset_report();
         ASSERT_EQ(load(original, "cut.txt"), 1);
         EXPECT_EQ(report_state().errors,
@@ -172,14 +171,17 @@ TEST_F(Saving, ACtrlZInsideKeepsTheWholeFileAsTheBackup) {
         type("1");
         ASSERT_EQ(save_file(&view_), 1);
         EXPECT_EQ(read_file("cut.txt"), "1kept\r\n\x1a");  // it had a mark: it keeps one
-        EXPECT_EQ(read_file("cut.BAK"), original);
+        EXPECT_EQ(read_file("cut.txt.BAK"), original);
         type("2");
         ASSERT_EQ(save_file(&view_), 1);
         EXPECT_EQ(read_file("cut.txt"), "12kept\r\n\x1a");
-        EXPECT_EQ(read_file("cut.BAK"), original);
+        EXPECT_EQ(read_file("cut.txt.BAK"), original);
     }
-    // A file that is its own backup name cannot keep the rest: not saved over.
+    // A backup name too long for a path: the rest cannot be kept, so the
+    // file is not saved over.
+    const std::string deep(static_cast<size_t>(kPathMax) - dir_.size() - 8, 'd');
     ASSERT_EQ(load(original, "X.BAK"), 1);
+    std::snprintf(store_state().slots[0].path, kPathMax, "%s%s/", dir_.c_str(), deep.c_str());
     reset_report();
     EXPECT_EQ(save_file(&view_), 0);
     EXPECT_EQ(report_state().errors, std::vector<std::string>{"Can't make the .BAK backup"});
