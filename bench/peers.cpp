@@ -70,16 +70,26 @@ std::string word_line(Lcg& r, size_t want) {
     return line;
 }
 
+// The same columns with a few UTF-8 characters in them: two accented
+// letters, a CJK character and an emoji (each of those two columns wide).
+void put_utf8(std::string& line) {
+    if (line.size() > 61) line.replace(60, 2, "\xf0\x9f\x98\x80");
+    if (line.size() > 41) line.replace(40, 2, "\xe4\xb8\xad");
+    if (line.size() > 20) line.replace(20, 1, "\xc3\xbc");
+    if (line.size() > 10) line.replace(10, 1, "\xc3\xa9");
+}
+
 // Lines of lengths lo..hi ended by `end` (CR LF or LF, which every editor
 // here reads), line 1 at least 64 long for typing in its middle, the marker on
 // line 20. Stops after max_lines or at max_bytes, whichever comes first.
 std::string make_text(unsigned seed, size_t lo, size_t hi, size_t max_lines, size_t max_bytes,
-                      const char* end) {
+                      const char* end, bool utf8) {
     Lcg r{seed};
     std::string text;
     for (size_t n = 0; n < max_lines && text.size() < max_bytes; ++n) {
         size_t want = n == 0 ? std::max<size_t>(64, hi) : lo + r.next() % (hi - lo + 1);
         std::string line = word_line(r, want);
+        if (utf8) put_utf8(line);
         if (n == 19) line.replace(0, std::strlen(kMarker), kMarker);
         text += line;
         text += end;
@@ -397,6 +407,10 @@ enum Scenario {
     kHold,
     kOpenBig,
     kBottom,
+    kOpenSeq,
+    kMemorySeq,
+    kOpenLog,
+    kMemoryLog,
     kScenarioCount
 };
 const char* const kScenarioNames[kScenarioCount] = {"open 400 KB, first screen",
@@ -410,7 +424,15 @@ const char* const kScenarioNames[kScenarioCount] = {"open 400 KB, first screen",
                                                     "PgDn",
                                                     "200 x PgDn at once, 5 MB",
                                                     "open 5 MB, first screen",
-                                                    "Goto Bottom, 5 MB"};
+                                                    "Goto Bottom, 5 MB",
+                                                    "open seq 1 1000000",
+                                                    "peak memory, seq (KB)",
+                                                    "open 50 MB log, 647486 lines",
+                                                    "peak memory, 50 MB log (KB)"};
+
+bool is_memory(int sc) {
+    return sc == kMemory || sc == kMemorySeq || sc == kMemoryLog;
+}
 
 struct Samples {
     std::vector<double> bytes, ms;
@@ -549,6 +571,22 @@ void scenario_big(const Editor& e, const Setting& set, Samples out[], Scenario s
     stop(s);
 }
 
+// Opens a file to its first screen, with the peak memory there.
+void scenario_open(const Editor& e, const Setting& set, Samples out[], const char* file,
+                   Scenario sc, Scenario memory) {
+    Session s;
+    Frame open;
+    if (!start(s, e, set, file, open)) {
+        out[sc].why = out[memory].why = "did not show the file";
+        stop(s);
+        return;
+    }
+    add(out, sc, e.id, open);
+    out[memory].bytes.push_back(peak_kb(s.pid));
+    out[memory].ms.push_back(0);
+    stop(s);
+}
+
 void measure(const Editor& e, const Setting& set, Samples out[]) {
     const EditorKeys& k = kKeys[e.id];
     scenario_line(e, set, out, kType, k.insert_mode, "x");
@@ -561,6 +599,10 @@ void measure(const Editor& e, const Setting& set, Samples out[]) {
     scenario_page(e, set, out);
     for (int i = 0; i < kHeldRuns; ++i) scenario_big(e, set, out, kHold);
     for (int i = 0; i < kHeldRuns; ++i) scenario_big(e, set, out, kBottom);
+    for (int i = 0; i < kHeldRuns; ++i) {
+        scenario_open(e, set, out, "seq.txt", kOpenSeq, kMemorySeq);
+        scenario_open(e, set, out, "log50m.txt", kOpenLog, kMemoryLog);
+    }
 }
 
 // On the larger ptys: the first screen, a typed character, a one-row
@@ -608,7 +650,7 @@ void print_tables(const Editor eds[], Samples all[][kScenarioCount]) {
         for (int e = 0; e < kEditorCount; ++e) std::printf(" %8s", kEditorNames[e]);
         std::printf("   %s\n", "best peer");
         for (int sc = 0; sc < kScenarioCount; ++sc) {
-            if (!bytes && sc == kMemory) continue;
+            if (!bytes && is_memory(sc)) continue;
             Figure f[kEditorCount];
             std::printf("%-28s", kScenarioNames[sc]);
             int best = -1;
@@ -700,23 +742,37 @@ int main(int argc, char** argv) {
     std::printf(
         "ms from the key to its last byte; medians of %d presses (open 400 KB and peak memory:\n",
         kRepeats);
-    std::printf("of every start on it; the 5 MB rows: of %d starts)\n", kHeldRuns);
+    std::printf("of every start on it; the 5 MB, seq and 50 MB rows: of %d starts)\n", kHeldRuns);
 
-    // The same files twice: with CR LF line ends and with LF ones.
+    // The same files three times: with CR LF line ends, with LF ones, and
+    // with LF ones and a few UTF-8 characters in each line.
     struct Ends {
         const char* name;
         const char* dir;
         const char* bytes;
+        bool utf8;
     };
-    const char* only_ends = std::getenv("TOQ_PEERS_ENDS");  // "crlf" or "lf": that table alone
-    for (const Ends& ends : {Ends{"CR LF", "/crlf", "\r\n"}, Ends{"LF", "/lf", "\n"}}) {
+    // "crlf", "lf" or "utf8": that table alone.
+    const char* only_ends = std::getenv("TOQ_PEERS_ENDS");
+    for (const Ends& ends : {Ends{"CR LF", "/crlf", "\r\n", false}, Ends{"LF", "/lf", "\n", false},
+                             Ends{"UTF-8, LF", "/utf8", "\n", true}}) {
         if (only_ends && *only_ends && std::strcmp(only_ends, ends.dir + 1) != 0) continue;
         Setting set{std::string(tmpl) + ends.dir, home};
         mkdir(set.dir.c_str(), 0700);
-        std::string small = make_text(1, 30, 78, 1u << 30, 400 * 1024, ends.bytes);
-        std::string big = make_text(2, 75, 79, 64000, ~size_t{0}, ends.bytes);
+        std::string small = make_text(1, 30, 78, 1u << 30, 400 * 1024, ends.bytes, ends.utf8);
+        std::string big = make_text(2, 75, 79, 64000, ~size_t{0}, ends.bytes, ends.utf8);
+        // The numbers seq 1 1000000 prints (the marker for line 20), and a
+        // log of 50 MB in 647,486 lines.
+        std::string seq;
+        for (int n = 1; n <= 1000000; ++n) {
+            seq += n == 20 ? std::string(kMarker) : std::to_string(n);
+            seq += ends.bytes;
+        }
         if (!write_file(set.dir + "/text400.txt", small) ||
-            !write_file(set.dir + "/text5m.txt", big) || !write_settings(set.dir)) {
+            !write_file(set.dir + "/text5m.txt", big) || !write_file(set.dir + "/seq.txt", seq) ||
+            !write_file(set.dir + "/log50m.txt",
+                        make_text(3, 70, 79, 647486, ~size_t{0}, ends.bytes, ends.utf8)) ||
+            !write_settings(set.dir)) {
             std::perror("writing the test files");
             return 1;
         }

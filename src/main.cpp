@@ -17,7 +17,9 @@ constexpr const char* kUsage =
     "       toq -V, --version    print the version\n"
     "       toq -h, --help       this text\n"
     "The screen is the terminal's size, 80x24 up to 400x200, taken again when it\n"
-    "changes; TOQ_SCREEN=ROWSxCOLUMNS (such as 25x80) fixes it whatever the terminal.\n";
+    "changes; TOQ_SCREEN=ROWSxCOLUMNS (such as 25x80) fixes it whatever the terminal.\n"
+    "A file is UTF-8 when its bytes are (or it is ASCII and the locale is UTF-8),\n"
+    "else PC bytes (code page 437); TOQ_ENCODING=utf-8 or cp437 forces one.\n";
 
 // "+" and digits only; anything else is a name.
 bool is_line_option(const char* arg) {

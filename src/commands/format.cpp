@@ -1,7 +1,9 @@
 // Format: the menu, and Indent, Undent and Paragraph over the lines of a
-// range. Text goes in through the PendingInsert, out with delete_span, and
-// a tab of an indentation turns into a blank with replace_span; the range's
-// end is a named position, so every edit keeps it right.
+// range. Indent and Undent put text in through the PendingInsert, take it
+// out with delete_span and turn a tab of an indentation into a blank with
+// replace_span; Paragraph refills the range in host memory (reflow.h) and
+// puts it back with one replace_span. The range's end is a named position,
+// so every edit keeps it right.
 #include "commands/format.h"
 
 #include "commands/range.h"

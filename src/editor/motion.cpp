@@ -4,6 +4,7 @@
 #include "editor/motion.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kMarkers = 8;
 constexpr int kFirstLine = 1;
-constexpr int kLastGotoLine = 32000;
 constexpr int kGotoWidth = 28;  // the box's columns for five digits
 
 TextPos& current() {
@@ -348,15 +348,13 @@ void goto_command(View& v) {
 }
 
 void goto_line(View&) {
-    // The field has the digits of the last line, at least those of 32000;
-    // any number it holds is taken, one past the last line as the last.
-    const uint32_t lines = cur_pos(kBottom).line + 1;
-    int last = kLastGotoLine;
+    // The field has the digits of the last line, at least five; any number
+    // it holds is taken, one past the last line as the last.
+    const uint64_t lines = uint64_t{cur_pos(kBottom).line} + 1;
+    uint64_t top = 99999;
     int width = kGotoWidth;
-    for (uint32_t top = 99999; lines > static_cast<uint32_t>(last); top = top * 10 + 9) {
-        last = static_cast<int>(top);
-        width += 1;
-    }
+    for (; lines > top; top = top * 10 + 9) width += 1;
+    const int last = static_cast<int>(std::min<uint64_t>(top, INT_MAX));
     Window* w = open_window(true, 7, 38, 3, width, "Goto Line", "", kClassQuestion);
     if (!w) return;
     wprint(w, 1, 2, "@c[%d]Enter line number: @c[%d]", kSelHighlight, kSelNormal);

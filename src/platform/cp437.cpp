@@ -77,10 +77,6 @@ const char* cp437_utf8(uint8_t ch) {
     return kGlyphs[ch].bytes;
 }
 
-std::string_view cp437_glyph(uint8_t ch) {
-    return {kGlyphs[ch].bytes, kGlyphs[ch].len};
-}
-
 bool cp437_byte(uint32_t cp, uint8_t* byte) {
     if (cp >= 0x20 && cp < 0x7F) {
         *byte = static_cast<uint8_t>(cp);

@@ -2,14 +2,12 @@
 // the control codes included (00h is a blank).
 #pragma once
 #include <cstdint>
-#include <string_view>
 
 extern const char32_t kCp437CodePoints[256];
 inline uint32_t cp437_code_point(uint8_t ch) {
     return kCp437CodePoints[ch];
 }
-const char* cp437_utf8(uint8_t ch);        // zero-terminated UTF-8
-std::string_view cp437_glyph(uint8_t ch);  // the same bytes, 1 to 3 of them
+const char* cp437_utf8(uint8_t ch);  // zero-terminated UTF-8
 // The byte whose glyph is cp (a blank for U+0020, ASCII as itself); false
 // when code page 437 has none.
 bool cp437_byte(uint32_t cp, uint8_t* byte);

@@ -21,6 +21,7 @@
 #include "platform/screen.h"
 #include "platform/size_rule.h"
 #include "platform/terminal.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ struct PasteState {
     std::string text;
     std::vector<uint16_t> keys;  // a paste given to a dialog, as keys
     size_t key_pos = 0;
+    std::vector<uint32_t> chars;  // the characters beyond ASCII among them
+    size_t char_pos = 0;
     std::string script_text;  // what a script's paste word brings
 };
 
@@ -268,16 +271,27 @@ void wait_for_room() {
 // Each line end (CR LF, a lone CR or LF) is Enter when lines are typed,
 // else nothing.
 void paste_as_keys(bool lines) {
-    const std::string text = paste_cp437(g_keys.paste.text);
+    const std::string& text = g_keys.paste.text;
+    const auto* b = reinterpret_cast<const uint8_t*>(text.data());
     g_keys.paste.keys.clear();
+    g_keys.paste.chars.clear();
     g_keys.paste.key_pos = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<uint8_t>(text[i]);
+    g_keys.paste.char_pos = 0;
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Unit u = utf8_unit(b + i, text.size() - i);
+        const uint32_t c = u.cp;
+        i += u.size;
+        // Characters beyond ASCII come as typed characters, as typed ones do.
+        if (u.valid && c >= 0xA0) {
+            g_keys.paste.keys.push_back(kScriptCharWord);
+            g_keys.paste.chars.push_back(c);
+        }
         if (c == '\t') g_keys.paste.keys.push_back(kTabWord);
-        if (c >= 0x20 && c <= 0x7E) g_keys.paste.keys.push_back(ascii_key_word(c));
+        if (c >= 0x20 && c <= 0x7E)
+            g_keys.paste.keys.push_back(ascii_key_word(static_cast<uint8_t>(c)));
         if (lines && (c == '\n' || c == '\r')) {
             g_keys.paste.keys.push_back(kEnterWord);
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
         }
     }
     g_keys.paste.text.clear();
@@ -303,10 +317,15 @@ bool give_paste() {
 }
 
 bool take_paste_key(KeyEvent* event) {
-    if (g_keys.paste.key_pos >= g_keys.paste.keys.size()) return false;
+    PasteState& p = g_keys.paste;
+    if (p.key_pos >= p.keys.size()) return false;
     *event = KeyEvent{};
     event->is_key = true;
-    event->word = g_keys.paste.keys[g_keys.paste.key_pos++];
+    event->word = p.keys[p.key_pos++];
+    if (event->word == kScriptCharWord) {
+        hold_typed(p.char_pos < p.chars.size() ? p.chars[p.char_pos++] : 0);
+        event->word = 0;  // no key: the reader asks for the character
+    }
     return true;
 }
 
@@ -380,6 +399,7 @@ bool take_script_resize() {
 uint16_t next_script_word() {
     for (;;) {
         if (g_keys.script_hook) g_keys.script_hook();
+        hold_typed(0);  // a typed character not taken before the next key is not taken
         KeyEvent pasted;
         if (take_paste_key(&pasted)) return pasted.word;
         if (g_keys.script_pos >= g_keys.script.size()) {
@@ -392,7 +412,6 @@ uint16_t next_script_word() {
             return kEscWord;
         }
         const uint16_t word = g_keys.script[g_keys.script_pos++];
-        hold_typed(0);
         if (word == kScriptCharWord) {
             TypedState& t = g_keys.typed;
             hold_typed(t.script_pos < t.script.size() ? t.script[t.script_pos++] : 0);

@@ -31,7 +31,8 @@ void reset_keyboard();
 // Bracketed paste: what a paste is depends on who reads. In a menu or a key
 // prompt (the default) its characters would work the items: it is dropped
 // with a bell. In a text field (kTyped) its printable characters and tabs
-// come as typed keys; where lines are typed (kTypedLines) each line end too,
+// come as typed keys, those beyond ASCII as typed characters (see
+// take_typed_char); where lines are typed (kTypedLines) each line end too,
 // as Enter. For the editing loop's own key read (kBlock) it is one
 // key word 0, its block waiting for take_paste until the next key is read;
 // key_waiting is false while it waits, so that a look at the type-ahead never

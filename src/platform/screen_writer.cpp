@@ -139,15 +139,15 @@ bool sends_pair(const Cell* row, int c, int cols) {
            char_kind(row[c].ch) == CharKind::kWide;
 }
 
-// A row whose grid or picture holds a wide character: shifting it or
-// rewriting cells in passing could cut one in two.
-bool row_has_pairs(const ScreenState& s, int r) {
-    const Cell* want = grid_row(s, r);
+// A shift of the shown row's tail by n at f that moves every wide
+// character whole: f and the end of a deletion are no right halves, and
+// no character is pushed half over the right edge.
+bool shift_keeps_pairs(const ScreenState& s, int r, int f, int n) {
     const Cell* shown = shown_row(s, r);
-    for (int c = 0; c < s.cols; ++c) {
-        if (is_paired(want[c]) || is_paired(shown[c])) return true;
-    }
-    return false;
+    const int cols = s.cols;
+    if (is_paired(shown[f])) return false;
+    if (n < 0) return f - n >= cols || !is_paired(shown[f - n]);
+    return cols - n <= f || !is_paired(shown[cols - n]);
 }
 
 void advance_cursor_col(ScreenState& s, int cells) {
@@ -418,7 +418,7 @@ void render_row(ScreenState& s, std::string& o, int r, bool cleared) {
     if (row_same(s, r) || !changed_span(s, r, &first, &last)) return;
     // A shift and the cells it leaves cost more than a few cells rewritten.
     if (cleared || !s.term.row_known[r] || s.term_cols != s.cols || s.overdrawn ||
-        last - first < 4 || row_has_pairs(s, r)) {
+        last - first < 4) {
         paint_row(s, o, r);
         return;
     }
@@ -431,7 +431,7 @@ void render_row(ScreenState& s, std::string& o, int r, bool cleared) {
     save_row(s, r, x.row_best);
     for (int way = 0; way < 2; ++way) {
         // Fewer fixed cells than the shift's own bytes cannot pay.
-        if (best_fixed[way] <= 3) continue;
+        if (best_fixed[way] <= 3 || !shift_keeps_pairs(s, r, first, best_n[way])) continue;
         restore_row(s, r, x.row_before);
         x.shifted.clear();
         shift_row(s, x.shifted, r, first, best_n[way]);

@@ -3,14 +3,26 @@
 
 #include <utf8proc.h>
 
+#include <bit>
 #include <cstring>
 
 namespace {
 
-bool ascii_block(const uint8_t* b) {
-    uint64_t w = 0;
-    std::memcpy(&w, b, sizeof w);
-    return (w & 0x8080808080808080ull) == 0;
+// Past the ASCII bytes from i: eight at a time, to the first byte with its
+// high bit set (or n).
+size_t skip_ascii(const uint8_t* b, size_t i, size_t n) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, b + i, sizeof w);
+        if ((w & kHigh) == 0) continue;
+        if constexpr (std::endian::native == std::endian::little) {
+            return i + static_cast<size_t>(std::countr_zero(w & kHigh) >> 3);
+        }
+        break;
+    }
+    while (i < n && b[i] < 0x80) ++i;
+    return i;
 }
 
 // The first byte of a sequence: how many follow and the second byte's range.
@@ -32,6 +44,21 @@ bool start_sequence(Utf8Check& c, uint8_t b) {
     }
     c.multibyte = true;
     return true;
+}
+
+// The rest of a sequence that the last piece cut, byte by byte.
+size_t finish_sequence(Utf8Check& c, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    for (; c.need > 0 && i < n; ++i) {
+        if (b[i] < c.lo || b[i] > c.hi) {
+            c.valid = false;
+            return i;
+        }
+        c.lo = 0x80;
+        c.hi = 0xBF;
+        --c.need;
+    }
+    return i;
 }
 
 }  // namespace
@@ -66,25 +93,24 @@ std::string utf8_string(uint32_t cp) {
 }
 
 void utf8_check(Utf8Check& c, const uint8_t* b, size_t n) {
-    size_t i = 0;
+    size_t i = c.valid ? finish_sequence(c, b, n) : n;
     while (c.valid && i < n) {
-        if (c.need == 0) {
-            if (i + 8 <= n && ascii_block(b + i)) {
-                i += 8;
-                continue;
-            }
-            const uint8_t x = b[i++];
-            if (x >= 0x80 && !start_sequence(c, x)) c.valid = false;
+        i = skip_ascii(b, i, n);
+        if (i == n) return;
+        // A whole sequence at hand is checked at once; one cut by the
+        // piece's end waits for the next piece.
+        if (n - i >= 4) {
+            const Utf8Unit u = utf8_unit(b + i, 4);
+            c.valid = u.valid;
+            c.multibyte = true;
+            i += u.size;
             continue;
         }
-        const uint8_t x = b[i++];
-        if (x < c.lo || x > c.hi) {
+        if (!start_sequence(c, b[i++])) {
             c.valid = false;
-            break;
+            return;
         }
-        c.lo = 0x80;
-        c.hi = 0xBF;
-        --c.need;
+        i += finish_sequence(c, b + i, n - i);
     }
 }
 

@@ -247,7 +247,7 @@ void drop_partial(uint32_t top_addr, int32_t first_swap) {
 // one that is more than a byte shorter left bytes unloaded after it.
 void note_end_mark(uint64_t file_size) {
     uint64_t kept = 0;
-    for (uint32_t i = 0; i <= cur_pos(kBottom).line; ++i) kept += entry_at(i);
+    for (uint32_t n : line_table()) kept += n;
     kept -= 1;  // the mark
     FileSlot& slot = st().slots[st().current_slot];
     slot.eot_on_disk = kept < file_size ? 1 : 0;
@@ -256,7 +256,15 @@ void note_end_mark(uint64_t file_size) {
         report_errorf("Ctrl-Z at byte %" PRIu64 ": the rest of the file is not loaded", kept + 1);
 }
 
-int read_text(Handle h, EncodingScan* encoding) {
+// Room for the entries of a file of size bytes, as if its lines were four
+// bytes long: the pages of the room no line takes are never touched, so
+// they cost address space only, and the table grows without copies.
+void reserve_for(LineTable* t, uint64_t size) {
+    constexpr uint64_t kMostReserved = uint64_t{1} << 26;
+    t->reserve(static_cast<size_t>(std::min(size / 4, kMostReserved)) + 64);
+}
+
+int read_text(Handle h, uint64_t size, EncodingScan* encoding) {
     StoreState& S = st();
     Load ld;
     ld.h = h;
@@ -268,6 +276,7 @@ int read_text(Handle h, EncodingScan* encoding) {
     top.addr = S.text_end + 1;
     bottom.addr = top.addr;
     slot.lines.assign(1, 0);
+    reserve_for(&slot.lines, size);
     Step step;
     do {
         step = phase_one(ld);
@@ -281,7 +290,6 @@ int read_text(Handle h, EncodingScan* encoding) {
         return 0;
     }
     bottom.offset = entry_at(bottom.line) - 1;
-    slot.lines.shrink_to_fit();
     // Mostly tab-indented lines: the file's indentation is tabs.
     slot.tab_indent = ld.tab_lines > ld.blank_lines;
     *encoding = ld.encoding;
@@ -328,7 +336,7 @@ int load_file(View* view) {
     if (h != 0) {
         view->new_file = 0;
         slot.disk = handle_stamp(h);
-        if (!read_text(h, &encoding)) return 0;
+        if (!read_text(h, size, &encoding)) return 0;
         note_end_mark(size);
         if (is_makefile_name(slot.name)) slot.tab_indent = 1;
         slot.encoding = static_cast<uint8_t>(choose_encoding(encoding, encoding_environment()));

@@ -1,6 +1,7 @@
-// The ten file slots: stashing the current slot's View and line table behind
-// its text, moving the slots so that the free room follows the new current
-// file, taking its trailer back out, and the slot tables and ages.
+// The ten file slots: stashing the current slot's View behind its text,
+// moving the slots so that the free room follows the new current file (or,
+// when a file is paged, sending the memory out and bringing in only the new
+// file's window), taking its trailer back out, and the slot tables and ages.
 #pragma once
 
 #include "store/store.h"

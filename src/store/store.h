@@ -1,5 +1,6 @@
-// The text store's state and its memory block: the regions, the line table,
-// the global pointers, the block moves, the line scanner and the size figures.
+// The text store's state and its memory block: the regions, the line tables
+// (one a slot, outside the block), the global pointers, the block moves, the
+// line scanner and the size figures.
 // Every pointer is a 32-bit linear address of the block (platform/memory.h).
 #pragma once
 #include <cstddef>

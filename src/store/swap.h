@@ -2,7 +2,9 @@
 // one byte sequence: swap bytes [0, s), memory text_start..text_end, memory
 // current_limit+1..area_end, swap bytes [s, swap_used). A paging step moves
 // bytes between these parts without changing their order, and corrects every
-// named position (and every tracked local one) as it goes.
+// named position (and every tracked local one) as it goes. The swap offsets
+// are logical: an index of runs says where each lies in the file, so room
+// opens and closes without moving the bytes behind it.
 #pragma once
 #include <cstdint>
 

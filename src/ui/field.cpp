@@ -127,16 +127,16 @@ struct FieldEdit {
         a += n;
     }
 
-    // A character typed beyond ASCII, in the file's encoding; none (a
-    // plain field, or a code page without it) beeps.
+    // A character typed beyond ASCII, in the file's encoding; a code page
+    // without it beeps. A plain field takes none, as no key gives them.
     void type_character() {
         uint32_t cp = 0;
-        if (!take_typed_char(&cp)) return;
+        if (!take_typed_char(&cp) || !file_text) return;
         uint8_t b[4];
         size_t n = 0;
-        if (file_text && utf8_text()) {
+        if (utf8_text()) {
             n = static_cast<size_t>(utf8_encode(cp, b));
-        } else if (file_text && cp437_byte(cp, b)) {
+        } else if (cp437_byte(cp, b)) {
             n = 1;
         }
         if (n == 0) {

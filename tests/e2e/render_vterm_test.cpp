@@ -84,10 +84,21 @@ bool wide_at(int r, int c) {
     return cell && cell->ch != kWideRest && char_kind(cell->ch) == CharKind::kWide;
 }
 
+// Cells moved by hand as the toolkit never moves them: a wide character's
+// half left alone becomes a blank, as the toolkit's own moves leave it.
+void mend_row(int r) {
+    for (int c = 0; c < screen_state().cols; ++c) {
+        Cell* cell = screen_cell(r, c);
+        const Cell* next = screen_cell(r, c + 1);
+        const bool lone_rest = cell->ch == kWideRest && (c == 0 || !wide_at(r, c - 1));
+        const bool lone_wide = wide_at(r, c) && (!next || next->ch != kWideRest);
+        if (lone_rest || lone_wide) cell->ch = 0x20;
+    }
+}
+
 // What the terminal must show for a grid cell: a wide character with its
-// right half, and a half without the other (a raw move of cells split the
-// pair) as a blank.
-// A wide character the terminal has no room for beside it shows as a blank.
+// right half, and a half without the other as a blank (so is a wide
+// character the terminal has no room for beside it).
 Cell shown_cell(int r, int c, int term_cols) {
     Cell want = *screen_cell(r, c);
     const Cell* next = c + 1 < term_cols ? screen_cell(r, c + 1) : nullptr;
@@ -232,6 +243,7 @@ void random_edit(std::mt19937& rng) {
                 uint8_t edge = pick(rng) < 5 ? line[cols - 1].attr : a;
                 for (int k = c + keep; k < cols; ++k) line[k] = Cell{' ', edge};
             }
+            mend_row(r);
             move_cursor(r + 1, std::min(cols, c + n + 1));
             break;
         }

@@ -62,6 +62,15 @@ class LocateTest : public EditorScreenTest {
         return saved;
     }
     int bells() const { return keyboard_bells() - bells_before_; }
+    // The editor again on a 64 KB block (TOQ_MEMORY=64), so that big texts page.
+    void start_on_a_small_block() {
+        reset_units();
+        reset_memory();
+        memory_set_limit(64 * 1024 / 16);
+        setup().default_mode = 1;
+        write_config();
+        start();
+    }
 
     int bells_before_ = 0;
 };
@@ -280,12 +289,7 @@ TEST_F(LocateTest, GlobalReplaceOnPagedTextMatchesAModel) {
         t += line % 3 == 1 ? "\n" : "\r\n";
     }
     ASSERT_GT(t.size(), 100000u);  // far more than the block holds
-    reset_units();
-    reset_memory();
-    memory_set_limit(64 * 1024 / 16);  // TOQ_MEMORY=64
-    setup().default_mode = 1;
-    write_config();
-    start();
+    start_on_a_small_block();
     struct Step {
         const char* from;
         const char* to;
@@ -311,12 +315,7 @@ TEST_F(LocateTest, GlobalReplaceOnPagedTextMatchesAModel) {
 TEST_F(LocateTest, LocateReadsPagedTextWhereItLies) {
     std::string t;
     for (int i = 0; t.size() < 400000; ++i) t += "row " + std::to_string(i) + " of words\r\n";
-    reset_units();
-    reset_memory();
-    memory_set_limit(64 * 1024 / 16);  // TOQ_MEMORY=64
-    setup().default_mode = 1;
-    write_config();
-    start();
+    start_on_a_small_block();
     const StoreStats& stats = store_state().stats;
     struct Case {
         const char* what;
@@ -352,12 +351,7 @@ TEST_F(LocateTest, LocateReadsPagedTextWhereItLies) {
 TEST_F(LocateTest, GlobalReplaceKeepsMarkersOnTheirCharacters) {
     std::string t;
     for (int i = 0; i < 3000; ++i) t += "aa bb aa bb\r\n";  // far more than one chunk
-    reset_units();
-    reset_memory();
-    memory_set_limit(64 * 1024 / 16);  // TOQ_MEMORY=64
-    setup().default_mode = 1;
-    write_config();
-    start();
+    start_on_a_small_block();
     struct Case {
         int rights;    // the marker's place on line 2
         size_t where;  // the X in the new text

@@ -256,7 +256,7 @@ TEST_F(GotoTest, ChoicesMoveTheCursorAndCentreTheWindow) {
     }
 }
 
-TEST_F(GotoTest, GotoLineCentresTheLineAndRefusesNumbersOutOfRange) {
+TEST_F(GotoTest, GotoLineCentresTheLineAndTakesAnyNumberOfItsField) {
     open(numbered_lines(300, ""));
     struct Case {
         const char* name;
@@ -267,11 +267,11 @@ TEST_F(GotoTest, GotoLineCentresTheLineAndRefusesNumbersOutOfRange) {
         {"line 100 lands on row 12", {'1', '0', '0'}, 100, 12, 0},
         {"line 3 puts the text start on row 1", {'3'}, 3, 3, 0},
         {"past the last line: its end", {'9', '9', '9'}, 300, 12, 0},
-        {"above 32000 refused, then 7",
-         {'3', '2', '0', '0', '1', KEY_ENTER, KEY_HOME, KEY_CTRL_END, '7'},
-         7,
-         7,
-         1},
+        {"any number of the field's five digits: 50000 is the last line",
+         {'5', '0', '0', '0', '0'},
+         300,
+         12,
+         0},
         {"0 refused, then 1", {'0', KEY_ENTER, KEY_DEL, '1'}, 1, 1, 1},
     };
     for (const Case& c : cases) {
@@ -289,6 +289,19 @@ TEST_F(GotoTest, GotoLineCentresTheLineAndRefusesNumbersOutOfRange) {
         EXPECT_EQ(window_pool().top_window, view_window(v()));
         expect_consistent();
     }
+}
+
+// Past the old 32,000: every line of a 60,000-line file is reached.
+TEST_F(GotoTest, GotoLineReachesLinesPastThirtyTwoThousand) {
+    open(numbered_lines(60000, ""));
+    std::vector<uint16_t> words = script_keys({'L'});
+    for (KeyCode k : std::vector<KeyCode>{'4', '0', '0', '0', '0', KEY_ENTER})
+        words.push_back(key_word_of(k));
+    use_key_script(words);
+    press(KEY_ALT_G);
+    EXPECT_EQ(line(), 40000);
+    EXPECT_EQ(keyboard_script_left(), 0);
+    expect_consistent();
 }
 
 // A file larger than a small memory block: the motions run through paged

@@ -208,6 +208,12 @@ TEST_F(Utf8Editing, LocateIgnoreCaseFoldsBeyondAscii) {
                        script_text(c.options) + script_keys({KEY_ENTER}) + script_text("<");
         EXPECT_EQ(run("x \xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9\n", k), c.saved);
     }
+    // Pasted into the field, the characters are typed there.
+    keyboard_script_paste("t\xc3\xa9");
+    EXPECT_EQ(
+        run("x \xc3\xa9t\xc3\xa9\n", script_keys({KEY_ALT_L}) + Keys{kScriptPasteWord} +
+                                         script_keys({KEY_ENTER, KEY_ENTER}) + script_text("<")),
+        "x \xc3\xa9<t\xc3\xa9\n");
     EXPECT_EQ(run("a \xe2\x84\xaa" "elvin.\n", script_keys({KEY_ALT_L}) + typed("kelvin") +
                                                  script_keys({KEY_ENTER}) + script_text("I") +
                                                  script_keys({KEY_ENTER}) + script_text("<")),

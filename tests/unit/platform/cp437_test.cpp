@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include "platform/unicode.h"
+
 TEST(Cp437, KnownGlyphs) {
     struct Case {
         uint8_t ch;
@@ -20,7 +22,7 @@ TEST(Cp437, KnownGlyphs) {
     for (const Case& c : cases) {
         EXPECT_EQ(cp437_code_point(c.ch), c.cp) << int(c.ch);
         EXPECT_STREQ(cp437_utf8(c.ch), c.utf8) << int(c.ch);
-        EXPECT_EQ(cp437_glyph(c.ch), c.utf8) << int(c.ch);
+        EXPECT_EQ(utf8_string(c.cp), c.utf8) << int(c.ch);  // as the writer sends it
     }
 }
 
@@ -43,5 +45,12 @@ TEST(Cp437, UpperHalfAgreesWithIconvAndEveryGlyphIsDistinct) {
             if (a == 0x20 || b == 0x20) continue;
             EXPECT_NE(cp437_code_point(a), cp437_code_point(b)) << a << " " << b;
         }
+    }
+}
+
+// Every glyph takes one cell, so that PC text keeps its columns.
+TEST(Cp437, EveryGlyphTakesOneCell) {
+    for (int b = 0; b < 256; ++b) {
+        EXPECT_EQ(char_kind(cp437_code_point(static_cast<uint8_t>(b))), CharKind::kNarrow) << b;
     }
 }
