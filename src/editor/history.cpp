@@ -18,8 +18,8 @@
 
 namespace {
 
-// What the held characters and the pending deletion hold goes into the text
-// first: they belong to the step that is ending.
+// Characters typed and still held go into the text first: they belong to
+// the step that is ending.
 void flush_held() {
     (void)pending_flush(&store_state().pending, &cur_pos(kCurrent));  // a refusal keeps them held
 }
@@ -42,6 +42,21 @@ void show_moved(View& v, int result) {
         repaint_view(v, kSelNormal);
     }
     v.goal_col = v.col;
+}
+
+// The title of a slot's window: its name, and " *" while it is changed.
+const char* slot_title(int slot) {
+    static char title[kWindowText];
+    const StoreState& S = store_state();
+    const FileSlot& f = S.slots[slot];
+    // Characters typed or deleted but not yet in the store change it too.
+    const bool held =
+        slot == S.current_slot && (S.pending.last >= 0 || editor().deletion.active != 0);
+    if (!f.changed && !held) return f.name;
+    // The mark stays in sight after a long name: the name gives way.
+    const int room = kWindowText - 1 - 2 - 4;  // the mark, and the title's frame pieces
+    std::snprintf(title, sizeof title, "%.*s *", room, f.name);
+    return title;
 }
 
 }  // namespace
@@ -78,20 +93,6 @@ void undo_command(View& v, int /*count*/) {
 
 void redo_command(View& v, int /*count*/) {
     show_moved(v, redo_step());
-}
-
-const char* slot_title(int slot) {
-    static char title[kWindowText];
-    const StoreState& S = store_state();
-    const FileSlot& f = S.slots[slot];
-    // Characters typed or deleted but not yet in the store change it too.
-    const bool held =
-        slot == S.current_slot && (S.pending.last >= 0 || editor().deletion.active != 0);
-    if (!f.changed && !held) return f.name;
-    // The mark stays in sight after a long name: the name gives way.
-    const int room = kWindowText - 1 - 2 - 4;  // the mark, and the title's frame pieces
-    std::snprintf(title, sizeof title, "%.*s *", room, f.name);
-    return title;
 }
 
 void show_changed_marks() {

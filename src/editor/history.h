@@ -23,7 +23,5 @@ void step_after_key(KeyStep s);
 void undo_command(View& v, int count);  // Ctrl-Z
 void redo_command(View& v, int count);  // Ctrl-Y
 
-// The title of a slot's window: its name, and " *" while it is changed.
-const char* slot_title(int slot);
 // Every window of a file whose title no longer says what it should gets it.
 void show_changed_marks();

@@ -60,7 +60,7 @@ struct History {
     size_t done = 0;    // steps[0, done) are in the text
     int64_t saved = 0;  // the `done` that matches the file, -1 none
     bool complete = true;
-    uint64_t bytes = 0;  // held in UndoTexts
+    uint64_t bytes = 0;  // held by the changes: their texts and records
 };
 
 // The private file: extents of the texts, and the free ones to reuse.
@@ -173,7 +173,6 @@ UndoText keep(std::vector<uint8_t>&& bytes) {
 bool load(const UndoText& t, std::vector<uint8_t>* out) {
     if (t.file_at < 0) {
         *out = t.bytes;
-        out->resize(t.size);
         return true;
     }
     out->resize(t.size);
@@ -283,7 +282,9 @@ History* history_of(int slot) {
     return id > 0 && id <= kSlotCount ? &g_undo.histories[id - 1] : nullptr;
 }
 
-int id_of(const History* h);
+int id_of(const History* h) {
+    return static_cast<int>(h - g_undo.histories) + 1;
+}
 
 int slot_of(const History* h) {
     const StoreState& S = store_state();
@@ -296,13 +297,9 @@ int slot_of(const History* h) {
 
 void free_step(History* h, Step* st) {
     for (Change& c : st->changes) {
-        h->bytes -= c.text.size;
+        h->bytes -= sizeof c + c.text.size;
         drop(&c.text);
     }
-}
-
-int id_of(const History* h) {
-    return static_cast<int>(h - g_undo.histories) + 1;
 }
 
 // An open step goes with its history.
@@ -378,9 +375,7 @@ bool in_memory_pair(const UndoText& a, const UndoText& b) {
 }
 
 void join_texts(UndoText* first, UndoText&& second) {
-    first->bytes.resize(first->size);
-    first->bytes.insert(first->bytes.end(), second.bytes.begin(),
-                        second.bytes.begin() + second.size);
+    first->bytes.insert(first->bytes.end(), second.bytes.begin(), second.bytes.end());
     first->size += second.size;
 }
 
@@ -421,11 +416,16 @@ void add_change(History* h, Change&& c, uint32_t length_before) {
     if (cancels(st, c)) {
         drop(&c.text);
         st.changes.back().len = 0;
-        if (st.changes.back().text.size == 0) st.changes.pop_back();
+        if (st.changes.back().text.size == 0) {
+            h->bytes -= sizeof c;
+            st.changes.pop_back();
+        }
         return;
     }
     h->bytes += c.text.size;
-    if (!joined(&st, c)) st.changes.push_back(std::move(c));
+    if (joined(&st, c)) return;
+    h->bytes += sizeof c;
+    st.changes.push_back(std::move(c));
 }
 
 // Both ends where a position may stand on either side of the change: a CR

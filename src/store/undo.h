@@ -1,5 +1,5 @@
-// The undo history of every open file. The three editing calls report each
-// change they make; the editor groups the changes into steps (seal_step), and
+// The undo history of every open file. The editing calls (store/edit.h)
+// report each change they make; the editor groups the changes into steps (seal_step), and
 // a step is undone and redone through the same calls, after which every
 // named position is back where it stood. A history belongs to a file slot
 // (FileSlot::history): empty at load, kept through switches and saves, gone
@@ -11,7 +11,8 @@
 
 #include "store/store.h"
 
-// The oldest steps drop out beyond either figure.
+// The oldest steps drop out beyond either figure (the bytes counting the
+// changes' records as well as their texts).
 constexpr uint32_t kUndoMaxSteps = 10000;
 constexpr uint64_t kUndoMaxBytes = uint64_t{64} << 20;
 // Texts up to this size stay in memory; longer ones go to the private file.
