@@ -449,9 +449,12 @@ void widen(const ChangeNote& note, Change* c, std::vector<uint8_t>* old) {
 }
 
 // Whether a position may stand before t[i] (t followed by the byte after):
-// not between the CR and the LF of a pair.
+// not between the CR and the LF of a pair, nor inside a UTF-8 character
+// (before a byte that continues one; in a file of PC bytes that only
+// keeps such a byte in the change).
 bool may_stand(const std::vector<uint8_t>& t, size_t i, uint8_t after) {
     const uint8_t at = i < t.size() ? t[i] : after;
+    if ((at & 0xC0) == 0x80) return false;
     return i == 0 || t[i - 1] != kCr || at != kLf;
 }
 
@@ -477,13 +480,13 @@ bool trim_same_ends(Change* c, std::vector<uint8_t>* old) {
     size_t p = 0;
     while (p < old->size() && p < now.size() && (*old)[p] == now[p]) ++p;
     if (p == old->size() && p == now.size()) return false;
-    if (!may_stand(*old, p, after) || !may_stand(now, p, after)) --p;
+    while (p > 0 && (!may_stand(*old, p, after) || !may_stand(now, p, after))) --p;
     size_t e = 0;  // the same bytes at the end
     while (e < old->size() - p && e < now.size() - p &&
            (*old)[old->size() - 1 - e] == now[now.size() - 1 - e])
         ++e;
-    if (e > 0 &&
-        (!may_stand(*old, old->size() - e, after) || !may_stand(now, now.size() - e, after)))
+    while (e > 0 &&
+           (!may_stand(*old, old->size() - e, after) || !may_stand(now, now.size() - e, after)))
         --e;
     step_lines(*old, p, after, &c->line, &c->offset);
     c->x += static_cast<uint32_t>(p);

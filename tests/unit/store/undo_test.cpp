@@ -102,6 +102,36 @@ TEST_F(Undo, EditsWhereACrAndAnLfMeetOrPartGoBackExactly) {
     }
 }
 
+// A character replaced by one that shares its first bytes: the change keeps
+// whole characters, so undone, the cursor goes to the character's start,
+// never inside it, where typing would split it.
+TEST_F(Undo, AReplacementKeepsWholeUtf8Characters) {
+    const std::string text = "a\xC3\xA9\xE2\x8C\x90 b\n";  // a, é, ⌐
+    struct Case {
+        uint32_t a, b;
+        const char* bytes;
+    };
+    for (const Case& c : {Case{1, 3, "\xC3\xAA"}, Case{3, 6, "\xE2\x94\xAC\xC3\x9F\xE2\x88\x99"}}) {
+        ASSERT_EQ(load(text), 1);
+        init_positions();
+        next_step();
+        TextPos a = pos_at(c.a);
+        const std::string bytes = c.bytes;
+        ASSERT_EQ(replace_span(&a, pos_at(c.b), reinterpret_cast<const uint8_t*>(bytes.data()),
+                               static_cast<uint32_t>(bytes.size())),
+                  1);
+        seal_step();
+        const std::string after = this->text();
+        EXPECT_EQ(undo_step(), 1);
+        EXPECT_EQ(this->text(), text);
+        EXPECT_EQ(index_of(cur_pos(kCurrent)), c.a);  // on the character, not inside it
+        expect_ok();
+        EXPECT_EQ(redo_step(), 1);
+        EXPECT_EQ(this->text(), after);
+        expect_ok();
+    }
+}
+
 // A 100 KB Zap: its text goes to the private file (0600, in the swap
 // path), not to memory nor to the block, whose free figure is what the
 // text leaves; the file goes when the history ends.
