@@ -284,7 +284,8 @@ bool same_place(const TextPos& a, uint32_t line, uint32_t offset) {
 void step_to(View& v, const TextPos& target, bool right) {
     TextPos t = target;
     LocalTrack track(&t);
-    while (!pos_equal(current(), t) && (right ? pos_after(t, current()) : pos_after(current(), t))) {
+    while (!pos_equal(current(), t) &&
+           (right ? pos_after(t, current()) : pos_after(current(), t))) {
         const uint32_t line = current().line;
         const uint32_t offset = current().offset;
         if (right) {

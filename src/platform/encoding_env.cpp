@@ -44,6 +44,6 @@ EncodingEnv encoding_env(const char* toq_encoding, const char* lc_all, const cha
 }
 
 EncodingEnv encoding_environment() {
-    return encoding_env(std::getenv("TOQ_ENCODING"), std::getenv("LC_ALL"),
-                        std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    return encoding_env(std::getenv("TOQ_ENCODING"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                        std::getenv("LANG"));
 }

@@ -83,8 +83,8 @@ struct FilesState {
     int fail_countdown = 0;     // see files_fail_io_after
     bool fail_onwards = false;  // see files_fail_io_from
     bool failing = false;       // the sticky fault has been reached
-    int read_error = 0;      // of the last read_block, see read_block_error
-    int write_error = 0;     // of the last failed write_block, see write_block_error
+    int read_error = 0;         // of the last read_block, see read_block_error
+    int write_error = 0;        // of the last failed write_block, see write_block_error
     FilesState();
 };
 FilesState& files_state();

@@ -55,8 +55,8 @@ std::string paste_cp437(const std::string& bytes);
 // A character typed beyond ASCII (the terminal's UTF-8, a kitty report) is
 // read as its key word, which gives no KeyCode, and waits for
 // take_typed_char until the next key is read (key_waiting is false
-// meanwhile, as for a paste); KeyCodes stay 8-bit and never carry it. Tests: each script word kScriptCharWord types the next of the
-// characters given to keyboard_script_chars.
+// meanwhile, as for a paste); KeyCodes stay 8-bit and never carry it. Tests: each script word
+// kScriptCharWord types the next of the characters given to keyboard_script_chars.
 bool typed_char_waiting();
 bool take_typed_char(uint32_t* code_point);  // false when none waits; taken once
 constexpr uint16_t kScriptCharWord = 0xFFFE;

@@ -144,7 +144,9 @@ int last_char_size(std::span<const uint8_t> text) {
 CharCells utf8_cells(std::span<const uint8_t> text, int col) {
     const Utf8Unit u = utf8_unit(text.data(), text.size());
     if (!u.valid) return bad_byte(col, 1, u.cp);
-    if (!takes_marks(u)) return u.cp < 0x80 ? byte_cells(static_cast<uint8_t>(u.cp), col) : bad_byte(col, u.size, u.cp);
+    if (!takes_marks(u))
+        return u.cp < 0x80 ? byte_cells(static_cast<uint8_t>(u.cp), col)
+                           : bad_byte(col, u.size, u.cp);
     uint32_t marks[kMaxMarks];
     int count = 0;
     size_t at = u.size;
@@ -160,7 +162,8 @@ CharCells utf8_cells(std::span<const uint8_t> text, int col) {
         return {1, col + 1, CellForm::kGlyph, size, kLoneMarkGlyph, 0, u.cp};
     }
     const uint32_t shown = compose_marks(u.cp, marks, count);
-    if (kind == CharKind::kWide) return {2, col + 2, CellForm::kGlyph, size, shown, kWideRest, u.cp};
+    if (kind == CharKind::kWide)
+        return {2, col + 2, CellForm::kGlyph, size, shown, kWideRest, u.cp};
     return {1, col + 1, CellForm::kGlyph, size, shown, 0, u.cp};
 }
 

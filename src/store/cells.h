@@ -28,7 +28,8 @@ constexpr uint8_t kBlank = 32;
 // Joining marks one character takes; more start characters of their own.
 constexpr int kMaxMarks = 14;
 constexpr int kMaxCharBytes = 4 * (1 + kMaxMarks);
-constexpr uint32_t kLoneMarkGlyph = 0x25CC;  // a dotted circle: the place of a mark without its letter
+constexpr uint32_t kLoneMarkGlyph =
+    0x25CC;  // a dotted circle: the place of a mark without its letter
 
 enum class CellForm : uint8_t {
     kGlyph,      // its own glyph in one cell, or two for a wide character
@@ -82,7 +83,8 @@ inline CharCells byte_cells(uint8_t c, int col) {
             return {end - col, end, form, 1, kBlank, kBlank, c};
         }
         case CellForm::kLineEnd:
-            return {1, 1, form, 1, cp437_code_point(static_cast<uint8_t>(setup().eoln_symbol)), 0, c};
+            return {1, 1, form, 1, cp437_code_point(static_cast<uint8_t>(setup().eoln_symbol)),
+                    0, c};
         default:
             break;
     }

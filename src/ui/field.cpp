@@ -69,10 +69,8 @@ FieldChar field_char(const std::string& t, size_t i, bool file_text) {
     const auto b = static_cast<uint8_t>(t[i]);
     if (b < 0x20) return {1, 2, '^', cp437_code_point(caret_partner(b))};
     if (!file_text || b < 0x80 || !utf8_text()) return {1, 1, cp437_code_point(b), 0};
-    const CharCells ch =
-        char_cells(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t.data()) + i,
-                                            t.size() - i),
-                   1);
+    const CharCells ch = char_cells(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t.data()) + i, t.size() - i), 1);
     if (ch.form != CellForm::kGlyph) return {ch.size, 1, '?', 0};
     return {ch.size, ch.cells, ch.first, ch.rest};
 }

@@ -20,9 +20,9 @@ constexpr int kFirstRow = 4;  // the edit window's first text row
                                  int width = 1) {
     const Cell c = cell(s, row, col);
     if (c.text == text && c.width == width) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "row " << row << ", col " << col << ": \"" << c.text
-                                         << "\" width " << c.width << "\n"
-                                         << dump(s);
+    return ::testing::AssertionFailure()
+           << "row " << row << ", col " << col << ": \"" << c.text << "\" width " << c.width << "\n"
+           << dump(s);
 }
 
 TEST(Utf8Screen, EachCharacterInItsCells) {

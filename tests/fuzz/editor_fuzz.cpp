@@ -253,7 +253,8 @@ std::vector<uint16_t> make_keys(Rng& rng, int count, std::string* paste) {
         KEY_ENTER, KEY_BACKSPACE, KEY_DEL,    KEY_TAB,    KEY_KP_PLUS, KEY_KP_MINUS, KEY_CTRL_M,
         KEY_INS,   KEY_CTRL_U,    KEY_CTRL_L, KEY_CTRL_R, KEY_CTRL_Z,  KEY_CTRL_Z,   KEY_CTRL_Y};
     static const char kTyped[] = "abcdefghijklmnopqrstuvwxyzABCXYZ0123456789 .,;-_=+()";
-    static const uint32_t kChars[] = {0xE9, 0xC9, 0xDF, 0x1E9E, 0x4E2D, 0x1F600, 0x301, 0x3A3, 0x82};
+    static const uint32_t kChars[] = {0xE9,    0xC9,  0xDF,  0x1E9E, 0x4E2D,
+                                      0x1F600, 0x301, 0x3A3, 0x82};
     std::vector<uint16_t> out;
     while (static_cast<int>(out.size()) < count) {
         const int r = pick(rng, 1, 100);
@@ -450,7 +451,7 @@ void before_key() {
 
 const char* shape_name(FileShape shape) {
     static const char* const kNames[] = {
-        "LF",         "CR LF",      "lone CR",       "mixed", "NULs", "bytes 128-255",
+        "LF",         "CR LF",      "lone CR",       "mixed", "NULs",  "bytes 128-255",
         "long lines", "many lines", "Ctrl-Z inside", "empty", "UTF-8", "broken UTF-8"};
     const int i = static_cast<int>(shape);
     return i >= 0 && i < static_cast<int>(FileShape::kCount) ? kNames[i] : "?";

@@ -85,7 +85,9 @@ TEST_F(Utf8Editing, TypedCharactersGoInByTheFilesEncoding) {
          "zz\xe4\xb8\xad\n", 0},
         {"PC bytes, insert", "x\x82\n", true, "\xc3\xa9\xc3\x9f\xe4\xb8\xad\xf0\x9f\x98\x80",
          "\x82\xe1x\x82\n", 2},
-        {"PC bytes, overwrite", "abcd\n", false, "\xc3\xa9\xe4\xb8\xad\xc3\x9f", "\x82\xe1" "cd\n",
+        {"PC bytes, overwrite", "abcd\n", false, "\xc3\xa9\xe4\xb8\xad\xc3\x9f",
+         "\x82\xe1"
+         "cd\n",
          1},
     };
     for (const TypeCase& c : cases) {
@@ -114,11 +116,11 @@ TEST_F(Utf8Editing, MotionAndDeletionTakeWholeCharacters) {
         {"Backspace after the wide character", line.c_str(),
          script_keys({KEY_CTRL_RIGHT, KEY_RIGHT, KEY_BACKSPACE}),
          "Caf\xc3\xa9 \xf0\x9f\x98\x80 e\xcc\x81!\n"},
-        {"Del on the emoji", line.c_str(),
-         script_keys({KEY_CTRL_RIGHT, KEY_RIGHT, KEY_KP_MINUS}),
+        {"Del on the emoji", line.c_str(), script_keys({KEY_CTRL_RIGHT, KEY_RIGHT, KEY_KP_MINUS}),
          "Caf\xc3\xa9 \xe4\xb8\xad e\xcc\x81!\n"},
         {"a letter with its mark goes whole", line.c_str(),
-         script_keys({KEY_END, KEY_LEFT, KEY_BACKSPACE}), "Caf\xc3\xa9 \xe4\xb8\xad\xf0\x9f\x98\x80 !\n"},
+         script_keys({KEY_END, KEY_LEFT, KEY_BACKSPACE}),
+         "Caf\xc3\xa9 \xe4\xb8\xad\xf0\x9f\x98\x80 !\n"},
         {"word right: accented letters are word characters", "\xc3\xa9t\xc3\xa9 ici\n",
          script_keys({KEY_CTRL_RIGHT}) + script_text("<"), "\xc3\xa9t\xc3\xa9 <ici\n"},
         {"word left back over them", "ab \xc3\xa9t\xc3\xa9\n",
@@ -141,8 +143,8 @@ TEST_F(Utf8Editing, MotionAndDeletionTakeWholeCharacters) {
 // and deleted alone, and every other one is saved as it was.
 TEST_F(Utf8Editing, BytesThatAreNoUtf8StayAndStepOneByOne) {
     setenv("TOQ_ENCODING", "utf-8", 1);
-    EXPECT_EQ(run("a\xe9\xb8z\xc3\xa9\n", script_keys({KEY_RIGHT, KEY_KP_MINUS, KEY_RIGHT}) +
-                                             script_text("<")),
+    EXPECT_EQ(run("a\xe9\xb8z\xc3\xa9\n",
+                  script_keys({KEY_RIGHT, KEY_KP_MINUS, KEY_RIGHT}) + script_text("<")),
               "a\xb8<z\xc3\xa9\n");
     EXPECT_EQ(run("\xff\xfe\xc3\n", script_keys({KEY_END}) + script_text("!")), "\xff\xfe\xc3!\n");
 }
@@ -168,7 +170,8 @@ TEST_F(Utf8Editing, WordWrapAndParagraphCountCells) {
     start();
     write_file("t.txt", "");
     keyboard_script_chars({});
-    const std::string words = "\xc3\xa9t\xc3\xa9 d\xc3\xa9j\xc3\xa0 vu \xc3\xa0 c\xc3\xb4t\xc3\xa9 ok";
+    const std::string words =
+        "\xc3\xa9t\xc3\xa9 d\xc3\xa9j\xc3\xa0 vu \xc3\xa0 c\xc3\xb4t\xc3\xa9 ok";
     Keys k = typed(words);
     keyboard_script_chars(chars_);
     edit("t.txt", k + kSave);
@@ -181,10 +184,13 @@ TEST_F(Utf8Editing, WordWrapAndParagraphCountCells) {
     const Keys para = script_keys({KEY_ALT_F}) + script_text("P") + script_keys({KEY_ENTER}) +
                       script_keys({KEY_END, KEY_BACKSPACE, KEY_BACKSPACE}) + script_text("11") +
                       script_keys({KEY_ENTER}) + script_text("TB");
-    write_file("t.txt", "\xc3\xa9t\xc3\xa9 d\xc3\xa9j\xc3\xa0\n\xc3\xa0 c\xc3\xb4t\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 ok\n");
+    write_file("t.txt",
+               "\xc3\xa9t\xc3\xa9 d\xc3\xa9j\xc3\xa0\n\xc3\xa0 c\xc3\xb4t\xc3\xa9 "
+               "\xe4\xb8\xad\xe6\x96\x87 ok\n");
     edit("t.txt", para + kSave);
     EXPECT_EQ(read_file("t.txt"),
-              "\xc3\xa9t\xc3\xa9 d\xc3\xa9j\xc3\xa0 \xc3\xa0\nc\xc3\xb4t\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87\nok\n");
+              "\xc3\xa9t\xc3\xa9 d\xc3\xa9j\xc3\xa0 \xc3\xa0\nc\xc3\xb4t\xc3\xa9 "
+              "\xe4\xb8\xad\xe6\x96\x87\nok\n");
 }
 
 // Ignore case folds É to é (and a Kelvin sign to k, a fold that
@@ -198,9 +204,12 @@ TEST_F(Utf8Editing, LocateIgnoreCaseFoldsBeyondAscii) {
         const char* saved;
     };
     const Case cases[] = {
-        {"\xc3\x89 finds \xc3\xa9", "\xc3\x89t\xc3\xa9", "I", "x <\xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9\n"},
-        {"without Ignore case it does not", "\xc3\x89t\xc3\xa9", "", "<x \xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9\n"},
-        {"whole words: \xc3\xa9 is a letter", "t\xc3\xa9", "W", "<x \xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9\n"},
+        {"\xc3\x89 finds \xc3\xa9", "\xc3\x89t\xc3\xa9", "I",
+         "x <\xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9\n"},
+        {"without Ignore case it does not", "\xc3\x89t\xc3\xa9", "",
+         "<x \xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9\n"},
+        {"whole words: \xc3\xa9 is a letter", "t\xc3\xa9", "W",
+         "<x \xc3\xa9t\xc3\xa9 \xc3\xa9t\xc3\xa9\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,10 +223,12 @@ TEST_F(Utf8Editing, LocateIgnoreCaseFoldsBeyondAscii) {
         run("x \xc3\xa9t\xc3\xa9\n", script_keys({KEY_ALT_L}) + Keys{kScriptPasteWord} +
                                          script_keys({KEY_ENTER, KEY_ENTER}) + script_text("<")),
         "x \xc3\xa9<t\xc3\xa9\n");
-    EXPECT_EQ(run("a \xe2\x84\xaa" "elvin.\n", script_keys({KEY_ALT_L}) + typed("kelvin") +
-                                                 script_keys({KEY_ENTER}) + script_text("I") +
-                                                 script_keys({KEY_ENTER}) + script_text("<")),
-              "a <\xe2\x84\xaa" "elvin.\n");
+    EXPECT_EQ(run("a \xe2\x84\xaa"
+                  "elvin.\n",
+                  script_keys({KEY_ALT_L}) + typed("kelvin") + script_keys({KEY_ENTER}) +
+                      script_text("I") + script_keys({KEY_ENTER}) + script_text("<")),
+              "a <\xe2\x84\xaa"
+              "elvin.\n");
 }
 
 }  // namespace

@@ -107,8 +107,9 @@ TEST_F(EncodingChoice, ANewFileFollowsTheLocale) {
 // The loader reads a file in pieces: a character cut between two of them
 // is still one, and a stray byte far into a paged file still decides.
 TEST(EncodingScan, ACharacterCutBetweenPieces) {
-    const std::string bytes = "a\xe4\xb8\xad\xf0\x9f\x98\x80"
-                              "b";
+    const std::string bytes =
+        "a\xe4\xb8\xad\xf0\x9f\x98\x80"
+        "b";
     for (size_t cut = 0; cut <= bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
         EncodingScan scan;
