@@ -55,6 +55,15 @@ void expect_named(const Named& got, const Named& want, bool with_current, const 
 
 using Undo = StoreTest;
 
+// One step: the text from a to b replaced with bytes.
+int replace_step(uint32_t from, uint32_t to, const std::string& bytes) {
+    TextPos a = text_pos_at(from);
+    const int ok = replace_span(&a, text_pos_at(to), reinterpret_cast<const uint8_t*>(bytes.data()),
+                                static_cast<uint32_t>(bytes.size()));
+    seal_step();
+    return ok;
+}
+
 // Each edit where a CR and an LF meet or part, with markers on every byte
 // around it: undone, the text, the lines and every position are back (the
 // cursor on the change); redone, as after the edit.
@@ -84,12 +93,7 @@ TEST_F(Undo, EditsWhereACrAndAnLfMeetOrPartGoBackExactly) {
         cur_pos(kCurrent) = pos_at(c.a);
         next_step();
         const Named before = named_now();
-        TextPos a = pos_at(c.a);
-        const std::string bytes = c.bytes;
-        ASSERT_EQ(replace_span(&a, pos_at(c.b), reinterpret_cast<const uint8_t*>(bytes.data()),
-                               static_cast<uint32_t>(bytes.size())),
-                  1);
-        seal_step();
+        ASSERT_EQ(replace_step(c.a, c.b, c.bytes), 1);
         const Named after = named_now();
         const bool changed = before.text != after.text;
         EXPECT_EQ(undo_step(), changed ? 1 : 0);
@@ -115,12 +119,7 @@ TEST_F(Undo, AReplacementKeepsWholeUtf8Characters) {
         ASSERT_EQ(load(text), 1);
         init_positions();
         next_step();
-        TextPos a = pos_at(c.a);
-        const std::string bytes = c.bytes;
-        ASSERT_EQ(replace_span(&a, pos_at(c.b), reinterpret_cast<const uint8_t*>(bytes.data()),
-                               static_cast<uint32_t>(bytes.size())),
-                  1);
-        seal_step();
+        ASSERT_EQ(replace_step(c.a, c.b, c.bytes), 1);
         const std::string after = this->text();
         EXPECT_EQ(undo_step(), 1);
         EXPECT_EQ(this->text(), text);
